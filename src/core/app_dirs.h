@@ -1,0 +1,31 @@
+// Where the program's files are: the executable's directory, the access file, the settings
+// directory and file, the "%exedir%" / "%exedriver%" placeholders and the results file placement.
+#pragma once
+
+#include <string>
+
+namespace tevra {
+
+struct TAppDirs {
+  std::string ExeDir;       // with a trailing "/"
+  std::string AccessFile;   // ExeDir + "QXACCESS.INI"
+  std::string SettingsDir;  // the access file's APPINFO/INIPATH, else ExeDir (used as stored)
+  std::string SettingsFile() const { return SettingsDir + "TEVRA.INI"; }
+};
+
+// Directory of the running executable (from /proc/self/exe), with a trailing "/".
+std::string RunningExeDir();
+
+// Resolves AccessFile and SettingsDir for the given executable directory.
+TAppDirs ResolveAppDirs(const std::string& exe_dir);
+
+// Replaces one placeholder: "%exedriver%" (only when written in lower case; replaced, found
+// without regard to case, by the drive of ExeDir, which is empty here) or else "%exedir%".
+std::string ExpandExeMacros(const std::string& text, const std::string& exe_dir);
+
+// The "LocalRF" rule: 2 puts the file-name part of `result_file` into ExeDir, 3 into TEMP (else
+// TMPDIR, else "/tmp/"), any other value keeps `result_file`.
+std::string PlaceResultFile(const std::string& result_file, long long local_rf,
+                            const std::string& exe_dir);
+
+}  // namespace tevra

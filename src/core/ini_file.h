@@ -1,0 +1,47 @@
+// INI-style settings files: sections and keys match without regard to ASCII case, values are
+// read without surrounding blanks and cut at 1023 bytes. Nothing is cached: every call reads or
+// rewrites the file at that moment. A write replaces the file through a temporary file in the
+// same directory and a rename, keeps the file's line ending (CR LF or LF) and throws
+// TIniWriteError("Unable to write to <path>") when it fails, leaving the old file intact.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tevra {
+
+class TIniWriteError : public std::runtime_error {
+ public:
+  explicit TIniWriteError(const std::string& path);
+};
+
+class TIniFile {
+ public:
+  explicit TIniFile(std::string path);
+
+  const std::string& FileName() const { return path_; }
+  bool Exists() const;
+
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& default_value) const;
+  // Decimal, or hexadecimal after "0x"/"0X" when longer than two characters; the default when
+  // the value is missing or not an integer.
+  long long ReadInteger(const std::string& section, const std::string& key,
+                        long long default_value) const;
+  bool ReadBool(const std::string& section, const std::string& key, bool default_value) const;
+  bool SectionExists(const std::string& section) const;
+  bool ValueExists(const std::string& section, const std::string& key) const;
+  // Key names of a section in file order.
+  std::vector<std::string> ReadSection(const std::string& section) const;
+
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, long long value);
+  void WriteBool(const std::string& section, const std::string& key, bool value);
+  void EraseSection(const std::string& section);
+
+ private:
+  std::string path_;
+};
+
+}  // namespace tevra

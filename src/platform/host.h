@@ -1,0 +1,53 @@
+// What the subsystem controllers may ask of the main window. TFM_PlatForm implements it; the
+// controllers never reach into each other's widgets, only through this interface.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tevra {
+
+class TPrompts;
+
+class THost {
+ public:
+  virtual ~THost() = default;
+
+  // Shows a location in the document view (the one navigation routine of the program).
+  virtual void OpenLocation(const QString& location) = 0;
+  // Runs a command word ("EXIT", "BACK", ...); false when the word is none.
+  virtual bool RunCommandWord(const QString& word) = 0;
+
+  virtual QString ExeDir() const = 0;  // with a trailing "/"
+  virtual QString SettingsFile() const = 0;
+  virtual QString ApplicationTitle() const = 0;
+  virtual TPrompts& Prompts() = 0;
+  virtual QWidget* MainWindow() = 0;
+
+  // Notebook NB_MAIN: 0 Browser, 1 search page.
+  virtual int CurrentPage() const = 0;
+  virtual void ShowPage(int index) = 0;
+  virtual void SetCaption(const QString& caption) = 0;
+  virtual void SetStatusText(const QString& text) = 0;
+
+  // Runs `action`; an exception it throws is shown in an error box (the command ends there).
+  template <typename F>
+  void Guarded(F&& action);
+  virtual void ReportError(const QString& text) = 0;
+};
+
+}  // namespace tevra
+
+#include <exception>
+
+template <typename F>
+void tevra::THost::Guarded(F&& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    ReportError(QString::fromUtf8(e.what()));
+  } catch (...) {
+    ReportError(QStringLiteral("Unknown error"));
+  }
+}

@@ -1,0 +1,109 @@
+// Every question the program asks the user goes through TPrompts: message boxes, file and
+// directory choosers, font and colour choosers and the print dialog. The program uses
+// TQtPrompts; tests install TScriptedPrompts, which records each question and answers from a
+// queue, so no dialog ever opens in a test.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <variant>
+
+class QWidget;
+class QPrinter;
+
+namespace tevra {
+
+enum class TMsgType { Error, Warning, Information, Confirmation };
+enum class TMsgButtons { Ok, YesNo };
+enum class TMsgResult { Ok, Yes, No, Cancel };
+
+struct TFileDialogRequest {
+  QString caption;
+  QString start_dir;
+  QString file_name;  // proposed name
+  QString filter;     // "Label|*.a;*.b|Label2|*.c" as the settings write it
+  QString default_suffix;
+};
+
+struct TPrintRequest {
+  int min_page = 1;
+  int max_page = 1000;
+  int from_page = 1;
+  int to_page = 999;
+};
+struct TPrintAnswer {
+  int from_page = 1;
+  int to_page = 999;
+};
+
+class TPrompts {
+ public:
+  virtual ~TPrompts() = default;
+  // Message texts are shown as plain text, never as markup.
+  virtual TMsgResult Message(QWidget* parent, TMsgType type, const QString& text,
+                             TMsgButtons buttons) = 0;
+  virtual std::optional<QString> OpenFile(QWidget* parent, const TFileDialogRequest& request) = 0;
+  virtual std::optional<QString> SaveFile(QWidget* parent, const TFileDialogRequest& request) = 0;
+  virtual std::optional<QString> ChooseDirectory(QWidget* parent, const QString& caption,
+                                                 const QString& start_dir) = 0;
+  virtual std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) = 0;
+  virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
+  // Asks for a printer and a page range; the answer configures `printer`.
+  virtual std::optional<TPrintAnswer> Print(QWidget* parent, QPrinter& printer,
+                                            const TPrintRequest& request) = 0;
+  virtual bool PrinterSetup(QWidget* parent, QPrinter& printer) = 0;
+};
+
+// The real dialogs.
+class TQtPrompts : public TPrompts {
+ public:
+  TMsgResult Message(QWidget* parent, TMsgType type, const QString& text,
+                     TMsgButtons buttons) override;
+  std::optional<QString> OpenFile(QWidget* parent, const TFileDialogRequest& request) override;
+  std::optional<QString> SaveFile(QWidget* parent, const TFileDialogRequest& request) override;
+  std::optional<QString> ChooseDirectory(QWidget* parent, const QString& caption,
+                                         const QString& start_dir) override;
+  std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
+  std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
+  std::optional<TPrintAnswer> Print(QWidget* parent, QPrinter& printer,
+                                    const TPrintRequest& request) override;
+  bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
+};
+
+// Converts "Label|*.a;*.b|Label2|*.c" into Qt's "Label (*.a *.b);;Label2 (*.c)".
+QString QtFilterFromPairs(const QString& pairs);
+
+// Test double: records every question; answers from a queue (an empty queue answers "cancel"
+// for choosers and the first button's "no" answer for Yes/No, Ok for OK boxes).
+class TScriptedPrompts : public TPrompts {
+ public:
+  struct TAsked {
+    QString kind;  // "message", "open", "save", "dir", "font", "color", "print", "setup"
+    QString text;  // message text, or the caption / proposed file name of a chooser
+    TMsgType type = TMsgType::Information;
+    TMsgButtons buttons = TMsgButtons::Ok;
+    TFileDialogRequest file;
+  };
+  using TAnswer = std::variant<TMsgResult, QString, QFont, QColor, TPrintAnswer, bool>;
+
+  std::deque<TAnswer> answers;
+  std::vector<TAsked> asked;
+
+  TMsgResult Message(QWidget* parent, TMsgType type, const QString& text,
+                     TMsgButtons buttons) override;
+  std::optional<QString> OpenFile(QWidget* parent, const TFileDialogRequest& request) override;
+  std::optional<QString> SaveFile(QWidget* parent, const TFileDialogRequest& request) override;
+  std::optional<QString> ChooseDirectory(QWidget* parent, const QString& caption,
+                                         const QString& start_dir) override;
+  std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
+  std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
+  std::optional<TPrintAnswer> Print(QWidget* parent, QPrinter& printer,
+                                    const TPrintRequest& request) override;
+  bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
+};
+
+}  // namespace tevra
