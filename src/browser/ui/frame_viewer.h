@@ -1,0 +1,98 @@
+// TFrameViewer: the document view of the browser page. It shows local HTML documents
+// (framesets included), pictures and text files, each frame a QTextBrowser whose link handling,
+// history and resource loading are ours. Everything the window relies on is here; the rest is
+// the view's own business. Events are plain callbacks, called synchronously on the UI thread.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <stdexcept>
+
+class QPrinter;
+
+namespace tevra {
+
+// Raised by loads: "Can't locate file: <file part>".
+class TViewerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TFrameViewer : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFrameViewer(QWidget* parent = nullptr);
+  ~TFrameViewer() override;
+
+  // Loads a file with an optional "#anchor". Throws TViewerError when the file part names no
+  // existing regular file. Records the document in the history and fires OnHistoryChange;
+  // fires OnProcessing(true/false) around the load.
+  void LoadFromFile(const QString& location);
+  // Shows an HTML text held in memory; relative links resolve against `base_dir`.
+  void LoadFromString(const QString& html, const QString& base_dir = QString());
+  void Reload();  // keeps the scroll position
+  void Clear();   // no document, empty history; fires OnHistoryChange
+
+  QString CurrentFile() const;    // full path of the document or frameset shown, no anchor
+  QString DocumentTitle() const;  // <title> of the document, empty when none
+
+  // History: entries newest first (full paths without anchor), position 0 = newest.
+  int HistoryMaxCount() const;
+  void SetHistoryMaxCount(int count);
+  QStringList History() const;
+  int HistoryIndex() const;
+  void SetHistoryIndex(int index);  // out of range or current: ignored
+  void GoBack();                    // frame-aware; ignored when impossible
+  void GoFwd();
+  bool BackButtonEnabled() const;  // frames included
+  bool FwdButtonEnabled() const;
+
+  // Full path of a link address as the view itself resolves it, relative to the document of
+  // the frame that holds the link last clicked or covered (else the active frame).
+  QString ExpandLinkPath(const QString& url) const;
+
+  // Active frame: the one last clicked or focused.
+  bool FindText(const QString& text, bool match_case);  // forward from the caret
+  void CopyToClipboard();  // throws TViewerError("Selected text exceeds buffer size") > 31999
+  void SelectAll();
+  void Print(QPrinter& printer, int from_page, int to_page);
+  QWidget* ActiveViewer() const;  // the QTextBrowser of the active frame, may be null
+  QString SelectedText() const;
+
+  double PrintMarginLeft = 2.0, PrintMarginRight = 2.0, PrintMarginTop = 2.0,
+         PrintMarginBottom = 2.0;  // centimetres
+
+  bool ViewImages() const;
+  void SetViewImages(bool on);
+  int ImageCacheCount() const;
+  void SetImageCacheCount(int count);  // 0 drops every cached picture
+  QString DefFontName() const;
+  void SetDefFontName(const QString& name);
+  QString DefPreFontName() const;
+  void SetDefPreFontName(const QString& name);
+  int DefFontSize() const;
+  void SetDefFontSize(int points);
+  QColor DefFontColor() const;
+  void SetDefFontColor(const QColor& color);
+  QColor DefHotSpotColor() const;
+  void SetDefHotSpotColor(const QColor& color);
+  QColor DefBackground() const;
+  void SetDefBackground(const QColor& color);
+
+  // Called before any link is followed; set `handled` to keep the view from following it.
+  std::function<void(const QString& target, const QString& url, bool& handled)>
+      OnHotSpotTargetClick;
+  // The link under the mouse changed; empty url when the mouse left a link.
+  std::function<void(const QString& target, const QString& url)> OnHotSpotTargetCovered;
+  std::function<void()> OnHistoryChange;
+  std::function<void(bool processing)> OnProcessing;
+
+ private:
+  struct TImpl;
+  TImpl* d_;
+};
+
+}  // namespace tevra
