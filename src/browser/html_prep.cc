@@ -1,5 +1,7 @@
 #include "browser/html_prep.h"
 
+#include <algorithm>
+
 #include "browser/html_scan.h"
 
 namespace tevra {
@@ -81,6 +83,7 @@ struct TEdit {
   // A stylesheet to fill in once the whole document is known.
   enum { Plain, External, Inline } kind = Plain;
   std::string source;
+  bool merged_here = false;  // the place of the one <style> that holds every sheet
 };
 
 }  // namespace
@@ -102,6 +105,7 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
   TPreparedHtml out;
   out.frameset = ParseFrameset(html);
   TDocTokens tokens;
+  std::unordered_set<std::string> kind_keys;
   std::vector<TEdit> edits;
   bool have_title = false;
   TTagScanner scanner(html);
@@ -110,9 +114,24 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
     const std::string& name = tag.name;
     if (name[0] == '/') continue;
     tokens.elements.insert(name);
-    if (const auto* cls = tag.Attr("class"))
-      for (auto& w : Words(*cls, false)) tokens.classes.insert(std::move(w));
-    if (const auto* id = tag.Attr("id")) tokens.ids.insert(*id);
+    {
+      TElementKind kind;
+      kind.name = name;
+      if (const auto* cls = tag.Attr("class")) {
+        for (auto& w : Words(*cls, false)) {
+          kind.classes.push_back(Lower(w));
+          tokens.classes.insert(std::move(w));
+        }
+        std::sort(kind.classes.begin(), kind.classes.end());
+      }
+      if (const auto* id = tag.Attr("id")) {
+        tokens.ids.insert(*id);
+        kind.id = Lower(*id);
+      }
+      std::string key = kind.name + '\x01' + kind.id;
+      for (const auto& c : kind.classes) key += '\x01' + c;
+      if (kind_keys.insert(std::move(key)).second) tokens.kinds.push_back(std::move(kind));
+    }
     if (name == "title") {
       size_t from = tag.end;
       size_t to = scanner.SkipRawText("title");
@@ -124,7 +143,9 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
       size_t from = tag.end;
       size_t to = scanner.SkipRawText("style");
       if (hooks && hooks->inline_css) {
-        TEdit edit{from, to, {}, TEdit::Inline, std::string(html.substr(from, to - from))};
+        size_t close = html.find('>', to);
+        size_t end = close == std::string_view::npos ? html.size() : close + 1;
+        TEdit edit{tag.begin, end, {}, TEdit::Inline, std::string(html.substr(from, to - from))};
         if (!MediumIsScreen(tag.Attr("media"))) edit.kind = TEdit::Plain;
         edits.push_back(std::move(edit));
       }
@@ -168,19 +189,26 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
     }
   }
   if (edits.empty()) return out;
+  // Every sheet goes into one <style> where the first one was: the importer's work for each
+  // sheet grows with the elements and their depth, whatever the sheet holds.
+  std::string merged;
+  bool first_sheet = true;
+  for (auto& edit : edits) {
+    if (edit.kind == TEdit::External) merged += hooks->external(edit.source, tokens) + "\n";
+    if (edit.kind == TEdit::Inline) merged += hooks->inline_css(edit.source, tokens) + "\n";
+    if (edit.kind == TEdit::Plain) continue;
+    edit.merged_here = first_sheet;
+    first_sheet = false;
+  }
   out.rewritten = true;
-  out.html.reserve(html.size() + 1024);
+  out.html.reserve(html.size() + merged.size() + 1024);
+  const bool blank = merged.find_first_not_of(" \n") == std::string::npos;
   size_t pos = 0;
   for (auto& edit : edits) {
     if (edit.begin < pos) continue;
     out.html.append(html.substr(pos, edit.begin - pos));
-    if (edit.kind == TEdit::External) {
-      out.html += "<style>" + GuardStyleText(hooks->external(edit.source, tokens)) + "</style>";
-    } else if (edit.kind == TEdit::Inline) {
-      out.html += GuardStyleText(hooks->inline_css(edit.source, tokens));
-    } else {
-      out.html += edit.text;
-    }
+    if (edit.merged_here && !blank) out.html += "<style>" + GuardStyleText(merged) + "</style>";
+    if (edit.kind == TEdit::Plain) out.html += edit.text;
     pos = edit.end;
   }
   out.html.append(html.substr(pos));

@@ -16,9 +16,17 @@
 
 namespace tevra {
 
+// One kind of element of a document: its name with its classes and id, all lower case.
+struct TElementKind {
+  std::string name;
+  std::vector<std::string> classes;  // sorted
+  std::string id;
+};
+
 // What a document contains that a selector can name. Element names are lower case.
 struct TDocTokens {
   std::unordered_set<std::string> elements, classes, ids;
+  std::vector<TElementKind> kinds;  // every distinct kind of element
 };
 
 struct TPageLink {

@@ -104,9 +104,9 @@ TEST(HtmlPrepTest, SheetsGoThroughTheHooksInDocumentOrder) {
       &hooks);
   EXPECT_EQ(seen, "ext:a.css;in:p{x};");
   EXPECT_EQ(p.html.find("b.css"), std::string::npos) << "an alternate sheet is dropped";
-  EXPECT_NE(p.html.find("<style>.k{color:red}</style>"), std::string::npos);
-  EXPECT_EQ(p.html.find("</style><script>"), std::string::npos)
-      << "sheet text cannot end the element";
+  // One <style> in place of the first sheet holds them all.
+  EXPECT_EQ(p.html.find("<style>.k{color:red}\np{}<\\/style><script>\n</style>"), 0u) << p.html;
+  EXPECT_EQ(p.html.find("<style>", 1), std::string::npos);
 }
 
 }  // namespace

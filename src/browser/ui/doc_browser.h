@@ -30,6 +30,11 @@ class TDocBrowser : public QTextBrowser {
   std::function<void()> OnFocused;
 
   QVariant loadResource(int type, const QUrl& name) override;
+  // Forgets the link under the mouse and the one pressed, before another document is set.
+  void ResetLinkState() {
+    covered_.clear();
+    pressed_link_.clear();
+  }
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -237,35 +237,46 @@ struct TFrameViewer::TImpl {
     return {};
   }
 
-  // Shows `file` (an existing regular file) in `node`, at `anchor`.
+  // Shows `file` (an existing regular file) in `node`, at `anchor`. A frame that shows a
+  // document keeps its browser for the next one.
   void ShowFile(TFrameNode* node, const QString& file, const QString& anchor, QWidget* container) {
-    ResetNode(node);
+    TDocKind kind = DocKindOf(Std(file));
+    TPreparedDocument page;
+    if (kind == TDocKind::Html) page = PrepareDocumentFile(file);
+    const bool frameset = page.frameset && node->depth < kMaxFrameDepth;
+    TDocBrowser* browser = !frameset && node->children.empty() ? node->browser : nullptr;
+    if (browser) {
+      browser->ResetLinkState();
+    } else {
+      ResetNode(node);
+    }
     node->file = file;
     node->anchor = anchor;
-    TDocKind kind = DocKindOf(Std(file));
-    if (kind == TDocKind::Html) {
-      node->page = PrepareDocumentFile(file);
-      if (node->page.frameset && node->depth < kMaxFrameDepth) {
-        node->title = node->page.title;
-        node->widget = BuildFrameset(node, *node->page.frameset, node->id, 0);
-        Attach(node, container);
-        return;
-      }
+    node->page = std::move(page);
+    node->title = kind == TDocKind::Html ? node->page.title : QString();
+    if (frameset) {
+      node->widget = BuildFrameset(node, *node->page.frameset, node->id, 0);
+      Attach(node, container);
+      return;
     }
-    TDocBrowser* browser = NewBrowser();
-    node->browser = browser;
-    node->widget = browser;
+    const bool attach = browser == nullptr;
+    if (!browser) {
+      browser = NewBrowser();
+      node->browser = browser;
+      node->widget = browser;
+    }
     browser->SetBaseDir(DirOf(file));
     ApplyLook(*browser, look, kind == TDocKind::Text);
-    Attach(node, container);
+    if (attach) Attach(node, container);
     if (kind == TDocKind::Text) {
       browser->setPlainText(ReadDocumentText(file));
     } else if (kind == TDocKind::Picture) {
       QString name = QFileInfo(file).fileName().toHtmlEscaped();
       browser->setHtml(QStringLiteral("<html><body><img src=\"%1\"></body></html>").arg(name));
     } else {
-      node->title = node->page.title;
       browser->setHtml(node->page.html);
+      FinishLook(*browser->document(), look);
+      node->page.html.clear();  // the document holds it now
     }
     if (!anchor.isEmpty()) browser->scrollToAnchor(anchor);
   }
@@ -569,19 +580,28 @@ void TFrameViewer::LoadFromFile(const QString& location) {
 void TFrameViewer::LoadFromString(const QString& html, const QString& base_dir) {
   TImpl::TProcessing processing(d_);
   TFrameNode* root = d_->root.get();
-  d_->ResetNode(root);
-  TDocBrowser* browser = d_->NewBrowser();
-  root->browser = browser;
-  root->widget = browser;
   QString dir = base_dir;
   if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-  browser->SetBaseDir(dir);
+  TPreparedDocument page = PrepareDocumentText(html, dir);
+  TDocBrowser* browser = root->children.empty() ? root->browser : nullptr;
+  if (browser) {
+    browser->ResetLinkState();
+  } else {
+    d_->ResetNode(root);
+    browser = d_->NewBrowser();
+    root->browser = browser;
+    root->widget = browser;
+    d_->Attach(root, nullptr);
+  }
   root->file.clear();
-  root->page = PrepareDocumentText(html, dir);
+  root->anchor.clear();
+  root->page = std::move(page);
   root->title = root->page.title;
+  browser->SetBaseDir(dir);
   ApplyLook(*browser, d_->look, false);
-  d_->Attach(root, nullptr);
   browser->setHtml(root->page.html);
+  FinishLook(*browser->document(), d_->look);
+  root->page.html.clear();
   d_->active = browser;
 }
 

@@ -41,6 +41,7 @@ struct THTMLViewer::TImpl {
       page = PrepareDocumentText(html, base_dir);
     }
     browser->setHtml(page.html);
+    FinishLook(*browser->document(), look);
   }
 
   QVariant LoadResource(int type, const QUrl& address, const QString& dir) {
