@@ -131,14 +131,22 @@ std::string AddBackslashShort(const std::string& path) {
   return AddBackslash(path);
 }
 
-std::string GetEnvValue(const std::string& name) {
+bool LookupEnvValue(const std::string& name, std::string* value) {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const char* e = *entry;
     size_t i = 0;
     while (i < name.size() && e[i] != '\0' && LowerAscii(e[i]) == LowerAscii(name[i])) ++i;
-    if (i == name.size() && e[i] == '=') return std::string(e + i + 1);
+    if (i == name.size() && e[i] == '=') {
+      *value = e + i + 1;
+      return true;
+    }
   }
-  return "/";
+  return false;
+}
+
+std::string GetEnvValue(const std::string& name) {
+  std::string value;
+  return LookupEnvValue(name, &value) ? value : "/";
 }
 
 std::string TrimLeadingBlanks(const std::string& text) {
