@@ -89,13 +89,19 @@ convert -size 320x360 xc:'#0b1730' -stroke '#5577aa' -strokewidth 1 \
 python3 - <<'PY'
 import math, struct, wave
 rate, length = 22050, 0.4
+def bell(t, start, freq):
+    # a struck tone: fast attack, exponential decay, a quiet octave overtone
+    if t < start:
+        return 0.0
+    u = t - start
+    env = math.exp(-u * 9.0) * min(1.0, u * 400.0)
+    return env * (math.sin(2 * math.pi * freq * u) + 0.25 * math.sin(4 * math.pi * freq * u))
 frames = bytearray()
-for i in range(int(rate * length)):
+count = int(rate * length)
+for i in range(count):
     t = i / rate
-    tone = 880.0 if t < 0.15 else 1318.5
-    start = 0.0 if t < 0.15 else 0.15
-    env = math.exp(-(t - start) * 9.0) * min(1.0, (t - start) * 400.0)
-    sample = 0.45 * env * (math.sin(2 * math.pi * tone * t) + 0.25 * math.sin(4 * math.pi * tone * t))
+    fade = min(1.0, (count - i) / (0.02 * rate))  # no click at the end
+    sample = 0.4 * fade * (bell(t, 0.0, 880.0) + bell(t, 0.15, 1318.5))
     frames += struct.pack('<h', int(max(-1.0, min(1.0, sample)) * 32767))
 with wave.open('docs/sounds/chime.wav', 'wb') as w:
     w.setnchannels(1); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(frames))
