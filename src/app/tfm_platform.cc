@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
@@ -86,6 +87,18 @@ QString ExistingFile(const QString& path) {
     if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(name);
   }
   return QString();
+}
+
+// Whether an item is enabled as the program set it. Qt reports every hidden action as
+// disabled, so a hidden item is asked while it is shown for a moment (nothing is painted or
+// dispatched in between).
+bool EnabledAsSet(QAction* item) {
+  if (item->isVisible()) return item->isEnabled();
+  const QSignalBlocker quiet(item);
+  item->setVisible(true);
+  const bool enabled = item->isEnabled();
+  item->setVisible(false);
+  return enabled;
 }
 
 bool IsStandardChooser(const QObject* o) {
@@ -324,14 +337,10 @@ QAction* TFM_PlatForm::AddItem(QMenu* menu, const char* name, const QString& cap
     key->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Key"));
     key->setShortcut(shortcut);
     key->setShortcutContext(Qt::WindowShortcut);
-    key->setEnabled(item->isEnabled());
     addAction(key);
-    connect(item, &QAction::changed, key, [item, key] {
-      key->setEnabled(item->isEnabled());
-      key->setShortcut(item->shortcut());
-    });
+    connect(item, &QAction::changed, key, [item, key] { key->setShortcut(item->shortcut()); });
     connect(key, &QAction::triggered, item, [item] {
-      if (item->isEnabled()) item->trigger();
+      if (EnabledAsSet(item)) item->trigger();
     });
   }
   return item;
@@ -487,7 +496,7 @@ void TFM_PlatForm::FormCreate() {
     key->setShortcutContext(Qt::WindowShortcut);
     addAction(key);
     connect(key, &QAction::triggered, MNU_SrhToggle, [this] {
-      if (MNU_SrhToggle->isEnabled()) MNU_SrhToggle->trigger();
+      if (EnabledAsSet(MNU_SrhToggle)) MNU_SrhToggle->trigger();
     });
   }
   BT_Search->show();
