@@ -931,7 +931,10 @@ void TFM_PlatForm::ReceiveHandoff(const std::optional<QString>& location) {
   show();
   raise();
   activateWindow();
-  if (!location) return;
+  if (!location) {
+    Trace(QStringLiteral("raise"));
+    return;
+  }
   ED_Location->setText(*location);
   OpenLocation(ED_Location->text());
   Trace(QStringLiteral("handoff %1 shown %2").arg(*location, HTMLViewer1->CurrentFile()));
@@ -947,22 +950,25 @@ void TFM_PlatForm::OpenLocation(const QString& location) {
 
 // Until the location controller is wired in: the special names, then the view loads the file.
 void TFM_PlatForm::BuiltInOpenLocation(const QString& location) {
-  const QString upper = location.trimmed().toUpper();
-  if (upper == QStringLiteral("TEVRA")) {
-    BT_SearchClick();
-    return;
-  }
+  if (IsBlank(Std(location))) return;
+  const QString expanded = Qs(ExpandExeMacros(Std(location), dirs_.ExeDir));
+  const QString upper = expanded.toUpper();
   if (upper == QStringLiteral("TEVRA RESULTS")) {
     RunCommandWord(QStringLiteral("TEVRA RESULTS"));
     return;
   }
+  if (upper == QStringLiteral("TEVRA")) {
+    BT_SearchClick();
+    return;
+  }
   Guarded([&] {
-    const QString path = Qs(ExpandExeMacros(Std(location), dirs_.ExeDir));
     NB_MAIN->setCurrentIndex(0);
-    HTMLViewer1->LoadFromFile(path);
-    ED_Location->setText(location);
+    HTMLViewer1->LoadFromFile(expanded);
+    ED_Location->setText(expanded);
+    BT_Search->setText(QStringLiteral("Search Screen"));
     const QString title = HTMLViewer1->DocumentTitle();
-    SetCaption(title.isEmpty() ? app_title_ : title);
+    SetCaption(app_title_ + QStringLiteral(" - ") +
+               (IsBlank(Std(title)) ? HTMLViewer1->CurrentFile() : title));
   });
 }
 
