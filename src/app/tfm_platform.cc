@@ -323,26 +323,28 @@ QMenu* TFM_PlatForm::AddMenu(const char* name, const QString& caption) {
   return menu;
 }
 
+void TFM_PlatForm::AttachShortcut(QAction* item, const QKeySequence& shortcut) {
+  // The item shows its key; a twin on the window carries it, so that it also acts while the
+  // item or its menu (or the whole menu bar) is hidden, as long as the item is enabled.
+  item->setShortcut(shortcut);
+  item->setShortcutContext(Qt::WidgetShortcut);
+  auto* key = new QAction(this);
+  key->setObjectName(item->objectName() + QStringLiteral("_Key"));
+  key->setShortcut(shortcut);
+  key->setShortcutContext(Qt::WindowShortcut);
+  addAction(key);
+  connect(item, &QAction::changed, key, [item, key] { key->setShortcut(item->shortcut()); });
+  connect(key, &QAction::triggered, item, [item] {
+    if (EnabledAsSet(item)) item->trigger();
+  });
+}
+
 QAction* TFM_PlatForm::AddItem(QMenu* menu, const char* name, const QString& caption,
                                const QKeySequence& shortcut, bool checkable) {
   auto* item = Named(new QAction(caption, this), name);
   item->setCheckable(checkable);
   menu->addAction(item);
-  if (!shortcut.isEmpty()) {
-    // The item shows its key; a twin on the window carries it, so that it also acts while the
-    // item or its menu (or the whole menu bar) is hidden, as long as the item is enabled.
-    item->setShortcut(shortcut);
-    item->setShortcutContext(Qt::WidgetShortcut);
-    auto* key = new QAction(this);
-    key->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Key"));
-    key->setShortcut(shortcut);
-    key->setShortcutContext(Qt::WindowShortcut);
-    addAction(key);
-    connect(item, &QAction::changed, key, [item, key] { key->setShortcut(item->shortcut()); });
-    connect(key, &QAction::triggered, item, [item] {
-      if (EnabledAsSet(item)) item->trigger();
-    });
-  }
+  if (!shortcut.isEmpty()) AttachShortcut(item, shortcut);
   return item;
 }
 
@@ -489,16 +491,7 @@ void TFM_PlatForm::FormCreate() {
   setWindowTitle(app_title_);
 
   MNU_SrhToggle->setVisible(true);
-  MNU_SrhToggle->setShortcut(QKeySequence(Qt::Key_F1));
-  if (!findChild<QAction*>(QStringLiteral("MNU_SrhToggle_Key"))) {
-    auto* key = Named(new QAction(this), "MNU_SrhToggle_Key");
-    key->setShortcut(QKeySequence(Qt::Key_F1));
-    key->setShortcutContext(Qt::WindowShortcut);
-    addAction(key);
-    connect(key, &QAction::triggered, MNU_SrhToggle, [this] {
-      if (EnabledAsSet(MNU_SrhToggle)) MNU_SrhToggle->trigger();
-    });
-  }
+  AttachShortcut(MNU_SrhToggle, QKeySequence(Qt::Key_F1));
   BT_Search->show();
   BT_Index->show();
 
@@ -537,6 +530,8 @@ void TFM_PlatForm::FormCreate() {
   if (Hooks.ArrangeDirButtons) Guarded(Hooks.ArrangeDirButtons);
 
   ResultLines.clear();
+  SearchPage->IMG_TEVSICON->setPixmap(
+      ToolIcon("system-search", "search", QStyle::SP_FileDialogContentsView).pixmap(32, 32));
   if (const QPixmap pixmap = SearchPage->IMG_TEVSICON->pixmap(); !pixmap.isNull())
     setWindowIcon(QIcon(pixmap));
   SearchPage->CB_SearchType->setCurrentIndex(0);
