@@ -177,6 +177,7 @@ TFM_PlatForm::TFM_PlatForm(const TAppDirs& dirs, TPrompts& prompts, const QStrin
 
   CreateControllers();
   FormCreate();
+  ED_Location->setFocus();
 }
 
 TFM_PlatForm::~TFM_PlatForm() {
@@ -250,6 +251,7 @@ void TFM_PlatForm::BuildToolBar() {
     b->setIconSize(QSize(20, 20));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
     *s.button = b;
   }
   BT_Edit->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -287,6 +289,7 @@ void TFM_PlatForm::BuildBrowserPage() {
   BT_CfgDirBtn->setToolTip(QStringLiteral("Config Directory Bar"));
   BT_CfgDirBtn->setIcon(ToolIcon("configure", "config", QStyle::SP_FileDialogListView));
   BT_CfgDirBtn->setAutoRaise(true);
+  BT_CfgDirBtn->setFocusPolicy(Qt::NoFocus);
   BT_CfgDirBtn->setGeometry(5, 3, 25, 25);
   EDIT_Clipboard = Named(new QLineEdit(PA_DIRBTN), "EDIT_Clipboard");
   EDIT_Clipboard->hide();
@@ -521,6 +524,7 @@ void TFM_PlatForm::FormCreate() {
     b->setGeometry(5 + 95 * i, 3, 95, 25);
     b->setProperty("tag", i);
     b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
     b->setVisible(false);  // a button shows once it has a caption
     connect(b, &QToolButton::clicked, this, [this, i] {
       if (Hooks.DirButtonClick) Guarded([this, i] { Hooks.DirButtonClick(i); });
@@ -798,11 +802,10 @@ void TFM_PlatForm::showEvent(QShowEvent* event) {
 }
 
 bool TFM_PlatForm::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) {
-    if (!activated_once_ || own_dialog_closed_) {
-      own_dialog_closed_ = false;
-      QTimer::singleShot(0, this, [this] { FormActivate(); });
-    }
+  // The first activation comes with the first showing (showEvent).
+  if (event->type() == QEvent::WindowActivate && activated_once_ && own_dialog_closed_) {
+    own_dialog_closed_ = false;
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
   }
   return QMainWindow::event(event);
 }

@@ -232,6 +232,21 @@ TEST_F(PlatFormTest, AnExistingFileWithoutKeysGivesTheTableDefaults) {
   EXPECT_EQ(w.pos(), QPoint(137, 110));
 }
 
+TEST_F(PlatFormTest, SettingsDirectoryFromTheAccessFile) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("shared"));
+  Access(QByteArray("[APPINFO]\nINIPATH=") + dir_.filePath("shared").toUtf8() + "/\n");
+  WriteFile(QStringLiteral("shared/TEVRA.INI"), "[Windows]\nRTitle=Shared\n");
+  Settings("[Windows]\nRTitle=Beside the program\n");
+  TFM_PlatForm& w = Make();
+  EXPECT_EQ(w.windowTitle(), "Shared");
+  EXPECT_EQ(w.SettingsFile(), dir_.filePath("shared/TEVRA.INI"));
+  EXPECT_EQ(w.StartUp.BookmarkFile, exe_dir_ + "shared/BOOKMARK.TXT");
+  EXPECT_EQ(w.ResultFile, exe_dir_ + "QXRESULT.HTM");
+  w.MNU_SaveOpt->trigger();
+  EXPECT_TRUE(TIniFile(exe_dir_ + "shared/TEVRA.INI").ValueExists("Windows", "Top"));
+  EXPECT_FALSE(TIniFile(exe_dir_ + "TEVRA.INI").ValueExists("Windows", "Top"));
+}
+
 TEST_F(PlatFormTest, SingleKeysThatChangeTheStart) {
   struct TCase {
     const char* ini;
@@ -559,6 +574,7 @@ TEST_F(PlatFormTest, MenuBarToggleLeavesTheOptionsMenuAlone) {
 
 TEST_F(PlatFormTest, BarTogglesGiveTheirSpaceToTheDocumentView) {
   TFM_PlatForm& w = Shown();
+  EXPECT_EQ(QApplication::focusWidget(), w.ED_Location);
   const int view = w.HTMLViewer1->height();
   const int bar = w.PA_DIRBTN->height();
   QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
