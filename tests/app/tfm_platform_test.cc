@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -412,18 +413,28 @@ TEST_F(PlatFormTest, SaveOptionsIntoAnUnwritablePlaceReportsTheFile) {
 }
 
 TEST_F(PlatFormTest, SaveOptionsIntoAReadOnlyDirectoryKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
   Settings("[Windows]\nWidth=700\n");
-  QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   TFM_PlatForm& w = Make();
+  // Root writes through permission bits, not into an immutable directory.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    if (QProcess::execute("chattr", {"+i", dir_.path()}) != 0)
+      GTEST_SKIP() << "cannot make a directory unwritable";
+  } else {
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  }
   w.MNU_SaveOpt->trigger();
-  QFile::setPermissions(dir_.path(),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (root)
+    QProcess::execute("chattr", {"-i", dir_.path()});
+  else
+    QFile::setPermissions(dir_.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_TRUE(prompts_.asked[0].text.startsWith("Unable to write to "));
+  EXPECT_EQ(prompts_.asked[0].text, "Unable to write to " + Path("TEVRA.INI"));
   QFile f(Path("TEVRA.INI"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "[Windows]\nWidth=700\n");
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList({"TEVRA.INI"}));
 }
 
 // ---- Closing ----
