@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -475,11 +476,6 @@ void TFM_PlatForm::BuildPopupMenu() {
   POP_CopyLink = popup_item("POP_CopyLink", QStringLiteral("Copy &Link Location to clipboard"),
                             QKeySequence());
   POP_CopyLink->setVisible(false);
-  for (QWidget* w : {static_cast<QWidget*>(HTMLViewer1), static_cast<QWidget*>(ED_Location)}) {
-    w->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(w, &QWidget::customContextMenuRequested, this,
-            [this, w](const QPoint& at) { PopupMenu1->popup(w->mapToGlobal(at)); });
-  }
 }
 
 // Controllers of the subsystems are created here, before the window reads its settings, and
@@ -502,7 +498,8 @@ void TFM_PlatForm::FormCreate() {
   OpenDialogDir = Qs(dirs_.ExeDir);
   HTMLViewer1->SetHistoryMaxCount(10);
 
-  ReadINISettings();
+  // Whatever part of the settings cannot be read keeps its designed state.
+  Guarded([this] { ReadINISettings(); });
 
   for (int i = 0; i < 10; ++i) {
     auto* item = new QAction(HistoryMenuItem);
@@ -872,6 +869,16 @@ bool TFM_PlatForm::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Wheel:
       if (static_cast<QWheelEvent*>(event)->angleDelta().y() != 0) Timer1->stop();
+      break;
+    case QEvent::ContextMenu:
+      // The document view (every frame it creates) and the location line share one pop-up menu.
+      if (watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w == ED_Location || w == HTMLViewer1 || HTMLViewer1->isAncestorOf(w)) {
+          PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+          return true;
+        }
+      }
       break;
     case QEvent::Hide:
       // One of the program's own dialogs or message boxes closed: the next activation of the

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -752,6 +753,25 @@ TEST_F(PlatFormTest, ReturnToTheProgramRefreshesOnlyWhenAsked) {
   w.MNU_AutoRefresh->trigger();
   w.AppActivate();
   EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(PlatFormTest, DocumentAndLocationLineShareThePopupMenu) {
+  WriteFile(QStringLiteral("doc.htm"), "<p>text</p>");
+  TFM_PlatForm& w = Shown();
+  w.OpenLocation(Path("doc.htm"));
+  QWidget* frame = w.HTMLViewer1->ActiveViewer();
+  ASSERT_NE(frame, nullptr);
+  for (QWidget* target : {frame, static_cast<QWidget*>(w.ED_Location)}) {
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &right);
+    EXPECT_TRUE(w.PopupMenu1->isVisible()) << target->objectName().toStdString();
+    w.PopupMenu1->hide();
+  }
+  std::vector<QString> items;
+  for (QAction* a : w.PopupMenu1->actions()) items.push_back(a->text());
+  EXPECT_THAT(items, ElementsAre("&Back", "&Forward", "&Copy selected text to clipboard",
+                                 "Copy &Link Location to clipboard"));
 }
 
 // ---- Commands, hand-off, About ----
