@@ -798,18 +798,22 @@ void TFM_PlatForm::showEvent(QShowEvent* event) {
   }
 }
 
-bool TFM_PlatForm::event(QEvent* event) {
-  // The first activation comes with the first showing (showEvent).
-  if (event->type() == QEvent::WindowActivate && activated_once_ && own_dialog_closed_) {
-    own_dialog_closed_ = false;
-    QTimer::singleShot(0, this, [this] { FormActivate(); });
-  }
-  return QMainWindow::event(event);
+// Closing one of the program's own dialogs or message boxes hands the focus back to the window
+// (unless another of them is still open): that runs the activation sequence. Waiting for the
+// window system to activate the window would miss it where nobody returns the focus.
+void TFM_PlatForm::ScheduleActivation() {
+  if (!activated_once_ || activation_pending_) return;
+  activation_pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    activation_pending_ = false;
+    if (isVisible() && QApplication::activeModalWidget() == nullptr) FormActivate();
+  });
 }
 
 void TFM_PlatForm::FormActivate() {
   const bool first = !activated_once_;
   activated_once_ = true;
+  Trace(first ? QStringLiteral("activate first") : QStringLiteral("activate again"));
   if (first) NB_MAIN->setCurrentIndex(0);
   SearchPage->PA_TEVS->show();
   SearchPage->HTML_MSG->show();
@@ -881,12 +885,10 @@ bool TFM_PlatForm::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::Hide:
-      // One of the program's own dialogs or message boxes closed: the next activation of the
-      // window runs the activation sequence again.
       if (watched != this && watched->isWidgetType()) {
         const auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow() && qobject_cast<const QDialog*>(w) && !IsStandardChooser(w))
-          own_dialog_closed_ = true;
+          ScheduleActivation();
       }
       break;
     default:

@@ -206,7 +206,6 @@ class TFM_PlatForm : public QMainWindow, public THost {
   void Closed();
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -233,6 +232,7 @@ class TFM_PlatForm : public QMainWindow, public THost {
   void MNU_MenuBarClick();
   void NB_MAINPageChanged(int index);
   void FormResize();
+  void ScheduleActivation();
   void UpdateMenuBarVisible();
   void BuiltInOpenLocation(const QString& location);
   void BuiltInSearchResults();
@@ -247,7 +247,7 @@ class TFM_PlatForm : public QMainWindow, public THost {
   TFeatureState features_;
   bool ready_ = false;
   bool activated_once_ = false;
-  bool own_dialog_closed_ = false;
+  bool activation_pending_ = false;
   bool idle_installed_ = false;
 };
 

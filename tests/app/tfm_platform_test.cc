@@ -703,10 +703,16 @@ TEST_F(PlatFormTest, ReturningFromOwnDialogsRunsTheSequenceWithoutRestarting) {
   QCoreApplication::processEvents();
   EXPECT_EQ(bookmark_lists, 0);
 
-  QDialog own(&w);
-  own.show();
-  own.hide();
-  QApplication::sendEvent(&w, &activate);
+  // A message box closing over another open dialog hands the focus to that dialog.
+  QDialog outer(&w);
+  outer.setModal(true);
+  outer.show();
+  QDialog message(&outer);
+  message.show();
+  message.hide();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bookmark_lists, 0);
+  outer.hide();
   QCoreApplication::processEvents();
   EXPECT_EQ(bookmark_lists, 1);
   EXPECT_FALSE(w.SearchPage->HTML_MSG->isHidden());
