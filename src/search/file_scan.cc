@@ -1,0 +1,611 @@
+#include "search/file_scan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+namespace tevra {
+namespace {
+
+// Dates are day numbers counted from 1899-12-30, the time of day as the fraction.
+constexpr int64_t kUnixEpochDayNumber = 25569;
+
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int32_t DaysInMonth(int32_t year, int32_t month) {
+  static constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 31;
+  if (month == 2 && TFileScan::IsLeapYear(year)) return 29;
+  return kDays[month - 1];
+}
+
+bool EncodeDate(int32_t year, int32_t month, int32_t day, double& out) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(year, month)) {
+    return false;
+  }
+  out = static_cast<double>(DaysFromCivil(year, month, day) + kUnixEpochDayNumber);
+  return true;
+}
+
+double LocalDayNumber(std::time_t t) {
+  struct tm local {};
+  localtime_r(&t, &local);
+  const int64_t days = DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  return static_cast<double>(days + kUnixEpochDayNumber) + seconds / 86400.0;
+}
+
+double EndOfToday() {
+  const std::time_t now = std::time(nullptr);
+  return std::floor(LocalDayNumber(now)) + 0.99999;
+}
+
+bool Compare(int64_t value, TFileCompType comp, int64_t limit) {
+  switch (comp) {
+    case fctEqual:
+      return value == limit;
+    case fctGreaterThan:
+      return value > limit;
+    case fctLessThan:
+      return value < limit;
+    case fctGreaterThanOrEqual:
+      return value >= limit;
+    case fctLessThanOrEqual:
+      return value <= limit;
+    case fctNone:
+      break;
+  }
+  return true;
+}
+
+size_t Utf8Length(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string PadLeft(const std::string& s, size_t width) {
+  const size_t len = Utf8Length(s);
+  return len >= width ? s : std::string(width - len, ' ') + s;
+}
+
+std::string LocaleThousandsSeparator() {
+  std::string sep;
+  if (locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr))) {
+    if (const char* s = nl_langinfo_l(THOUSEP, loc)) sep = s;
+    freelocale(loc);
+  }
+  return sep.empty() ? "," : sep;
+}
+
+std::string FormatThousandsWith(int64_t value, const std::string& sep) {
+  const bool negative = value < 0;
+  std::string digits = std::to_string(value);
+  if (negative) digits.erase(0, 1);
+  std::string out;
+  const size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+  out.append(digits, 0, lead);
+  for (size_t i = lead; i < digits.size(); i += 3) {
+    out += sep;
+    out.append(digits, i, 3);
+  }
+  return negative ? "-" + out : out;
+}
+
+struct DirKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const DirKey&) const = default;
+};
+struct DirKeyHash {
+  size_t operator()(const DirKey& k) const {
+    return std::hash<uint64_t>()(static_cast<uint64_t>(k.ino) * 1000003u ^
+                                 static_cast<uint64_t>(k.dev));
+  }
+};
+
+}  // namespace
+
+std::string FormatThousands(int64_t value) {
+  return FormatThousandsWith(value, LocaleThousandsSeparator());
+}
+
+// One scan: the traversal, the look-ahead of file tests and the examination in order.
+class TFileScan::Run {
+ public:
+  explicit Run(TFileScan& scan);
+  ~Run();
+  void Execute();
+
+ private:
+  enum JobState : int { kQueued, kRunning, kDone };
+  // Everything about one listed file that can be learnt away from the calling thread: its
+  // metadata, the size and age tests and the content test.
+  struct Job {
+    std::shared_ptr<const std::string> dir_path;
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+    double end_of_day = 0;
+    std::atomic<int> state{kQueued};
+    bool present = false;  // still a regular file when examined
+    TSearchRec rec;
+    bool size_age_pass = false;
+    int32_t content = kNoMatch;
+  };
+  struct Item {
+    std::shared_ptr<Job> job;  // a file; null for a directory
+    std::shared_ptr<const std::string> dir_path;
+    TSearchRec dir_rec;
+  };
+  struct Frame {
+    std::shared_ptr<const std::string> dir_path;
+    TDirectoryListing listing;
+    double end_of_day = 0;
+    size_t pattern = 0;
+    size_t next_entry = 0;
+    bool files_done = false;
+    std::vector<TSearchRec> subdirs;
+    size_t next_subdir = 0;
+  };
+
+  void PushFrame(const std::string& path);
+  bool NextItem(Item& item);
+  void Fill();
+  void Examine(Job& job);
+  void Await(Job& job);
+  std::string ResultLine(const std::string& dir_path, const TSearchRec& rec) const;
+  void Stop();
+  void WorkerLoop();
+  void RunJob(Job& job, TMatchBuffer& buffer);
+  void TestFile(Job& job, TMatchBuffer& buffer) const;
+
+  TFileScan& scan_;
+  // Settings taken when the scan starts.
+  std::vector<std::string> patterns_;
+  int32_t mask_ = 0;
+  bool inc_subdir_ = true;
+  bool content_ = false;
+  TFileCompType size_comp_ = fctNone;
+  int64_t size_limit_ = 0;
+  TFileCompType age_comp_ = fctNone;
+  int64_t age_limit_ = 0;
+  TFileMatcher matcher_;
+  bool buffer_events_ = false;
+  std::string thousands_sep_;
+
+  std::vector<Frame> stack_;
+  std::unordered_set<DirKey, DirKeyHash> visited_;
+  std::deque<Item> items_;
+  bool traversal_done_ = false;
+  bool stopped_ = false;
+
+  // Worker pool; none when the tests run on the calling thread.
+  size_t max_items_ = 1;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable work_cv_;
+  std::deque<std::shared_ptr<Job>> queue_;
+  bool shutdown_ = false;
+  std::atomic<bool> cancel_{false};
+  TMatchBuffer own_buffer_;
+};
+
+TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSettings()) {
+  const std::string& specs = scan_.FileSpecs;
+  size_t start = 0;
+  while (true) {
+    const size_t semi = specs.find(';', start);
+    patterns_.push_back(specs.substr(start, semi == std::string::npos ? semi : semi - start));
+    if (semi == std::string::npos) break;
+    start = semi + 1;
+  }
+  const TFileType ft = scan_.FileType;
+  if (ft.Has(ftReadOnly)) mask_ |= faReadOnly;
+  if (ft.Has(ftHidden)) mask_ |= faHidden;
+  if (ft.Has(ftSystem)) mask_ |= faSysFile;
+  if (ft.Has(ftVolumeID)) mask_ |= faVolumeID;
+  if (ft.Has(ftArchive)) mask_ |= faArchive;
+  inc_subdir_ = scan_.IncSubDir;
+  content_ = !scan_.SearchStrings.empty();
+  size_comp_ = scan_.FileSizeComp;
+  size_limit_ = scan_.FileSize;
+  age_comp_ = scan_.FileAgeComp;
+  age_limit_ = scan_.FileAge;
+  buffer_events_ = scan_.OnBeforeBufferScan || scan_.OnAfterBufferScan;
+  if (scan_.ShowSize) thousands_sep_ = LocaleThousandsSeparator();
+
+  int jobs = scan_.Jobs;
+  if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (!buffer_events_ && jobs > 1) {
+    // Bounded look-ahead: a few files per worker.
+    max_items_ = 16 * static_cast<size_t>(jobs);
+    for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  }
+}
+
+TFileScan::Run::~Run() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shutdown_ = true;
+    cancel_ = true;
+    queue_.clear();
+  }
+  work_cv_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+void TFileScan::Run::WorkerLoop() {
+  TMatchBuffer buffer;
+  while (true) {
+    std::shared_ptr<Job> job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      work_cv_.wait(lock, [this] { return shutdown_ || !queue_.empty(); });
+      if (shutdown_) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    RunJob(*job, buffer);
+  }
+}
+
+void TFileScan::Run::RunJob(Job& job, TMatchBuffer& buffer) {
+  int expected = kQueued;
+  if (!job.state.compare_exchange_strong(expected, kRunning)) return;  // taken already
+  if (!cancel_.load(std::memory_order_relaxed)) TestFile(job, buffer);
+  job.state.store(kDone, std::memory_order_release);
+  job.state.notify_all();
+}
+
+void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
+  const std::string path = *job.dir_path + job.name;
+  // A regular file is opened once for its metadata and contents; anything else is looked at
+  // first, so FIFOs and devices are never opened.
+  int fd = -1;
+  struct stat st {};
+  if (job.type == DT_REG) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0 ? fstat(fd, &st) != 0 : ::stat(path.c_str(), &st) != 0) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  if (!S_ISREG(st.st_mode) || !FillSearchRec(job.name, st, job.rec)) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  job.present = true;
+  job.size_age_pass = true;
+  if (size_comp_ != fctNone && !Compare(job.rec.Size, size_comp_, size_limit_)) {
+    job.size_age_pass = false;
+  } else if (age_comp_ != fctNone) {
+    const int64_t age =
+        static_cast<int64_t>(std::trunc(job.end_of_day - LocalDayNumber(job.rec.MTime)));
+    if (!Compare(age, age_comp_, age_limit_)) job.size_age_pass = false;
+  }
+  if (job.size_age_pass && content_) {
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      job.content = kReadFailure;
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      job.content = kReadFailure;
+    } else if (buffer_events_) {
+      job.content = matcher_.SearchOpenFile(fd, path, buffer, nullptr, &scan_.OnBeforeBufferScan,
+                                            &scan_.OnAfterBufferScan);
+    } else {
+      job.content = matcher_.SearchOpenFile(fd, path, buffer, &cancel_);
+    }
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+void TFileScan::Run::PushFrame(const std::string& path) {
+  Frame frame;
+  frame.dir_path =
+      std::make_shared<const std::string>(!path.empty() && path.back() == '/' ? path : path + "/");
+  frame.end_of_day = EndOfToday();
+  frame.listing.Open(*frame.dir_path);
+  stack_.push_back(std::move(frame));
+}
+
+bool TFileScan::Run::NextItem(Item& item) {
+  while (!stack_.empty()) {
+    Frame& f = stack_.back();
+    if (!f.files_done) {
+      const auto& entries = f.listing.Entries();
+      while (f.pattern < patterns_.size()) {
+        const std::string& pattern = patterns_[f.pattern];
+        while (f.next_entry < entries.size()) {
+          const TDirectoryListing::Entry& e = entries[f.next_entry++];
+          if (!MatchesFilePattern(e.name, pattern)) continue;
+          if (e.name[0] == '.' && (mask_ & faHidden) == 0) continue;
+          // Directories are never listed among the files; links and unknown types are
+          // looked at by the file test.
+          if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+          auto job = std::make_shared<Job>();
+          job->dir_path = f.dir_path;
+          job->name = e.name;
+          job->type = e.type;
+          job->end_of_day = f.end_of_day;
+          item = Item{};
+          item.job = std::move(job);
+          return true;
+        }
+        ++f.pattern;
+        f.next_entry = 0;
+      }
+      f.files_done = true;
+      if (inc_subdir_) {
+        for (const TDirectoryListing::Entry& e : entries) {
+          // Names with a period are never entered; hidden names start with one.
+          if (e.name.find('.') != std::string::npos) continue;
+          if (e.type != DT_DIR && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+          TSearchRec rec;
+          if (!StatEntry(f.listing.Fd(), e.name, rec) || (rec.Attr & faDirectory) == 0) continue;
+          f.subdirs.push_back(std::move(rec));
+        }
+      }
+      // The directory's descriptor is not needed any more: deep trees hold none open.
+      f.listing.Close();
+    }
+    while (f.next_subdir < f.subdirs.size()) {
+      TSearchRec& rec = f.subdirs[f.next_subdir++];
+      if (!visited_.insert(DirKey{rec.Dev, rec.Ino}).second) continue;
+      item = Item{};
+      item.dir_path = f.dir_path;
+      item.dir_rec = rec;
+      const std::string child = *f.dir_path + rec.Name;
+      PushFrame(child);  // invalidates f
+      return true;
+    }
+    stack_.pop_back();
+  }
+  return false;
+}
+
+void TFileScan::Run::Fill() {
+  std::vector<std::shared_ptr<Job>> batch;
+  while (!traversal_done_ && items_.size() < max_items_) {
+    Item item;
+    if (!NextItem(item)) {
+      traversal_done_ = true;
+      break;
+    }
+    if (item.job && !workers_.empty()) batch.push_back(item.job);
+    items_.push_back(std::move(item));
+  }
+  if (!batch.empty()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto& job : batch) queue_.push_back(std::move(job));
+    }
+    if (batch.size() == 1) {
+      work_cv_.notify_one();
+    } else {
+      work_cv_.notify_all();
+    }
+  }
+}
+
+void TFileScan::Run::Await(Job& job) {
+  // A test that no worker has begun yet is run here rather than waited for.
+  RunJob(job, own_buffer_);
+  int state = job.state.load(std::memory_order_acquire);
+  while (state != kDone) {
+    job.state.wait(state, std::memory_order_acquire);
+    state = job.state.load(std::memory_order_acquire);
+  }
+}
+
+std::string TFileScan::Run::ResultLine(const std::string& dir_path, const TSearchRec& rec) const {
+  std::string line = scan_.IncDirName ? dir_path + rec.Name : rec.Name;
+  if (scan_.ShowSize) line += "  " + PadLeft(FormatThousandsWith(rec.Size, thousands_sep_), 12);
+  if (scan_.ShowDate) {
+    struct tm local {};
+    localtime_r(&rec.MTime, &local);
+    char date[32], time[32];
+    std::snprintf(date, sizeof date, "%4.2d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    line += "  " + PadLeft(date, 10) + "  " + PadLeft(time, 8);
+  }
+  if (scan_.ShowAttr) {
+    static constexpr struct {
+      int32_t bit;
+      char letter;
+    } kLetters[] = {{faReadOnly, 'R'}, {faHidden, 'H'},    {faSysFile, 'S'},
+                    {faVolumeID, 'V'}, {faDirectory, 'D'}, {faArchive, 'A'}};
+    line += "  ";
+    for (const auto& l : kLetters) line += (rec.Attr & l.bit) ? l.letter : '-';
+  }
+  return line;
+}
+
+void TFileScan::Run::Examine(Job& job) {
+  Await(job);
+  // Gone, or not a regular file: the listing would not have shown it.
+  if (!job.present) return;
+  const std::string& dir_path = *job.dir_path;
+  TSearchRec& rec = job.rec;
+  if (scan_.CurrInfoLabel) scan_.CurrInfoLabel(dir_path + rec.Name + std::string(78, ' '));
+  bool accepted = job.size_age_pass;
+  if (scan_.EndYear() != 0 && scan_.StartYear() == 0) {
+    scan_.start_year_ = 1900;
+    scan_.start_month_ = 1;
+    scan_.start_day_ = 1;
+  }
+  if (scan_.StartYear() != 0 && scan_.EndYear() != 0) {
+    double start = 0, end = 0;
+    if (EncodeDate(scan_.StartYear(), scan_.StartMonth(), scan_.StartDay(), start) &&
+        EncodeDate(scan_.EndYear(), scan_.EndMonth(), scan_.EndDay(), end)) {
+      const double t = LocalDayNumber(rec.MTime);
+      if (!(start < t && t < end)) accepted = false;
+    }
+  }
+  if (job.size_age_pass && content_ && job.content <= 0) accepted = false;
+  if (accepted) {
+    rec.Time = PackedLocalTime(rec.MTime);
+    if (scan_.OnFoundFile) scan_.OnFoundFile(dir_path, rec);
+    scan_.FoundFiles.push_back(ResultLine(dir_path, rec));
+  }
+  if (scan_.ProcessMessages) scan_.ProcessMessages();
+  if (scan_.Aborted) {
+    scan_.FoundFiles.push_back(kAbortedLine);
+    Stop();
+    return;
+  }
+  if (scan_.MatchLimit > 0 && scan_.FoundFiles.size() >= static_cast<size_t>(scan_.MatchLimit)) {
+    scan_.FoundFiles.push_back(kMatchLimitLine);
+    Stop();
+  }
+}
+
+void TFileScan::Run::Stop() {
+  stopped_ = true;
+  cancel_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.clear();
+  }
+  items_.clear();
+}
+
+void TFileScan::Run::Execute() {
+  std::string root = scan_.Directory;
+  if (scan_.SearchAllDrives) root = "/";  // one root on this system
+  PushFrame(root);
+  if (stack_.back().listing.IsOpen()) {
+    visited_.insert(DirKey{stack_.back().listing.Dev(), stack_.back().listing.Ino()});
+  }
+  while (!stopped_) {
+    if (items_.empty() || items_.size() < max_items_ / 2) Fill();
+    if (items_.empty()) break;
+    Item item = std::move(items_.front());
+    items_.pop_front();
+    // A stop requested from an event handler ends the loops without a line.
+    if (scan_.Aborted) break;
+    if (item.job) {
+      Examine(*item.job);
+    } else if (scan_.OnFoundDirectory) {
+      scan_.OnFoundDirectory(*item.dir_path, item.dir_rec);
+    }
+  }
+}
+
+TFileScan::TFileScan() : DelimitersBefore(MakeCharSet(" ")), DelimitersAfter(MakeCharSet(" ,.")) {}
+
+TFileScan::~TFileScan() = default;
+
+TMatchSettings TFileScan::CurrentMatchSettings() const {
+  TMatchSettings s;
+  s.SearchStrings = SearchStrings;
+  s.SearchType = SearchType;
+  s.SearchStringType = SearchStringType;
+  s.CaseSense = CaseSense;
+  s.DelimitersBefore = DelimitersBefore;
+  s.DelimitersAfter = DelimitersAfter;
+  return s;
+}
+
+void TFileScan::SetStartScan(bool value) {
+  if (!value) return;
+  Aborted = false;
+  if (!AppendItems) FoundFiles.clear();
+  if (OnStartSearch) OnStartSearch();
+  {
+    Run run(*this);
+    run.Execute();
+  }
+  if (OnEndSearch) OnEndSearch();
+}
+
+bool TFileScan::IsLeapYear(int32_t year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+void TFileScan::SetStartYear(int32_t value) {
+  if (value == start_year_) return;
+  if (value != 0 && value <= 1900)
+    throw EInvalidStartEndDate("Invalid Start Year: Year Must be > 1900 - Or Equal 0");
+  start_year_ = value;
+}
+
+void TFileScan::SetStartMonth(int32_t value) {
+  if (value == start_month_) return;
+  if (value != 0 && (value <= 0 || value > 12))
+    throw EInvalidStartEndDate("Invalid Start Month: Month Must be 0 < Month > 13 - Or Equal to 0");
+  start_month_ = value;
+}
+
+void TFileScan::SetStartDay(int32_t value) {
+  if (value == start_day_) return;
+  if (value != 0 && (value <= 0 || value > DaysInMonth(start_year_, start_month_)))
+    throw EInvalidStartEndDate("Invalid Start Day: Day Must be 0 > Day < (Max for Month)");
+  start_day_ = value;
+}
+
+void TFileScan::SetEndYear(int32_t value) {
+  if (value == end_year_) return;
+  if (value != 0 && value <= 1900)
+    throw EInvalidStartEndDate("Invalid End Year: Year Must be > 1900 or Equal 0");
+  end_year_ = value;
+}
+
+void TFileScan::SetEndMonth(int32_t value) {
+  if (value == end_month_) return;
+  if (value != 0 && (value <= 0 || value > 12))
+    throw EInvalidStartEndDate("Invalid End Month: Month Must be 0 < Month > 13 - Or Equal to 0");
+  end_month_ = value;
+}
+
+void TFileScan::SetEndDay(int32_t value) {
+  if (value == end_day_) return;
+  if (value != 0 && (value <= 0 || value > DaysInMonth(end_year_, end_month_)))
+    throw EInvalidStartEndDate("Invalid End Day: Day Must be 0 > Day < (Max for Month)");
+  end_day_ = value;
+}
+
+int32_t TFileScan::SearchFile(const std::string& file_name) {
+  TFileMatcher matcher(CurrentMatchSettings());
+  TMatchBuffer buffer;
+  return matcher.SearchFile(file_name, buffer, nullptr, &OnBeforeBufferScan, &OnAfterBufferScan);
+}
+
+int32_t TFileScan::ScanBuffer(char* buffer, const char* search_string, int32_t count) {
+  if (buffer == nullptr || search_string == nullptr || count < 0) return -1;
+  auto* bytes = reinterpret_cast<unsigned char*>(buffer);
+  if (!CaseSense) UpperCaseAscii(bytes, static_cast<size_t>(count));
+  TFileMatcher matcher(CurrentMatchSettings());
+  const std::string needle = PrepareSearchString(search_string, CaseSense);
+  return matcher.FindAccepted(bytes, static_cast<size_t>(count), needle, TBufferContext{}) ? 1 : 0;
+}
+
+bool TFileScan::CheckWordBounds(const char* buffer_start, int32_t count, const char* search_string,
+                                const char* pos) {
+  TFileMatcher matcher(CurrentMatchSettings());
+  const size_t len = PrepareSearchString(search_string, true).size();
+  return matcher.CheckWordBounds(reinterpret_cast<const unsigned char*>(buffer_start),
+                                 static_cast<size_t>(count), len,
+                                 static_cast<size_t>(pos - buffer_start));
+}
+
+}  // namespace tevra
