@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <QStringDecoder>
 #include "browser/ui/doc_browser.h"
+#include "core/text_codec.h"
 
 namespace tevra {
 
@@ -88,20 +88,7 @@ void FinishLook(QTextDocument& doc, const TViewLook& look) {
 }
 
 std::string DecodeDocumentToUtf8(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError()) return bytes.toStdString();
-  static const char16_t kHigh[32] = {
-      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-  text.resize(bytes.size());
-  QChar* out = text.data();
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    out[i] = (c >= 0x80 && c < 0xA0) ? QChar(kHigh[c - 0x80]) : QChar(c);
-  }
-  return text.toStdString();
+  return DecodeToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 QString DecodeDocumentBytes(const QByteArray& bytes) {
