@@ -58,14 +58,15 @@ void Write(const QString& path, const QByteArray& bytes) {
 
 // A document of about `bytes` bytes: headings, paragraphs with inline markup and links, lists
 // and tables, as documentation pages have them.
-QByteArray GeneratedDocument(qsizetype bytes, bool with_classes) {
+QByteArray GeneratedDocument(qsizetype bytes, bool with_classes, bool with_ids = false) {
   QByteArray out = "<html><head><title>Generated</title></head><body>\n";
   int i = 0;
   while (out.size() < bytes) {
     QByteArray cls = with_classes
                          ? QByteArray(" class=\"item c") + QByteArray::number(i % 40) + "\""
                          : QByteArray();
-    out += "<h2 id=\"s" + QByteArray::number(i) + "\">Section " + QByteArray::number(i) + "</h2>\n";
+    QByteArray id = with_ids ? " id=\"s" + QByteArray::number(i) + "\"" : QByteArray();
+    out += "<h2" + id + ">Section " + QByteArray::number(i) + "</h2>\n";
     out += "<p" + cls + ">Some <b>bold</b> and <i>italic</i> text with a <a href=\"page" +
            QByteArray::number(i % 17) +
            ".htm\">link</a>, <code>code()</code> and more words to "
@@ -125,11 +126,21 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
 
   std::printf("Opening without stylesheets (best of %d rounds, thread CPU time):\n", rounds);
-  const std::vector<qsizetype> sizes =
-      styled_only ? std::vector<qsizetype>{} : std::vector<qsizetype>{50 * 1024, 2 * 1024 * 1024};
-  for (qsizetype size : sizes) {
-    QString path = dir.filePath(QString("doc%1.htm").arg(size));
-    QByteArray bytes = GeneratedDocument(size, false);
+  struct TCase {
+    qsizetype size;
+    bool ids;
+  };
+  // Headings with ids of their own make a bare setHtml slow down with the square of their
+  // number (Qt's format table hashes no anchor names); the view avoids that.
+  const std::vector<TCase> cases = styled_only ? std::vector<TCase>{}
+                                               : std::vector<TCase>{{50 * 1024, false},
+                                                                    {2 * 1024 * 1024, false},
+                                                                    {50 * 1024, true},
+                                                                    {2 * 1024 * 1024, true}};
+  for (const TCase& c : cases) {
+    const qsizetype size = c.size;
+    QString path = dir.filePath(QString("doc%1_%2.htm").arg(size).arg(c.ids));
+    QByteArray bytes = GeneratedDocument(size, false, c.ids);
     Write(path, bytes);
     QString text = tevra::DecodeDocumentBytes(bytes);
     double bare = BestMs(rounds, [&] {
@@ -144,14 +155,15 @@ int main(int argc, char** argv) {
       view.LoadFromFile(path);
       Settle(*qobject_cast<QTextBrowser*>(view.ActiveViewer()));
     });
-    std::printf("  %7lld KB  setHtml %9.1f ms  TFrameViewer %9.1f ms  ratio %.2f\n",
-                static_cast<long long>(bytes.size() / 1024), bare, view_ms, view_ms / bare);
+    std::printf("  %7lld KB %-8s  setHtml %9.1f ms  TFrameViewer %9.1f ms  ratio %.2f\n",
+                static_cast<long long>(bytes.size() / 1024), c.ids ? "with ids" : "", bare, view_ms,
+                view_ms / bare);
   }
 
   QString styled = page;
   if (!QFileInfo::exists(styled)) {
     styled = dir.filePath("styled.htm");
-    QByteArray doc = GeneratedDocument(900 * 1024, true);
+    QByteArray doc = GeneratedDocument(900 * 1024, true, true);
     doc.replace("<head>", "<head><link rel=stylesheet href=\"sheet.css\">");
     Write(styled, doc);
     Write(dir.filePath("sheet.css"), GeneratedSheet());

@@ -114,6 +114,14 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
     const std::string& name = tag.name;
     if (name[0] == '/') continue;
     tokens.elements.insert(name);
+    // Qt's format table hashes no anchor names, so every element with its own id lands in one
+    // hash chain and a page with many of them loads in quadratic time; a title of its own (a
+    // hashed property, never shown as a tool tip) keeps the chains short.
+    const std::string* anchor_id = tag.Attr("id");
+    if (!anchor_id && name == "a") anchor_id = tag.Attr("name");
+    bool wants_title = anchor_id && !anchor_id->empty() && !tag.Attr("title") &&
+                       tag.end > tag.begin && html[tag.end - 1] == '>' && name != "style" &&
+                       name != "link" && name != "script" && name != "title" && name != "meta";
     {
       TElementKind kind;
       kind.name = name;
@@ -176,16 +184,29 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
     } else if (name == "a") {
       const std::string* href = tag.Attr("href");
       const std::string* target = tag.Attr("target");
-      if (!href || (!target && out.base_target.empty())) continue;
-      std::string rewritten =
-          "<a href=\"" + std::string(kLinkPrefix) + std::to_string(out.links.size()) + "\"";
-      for (const auto& attr : tag.attrs) {
-        if (attr.name == "href" || attr.name == "target") continue;
-        rewritten += " " + attr.name + "=\"" + EscapeAttr(attr.value) + "\"";
+      if (href && (target || !out.base_target.empty())) {
+        std::string rewritten =
+            "<a href=\"" + std::string(kLinkPrefix) + std::to_string(out.links.size()) + "\"";
+        for (const auto& attr : tag.attrs) {
+          if (attr.name == "href" || attr.name == "target") continue;
+          rewritten += " " + attr.name + "=\"" + EscapeAttr(attr.value) + "\"";
+        }
+        if (wants_title)
+          rewritten += " title=\"" + std::string(kAnchorTitleMark) + EscapeAttr(*anchor_id) + "\"";
+        wants_title = false;
+        rewritten += ">";
+        out.links.push_back({*href, target ? *target : out.base_target});
+        edits.push_back({tag.begin, tag.end, std::move(rewritten), TEdit::Plain, {}});
       }
-      rewritten += ">";
-      out.links.push_back({*href, target ? *target : out.base_target});
-      edits.push_back({tag.begin, tag.end, std::move(rewritten), TEdit::Plain, {}});
+    }
+    if (wants_title) {
+      size_t at = tag.end - 1;
+      if (at > tag.begin && html[at - 1] == '/') --at;
+      edits.push_back({at,
+                       at,
+                       " title=\"" + std::string(kAnchorTitleMark) + EscapeAttr(*anchor_id) + "\"",
+                       TEdit::Plain,
+                       {}});
     }
   }
   if (edits.empty()) return out;
@@ -202,6 +223,7 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
   }
   out.rewritten = true;
   out.html.reserve(html.size() + merged.size() + 1024);
+  if (hooks && hooks->merged) merged = hooks->merged(merged, tokens);
   const bool blank = merged.find_first_not_of(" \n") == std::string::npos;
   size_t pos = 0;
   for (auto& edit : edits) {

@@ -39,6 +39,8 @@ struct TSheetHooks {
   std::function<std::string(const std::string& href, const TDocTokens& tokens)> external;
   // The CSS to put in place of the text of a <style> element.
   std::function<std::string(const std::string& css, const TDocTokens& tokens)> inline_css;
+  // The CSS of all the document's sheets, merged into one, as it goes to the renderer.
+  std::function<std::string(const std::string& css, const TDocTokens& tokens)> merged;
 };
 
 struct TPreparedHtml {
@@ -51,6 +53,9 @@ struct TPreparedHtml {
 };
 
 inline constexpr std::string_view kLinkPrefix = "tevra-link:";
+// Begins the title given to elements with an id (U+E000, a private-use character); the view
+// shows no tool tip for such titles.
+inline constexpr std::string_view kAnchorTitleMark = "\xEE\x80\x80";
 
 // Without hooks, stylesheets stay as the document has them.
 TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks = nullptr);

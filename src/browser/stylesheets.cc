@@ -164,11 +164,16 @@ bool ReadSelector(std::string_view text, TCssSelector& selector) {
       ++i;
       continue;
     }
-    if (compound_start) selector.compounds.emplace_back();
+    if (compound_start) {
+      selector.compounds.emplace_back();
+      selector.compounds.back().start = i;
+    }
     TCssCompound& compound = selector.compounds.back();
     if (c == '[') {
       size_t close = FindTopLevel(text, i + 1, "]");
       if (close == std::string_view::npos) return false;
+      compound.other = true;
+      selector.specificity += 0x10;
       i = close + 1;
       compound_start = false;
       continue;
@@ -185,6 +190,8 @@ bool ReadSelector(std::string_view text, TCssSelector& selector) {
         name += "()";
       }
       if (!(name == "link" || name == "enabled") || name_start - i > 1) last_has_pseudo = true;
+      compound.other = true;
+      selector.specificity += 0x10;
       i = end;
       compound_start = false;
       continue;
@@ -202,6 +209,8 @@ bool ReadSelector(std::string_view text, TCssSelector& selector) {
       }
       end = std::min(end, text.size());
       if (end == i + 1) return false;
+      selector.specificity += c == '.' ? 0x10 : 0x100;
+      if (escaped) compound.other = true;
       if (!escaped) {
         std::string value = LowerText(text.substr(i + 1, end - i - 1));
         (c == '.' ? compound.classes : compound.ids).push_back(value);
@@ -220,6 +229,7 @@ bool ReadSelector(std::string_view text, TCssSelector& selector) {
       size_t end = i;
       while (end < text.size() && IsIdentChar(text[end])) ++end;
       compound.name = LowerText(text.substr(i, end - i));
+      selector.specificity += 1;
       selector.needs.push_back("e:" + compound.name);
       i = end;
       compound_start = false;
@@ -576,6 +586,155 @@ TCssSheet ParseCss(std::string_view css, const TCssReads& reads) {
 std::string PruneCss(const TCssSheet& sheet, const TDocTokens& tokens) {
   TDocTokens lower = LowerTokens(tokens);
   return SheetText(sheet, &lower);
+}
+
+namespace {
+
+// Properties that may set the same thing: one family per first word ("border-left-color" and
+// "border"), the font shorthand also setting the line height.
+std::string PropertyFamily(std::string_view name) {
+  if (name.substr(0, 4) == "-qt-") return std::string(name);
+  std::string family(name.substr(0, name.find('-')));
+  if (family == "line") return "font";
+  return family;
+}
+
+std::vector<std::string> Families(const std::string& declarations) {
+  std::vector<std::string> families;
+  for (std::string_view decl : SplitTopLevel(declarations, ';')) {
+    size_t colon = decl.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string family = PropertyFamily(Trim(decl.substr(0, colon)));
+    if (std::find(families.begin(), families.end(), family) == families.end())
+      families.push_back(family);
+  }
+  return families;
+}
+
+bool SharesFamily(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (const auto& x : a)
+    if (std::find(b.begin(), b.end(), x) != b.end()) return true;
+  return false;
+}
+
+bool KindSatisfies(const TElementKind& kind, const TCssCompound& compound) {
+  if (!compound.name.empty() && compound.name != kind.name) return false;
+  for (const auto& id : compound.ids)
+    if (id != kind.id) return false;
+  for (const auto& cls : compound.classes)
+    if (!std::binary_search(kind.classes.begin(), kind.classes.end(), cls)) return false;
+  return true;
+}
+
+struct TFlatSelector {
+  const TCssSelector* selector;
+  int order;  // the importer's: the rule's place among the sheet's rules, 0 inside @media
+  const std::vector<std::string>* families;
+  std::vector<size_t> kinds;  // the document's kinds of element its last part fits
+  bool candidate = false;
+  std::vector<std::string> names;  // the element names to give it
+};
+
+}  // namespace
+
+std::string IndexedCss(const TCssSheet& sheet, const TDocTokens& input_tokens) {
+  const TDocTokens tokens = LowerTokens(input_tokens);
+  // The importer weighs a rule by its place plus its specificity times 0x100; with 256 rules
+  // or more the place spills into the specificity and weights no longer shift alike.
+  int top_rules = 0;
+  for (const TCssItem& item : sheet.items)
+    if (!item.media) top_rules += static_cast<int>(item.rules.size());
+  if (top_rules >= 0x100 || tokens.kinds.empty()) return CssText(sheet);
+
+  std::vector<std::vector<std::string>> families;
+  std::vector<TFlatSelector> flat;
+  std::vector<std::pair<size_t, size_t>> rule_span;  // per rule: its selectors in `flat`
+  for (const TCssItem& item : sheet.items)
+    for (const TCssRule& rule : item.rules) families.push_back(Families(rule.declarations));
+  int order = 0;
+  size_t rule_index = 0;
+  for (const TCssItem& item : sheet.items) {
+    for (const TCssRule& rule : item.rules) {
+      size_t first = flat.size();
+      for (const TCssSelector& selector : rule.selectors) {
+        TFlatSelector f{&selector, item.media ? 0 : order, &families[rule_index], {}, false, {}};
+        const TCssCompound& last = selector.compounds.back();
+        for (size_t k = 0; k < tokens.kinds.size(); ++k)
+          if (KindSatisfies(tokens.kinds[k], last)) f.kinds.push_back(k);
+        f.candidate = !item.media && last.name.empty() && last.ids.empty() && !last.other &&
+                      !last.classes.empty() && !f.kinds.empty();
+        for (size_t k : f.kinds) {
+          const std::string& name = tokens.kinds[k].name;
+          if (std::find(f.names.begin(), f.names.end(), name) == f.names.end())
+            f.names.push_back(name);
+        }
+        flat.push_back(std::move(f));
+      }
+      rule_span.push_back({first, flat.size()});
+      if (!item.media) ++order;
+      ++rule_index;
+    }
+  }
+  // A selector that weighs one more keeps its place against every other that weighs one more;
+  // against one that stays, the order can turn where both fit an element and set one thing.
+  auto turns = [](const TFlatSelector& shifted, const TFlatSelector& other) {
+    const int s = shifted.selector->specificity, so = other.selector->specificity;
+    if (!((so == s && other.order > shifted.order) || (so == s + 1 && other.order < shifted.order)))
+      return false;
+    if (!SharesFamily(*shifted.families, *other.families)) return false;
+    for (size_t k : shifted.kinds)
+      if (std::find(other.kinds.begin(), other.kinds.end(), k) != other.kinds.end()) return true;
+    return false;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (TFlatSelector& f : flat) {
+      if (!f.candidate) continue;
+      for (const TFlatSelector& other : flat) {
+        if (&other == &f || other.candidate || !turns(f, other)) continue;
+        f.candidate = false;
+        changed = true;
+        break;
+      }
+    }
+  }
+  std::string out;
+  size_t next = 0;
+  auto append_rule = [&](const TCssRule& rule, std::string& to) {
+    auto [first, end] = rule_span[next++];
+    bool first_selector = true;
+    for (size_t i = first; i < end; ++i) {
+      const TFlatSelector& f = flat[i];
+      const std::string& text = f.selector->text;
+      std::vector<std::string> texts;
+      if (f.candidate) {
+        size_t at = f.selector->compounds.back().start;
+        bool star = text[at] == '*';
+        for (const std::string& name : f.names)
+          texts.push_back(text.substr(0, at) + name + text.substr(at + (star ? 1 : 0)));
+      } else {
+        texts.push_back(text);
+      }
+      for (const std::string& t : texts) {
+        if (!first_selector) to += ',';
+        to += t;
+        first_selector = false;
+      }
+    }
+    to += '{';
+    to += rule.declarations;
+    to += "}\n";
+  };
+  for (const TCssItem& item : sheet.items) {
+    if (!item.media) {
+      for (const TCssRule& rule : item.rules) append_rule(rule, out);
+      continue;
+    }
+    out += "@media " + item.prelude + " {\n";
+    for (const TCssRule& rule : item.rules) append_rule(rule, out);
+    out += "}\n";
+  }
+  return out;
 }
 
 std::string CssText(const TCssSheet& sheet) {

@@ -24,10 +24,13 @@ namespace tevra {
 struct TCssCompound {
   std::string name;  // empty for none or "*"
   std::vector<std::string> classes, ids;
+  bool other = false;  // attribute selectors or pseudo-classes
+  size_t start = 0;    // offset in the selector's text
 };
 
 struct TCssSelector {
   std::string text;
+  int specificity = 0;  // as the importer weighs it: names 1, classes and the like 0x10, ids 0x100
   std::vector<TCssCompound> compounds;
   // What an element must be for the selector to match anything in a document: "e:" element
   // names (lower case), "c:" classes and "i:" ids (lower case: the comparison ignores case).
@@ -66,6 +69,12 @@ TCssSheet ParseCss(std::string_view css, const TCssReads& reads = GuessImporterR
 std::string PruneCss(const TCssSheet& sheet, const TDocTokens& tokens);
 // The same without the token test.
 std::string CssText(const TCssSheet& sheet);
+// The sheet (one sheet: every sheet of a document merged) with selectors whose last part names
+// only classes given the element names that carry those classes in the document, so the
+// importer looks them up by name instead of testing them on every element and its ancestors.
+// Every such selector weighs one more; one is left as it is where that could change which
+// declaration wins on an element of the document.
+std::string IndexedCss(const TCssSheet& sheet, const TDocTokens& tokens);
 
 // Whether the importer knows the property (lower case).
 bool KnownCssProperty(std::string_view name);

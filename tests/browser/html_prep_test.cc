@@ -58,6 +58,19 @@ TEST(HtmlPrepTest, LinksWithTargetsGetPrivateAddresses) {
   EXPECT_NE(p.html.find("<a href=\"tevra-link:0\" class=\"c\">t</a>"), std::string::npos);
 }
 
+TEST(HtmlPrepTest, ElementsWithIdsGetTitlesOfTheirOwn) {
+  const std::string mark(kAnchorTitleMark);
+  TPreparedHtml p = PrepareHtml(
+      "<h2 id=a>x</h2><a name=\"b\"/><p id=c title=t>y</p><a href=q target=f id=d>z</a>");
+  ASSERT_TRUE(p.rewritten);
+  EXPECT_NE(p.html.find("<h2 id=a title=\"" + mark + "a\">"), std::string::npos) << p.html;
+  EXPECT_NE(p.html.find("<a name=\"b\" title=\"" + mark + "b\"/>"), std::string::npos) << p.html;
+  EXPECT_NE(p.html.find("<p id=c title=t>"), std::string::npos) << "an own title stays";
+  EXPECT_NE(p.html.find("<a href=\"tevra-link:0\" id=\"d\" title=\"" + mark + "d\">"),
+            std::string::npos)
+      << p.html;
+}
+
 TEST(HtmlPrepTest, DocumentsWithoutTargetsOrSheetsStayAsTheyAre) {
   TPreparedHtml p = PrepareHtml("<p>x <a href=y>y</a><link rel=stylesheet href=s.css>");
   EXPECT_FALSE(p.rewritten);

@@ -42,6 +42,7 @@ class TDocBrowser : public QTextBrowser {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void Decode(const QString& stored, QString& address, QString& target) const;

@@ -73,6 +73,11 @@ TPreparedDocument PrepareDocumentUtf8(const std::string& html, const QString& ba
   hooks.inline_css = [&dir](const std::string& css, const TDocTokens& tokens) {
     return InlineSheetText(css, dir, tokens, SheetCache(), prune_sheets);
   };
+  if (prune_sheets) {
+    hooks.merged = [](const std::string& css, const TDocTokens& tokens) {
+      return IndexedCss(ParseCss(css, [](std::string_view) { return true; }), tokens);
+    };
+  }
   TPreparedHtml prepared = PrepareHtml(html, &hooks);
   TPreparedDocument doc;
   doc.title = QString::fromStdString(prepared.title);
