@@ -49,6 +49,8 @@ class TFrameSplitter : public QSplitter {
   TFrameSplitter(Qt::Orientation orientation, std::vector<TFrameLength> lengths)
       : QSplitter(orientation), lengths_(std::move(lengths)) {
     setChildrenCollapsible(false);
+    // A frame border the user sees and can drag.
+    setStyleSheet(QStringLiteral("QSplitter::handle { background-color: palette(mid); }"));
     connect(this, &QSplitter::splitterMoved, this, [this] { dragged_ = true; });
   }
 
@@ -229,7 +231,8 @@ struct TFrameViewer::TImpl {
   static QString ResolveResource(const QUrl& address, const QString& base_dir) {
     // Qt re-encodes what the document wrote; try the text as Qt keeps it, then decoded.
     for (const QString& text :
-         {address.toString(QUrl::FullyEncoded), address.toString(QUrl::FullyDecoded)}) {
+         {address.toString(QUrl::FullyEncoded),
+          QUrl::fromPercentEncoding(address.toString(QUrl::FullyEncoded).toUtf8())}) {
       std::string file = SplitAnchor(Std(text)).file;
       std::string found = FindExistingFile(LinkFilePath(file, Std(base_dir)));
       if (!found.empty()) return Qs(found);

@@ -47,7 +47,8 @@ struct THTMLViewer::TImpl {
   QVariant LoadResource(int type, const QUrl& address, const QString& dir) {
     if (type != QTextDocument::ImageResource) return {};
     for (const QString& text :
-         {address.toString(QUrl::FullyEncoded), address.toString(QUrl::FullyDecoded)}) {
+         {address.toString(QUrl::FullyEncoded),
+          QUrl::fromPercentEncoding(address.toString(QUrl::FullyEncoded).toUtf8())}) {
       std::string found =
           FindExistingFile(LinkFilePath(SplitAnchor(text.toStdString()).file, dir.toStdString()));
       if (!found.empty()) {
