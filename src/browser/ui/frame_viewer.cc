@@ -396,9 +396,12 @@ struct TFrameViewer::TImpl {
   }
 
   // Loads a document as the view's new main document.
-  void LoadMain(const QString& file, const QString& anchor) {
-    if (root && root->file == file && root->browser && !file.isEmpty()) {
-      // Same document: move to the anchor without reading it again.
+  // Shows a document as the view's main document. The document shown already is read again
+  // when asked to load it (it may have changed, like a results page written anew) and is only
+  // moved to the anchor when a link leads into it; either way it stays one history entry.
+  void LoadMain(const QString& file, const QString& anchor, bool read_again) {
+    const bool same = root && !file.isEmpty() && root->file == file;
+    if (same && !read_again && root->browser) {
       if (!anchor.isEmpty())
         root->browser->scrollToAnchor(anchor);
       else
@@ -408,10 +411,16 @@ struct TFrameViewer::TImpl {
       HistoryChanged();
       return;
     }
-    if (THistoryEntry* current = history.Current()) current->scroll_y = ScrollOf(root.get());
+    THistoryEntry* current = history.Current();
+    if (current && !same) current->scroll_y = ScrollOf(root.get());
     ShowFile(root.get(), file, anchor, nullptr);
     frame_log.Clear();
-    history.Add(THistoryEntry{Std(file), Std(anchor), 0});
+    if (same && current && current->file == Std(file)) {
+      current->anchor = Std(anchor);
+      current->scroll_y = 0;
+    } else {
+      history.Add(THistoryEntry{Std(file), Std(anchor), 0});
+    }
     active = FirstBrowser(root.get());
     HistoryChanged();
   }
@@ -502,7 +511,7 @@ struct TFrameViewer::TImpl {
     if (path.empty()) throw TViewerError("Can't locate file: " + DecodePercent(wanted));
     QString file = Qs(path);
     if (node == root.get()) {
-      LoadMain(file, anchor);
+      LoadMain(file, anchor, false);
       return;
     }
     if (node->file == file && node->browser) {
@@ -571,13 +580,12 @@ TFrameViewer::~TFrameViewer() {
 
 void TFrameViewer::LoadFromFile(const QString& location) {
   TLocationParts parts = SplitAnchor(Std(location));
-  std::string wanted = parts.file;
-  if (!wanted.empty() && wanted[0] != '/') wanted = Std(QDir::currentPath()) + "/" + wanted;
-  std::string path =
-      parts.file.empty() ? std::string() : FindExistingFile(LinkFilePath(wanted, "/"));
+  std::string path = parts.file.empty()
+                         ? std::string()
+                         : FindExistingFile(LinkFilePath(parts.file, Std(QDir::currentPath())));
   if (path.empty()) throw TViewerError("Can't locate file: " + parts.file);
   TImpl::TProcessing processing(d_);
-  d_->LoadMain(Qs(path), Qs(parts.anchor));
+  d_->LoadMain(Qs(path), Qs(parts.anchor), true);
 }
 
 void TFrameViewer::LoadFromString(const QString& html, const QString& base_dir) {

@@ -383,6 +383,16 @@ TEST_F(FrameViewerHistoryTest, KeepsTheTenNewestAndDiscardsOnNewLoad) {
   EXPECT_FALSE(view_.FwdButtonEnabled());
 }
 
+TEST_F(FrameViewerHistoryTest, LoadingTheShownFileAgainReadsItAsOneEntry) {
+  view_.LoadFromFile(docs_[0]);
+  view_.LoadFromFile(docs_[1]);
+  WriteFile(docs_[1], "<title>New</title><p>Written anew</p>");
+  view_.LoadFromFile("file://" + docs_[1] + "#x");
+  EXPECT_NE(BrowserWithText(&view_, "Written anew"), nullptr);
+  EXPECT_EQ(view_.DocumentTitle(), "New");
+  EXPECT_EQ(view_.History(), (QStringList{docs_[1], docs_[0]}));
+}
+
 TEST_F(FrameViewerHistoryTest, SetHistoryIndexMovesAndIgnoresBadPositions) {
   for (int i = 0; i < 3; ++i) view_.LoadFromFile(docs_[i]);
   int changes = history_changes_;
