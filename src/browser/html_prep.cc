@@ -77,6 +77,44 @@ bool SafeColor(const std::string& value) {
   return true;
 }
 
+char LowerChar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `text` holds `word` (lower case, not empty) in any letter case.
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+  const char first = word[0];
+  for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+    if (LowerChar(text[i]) != first) continue;
+    size_t k = 1;
+    while (k < word.size() && LowerChar(text[i + k]) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
+// Adds what the tag contributes to what a selector can name.
+void CollectTokens(const THtmlTag& tag, TDocTokens& tokens,
+                   std::unordered_set<std::string>& kind_keys) {
+  tokens.elements.insert(tag.name);
+  TElementKind kind;
+  kind.name = tag.name;
+  if (const auto* cls = tag.Attr("class")) {
+    for (auto& w : Words(*cls, false)) {
+      kind.classes.push_back(Lower(w));
+      tokens.classes.insert(std::move(w));
+    }
+    std::sort(kind.classes.begin(), kind.classes.end());
+  }
+  if (const auto* id = tag.Attr("id")) {
+    tokens.ids.insert(*id);
+    kind.id = Lower(*id);
+  }
+  std::string key = kind.name + '\x01' + kind.id;
+  for (const auto& c : kind.classes) key += '\x01' + c;
+  if (kind_keys.insert(std::move(key)).second) tokens.kinds.push_back(std::move(kind));
+}
+
 struct TEdit {
   size_t begin, end;
   std::string text;
@@ -106,6 +144,9 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
   out.frameset = ParseFrameset(html);
   TDocTokens tokens;
   std::unordered_set<std::string> kind_keys;
+  // Only a document with sheets needs to be known to them.
+  const bool collect_tokens =
+      hooks && (ContainsNoCase(html, "<style") || ContainsNoCase(html, "stylesheet"));
   std::vector<TEdit> edits;
   bool have_title = false;
   TTagScanner scanner(html);
@@ -113,7 +154,7 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
   while (scanner.Next(tag)) {
     const std::string& name = tag.name;
     if (name[0] == '/') continue;
-    tokens.elements.insert(name);
+    if (collect_tokens) CollectTokens(tag, tokens, kind_keys);
     // Qt's format table hashes no anchor names, so every element with its own id lands in one
     // hash chain and a page with many of them loads in quadratic time; a title of its own (a
     // hashed property, never shown as a tool tip) keeps the chains short.
@@ -122,24 +163,6 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
     bool wants_title = anchor_id && !anchor_id->empty() && !tag.Attr("title") &&
                        tag.end > tag.begin && html[tag.end - 1] == '>' && name != "style" &&
                        name != "link" && name != "script" && name != "title" && name != "meta";
-    {
-      TElementKind kind;
-      kind.name = name;
-      if (const auto* cls = tag.Attr("class")) {
-        for (auto& w : Words(*cls, false)) {
-          kind.classes.push_back(Lower(w));
-          tokens.classes.insert(std::move(w));
-        }
-        std::sort(kind.classes.begin(), kind.classes.end());
-      }
-      if (const auto* id = tag.Attr("id")) {
-        tokens.ids.insert(*id);
-        kind.id = Lower(*id);
-      }
-      std::string key = kind.name + '\x01' + kind.id;
-      for (const auto& c : kind.classes) key += '\x01' + c;
-      if (kind_keys.insert(std::move(key)).second) tokens.kinds.push_back(std::move(kind));
-    }
     if (name == "title") {
       size_t from = tag.end;
       size_t to = scanner.SkipRawText("title");
