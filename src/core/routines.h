@@ -36,6 +36,8 @@ std::string AddBackslashShort(const std::string& path);
 
 // Environment value of `name` (ASCII case ignored); "/" when there is none.
 std::string GetEnvValue(const std::string& name);
+// As GetEnvValue, but tells whether the variable exists; `value` is left alone when it does not.
+bool LookupEnvValue(const std::string& name, std::string* value);
 
 // Drops leading blanks (0x20 only).
 std::string TrimLeadingBlanks(const std::string& text);
