@@ -35,6 +35,15 @@ TProgramLink SplitProgramLink(const std::string& url) {
   return {address.substr(0, separator), address.substr(separator + 1)};
 }
 
+TProgramLink SplitMessageLink(const std::string& url) {
+  const std::string address = CutUtf8(url, kMaxCommandLine);
+  const size_t blank = address.find(' ');
+  const size_t question = address.find('?');
+  const size_t separator = question < blank ? question : blank;
+  if (separator == std::string::npos) return {address, std::string()};
+  return {address.substr(0, separator), address.substr(separator + 1)};
+}
+
 bool IsMessageLink(const std::string& expanded_target) {
   return UpperCase(FileNamePart(expanded_target)) == "SHOWMESSAGE";
 }

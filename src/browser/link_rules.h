@@ -29,6 +29,10 @@ struct TProgramLink {
 // first "?". Without either the whole address is the target and the argument is empty.
 TProgramLink SplitProgramLink(const std::string& url);
 
+// The split for the message pseudo-link: as SplitProgramLink, except that a "?" before the first
+// blank splits there, so that "SHOWMESSAGE?Hello world" carries the whole sentence.
+TProgramLink SplitMessageLink(const std::string& url);
+
 // True when the file name part of the expanded target is "SHOWMESSAGE" in any letter case.
 bool IsMessageLink(const std::string& expanded_target);
 

@@ -84,6 +84,26 @@ TEST(LinkRulesTest, ProgramLinkSplitsAtFirstBlankElseFirstQuestionMark) {
   EXPECT_EQ(SplitProgramLink(std::string(250, 'a') + ".exe?xyz").argument, "");
 }
 
+TEST(LinkRulesTest, MessageLinkSplitsAtAQuestionMarkBeforeTheFirstBlank) {
+  struct Case {
+    std::string url;
+    std::string target;
+    std::string argument;
+  } cases[] = {
+      {"SHOWMESSAGE?Hello from TEVRA. Bye?", "SHOWMESSAGE", "Hello from TEVRA. Bye?"},
+      {"SHOWMESSAGE?Hello!", "SHOWMESSAGE", "Hello!"},
+      {"SHOWMESSAGE Hello? Yes", "SHOWMESSAGE", "Hello? Yes"},
+      {"SHOWMESSAGE", "SHOWMESSAGE", ""},
+      {"?", "", ""},
+  };
+  for (const Case& c : cases) {
+    const TProgramLink link = SplitMessageLink(c.url);
+    EXPECT_EQ(link.target, c.target) << c.url;
+    EXPECT_EQ(link.argument, c.argument) << c.url;
+  }
+  EXPECT_EQ(SplitMessageLink("SHOWMESSAGE?" + std::string(300, 'x')).argument.size(), 243u);
+}
+
 TEST(LinkRulesTest, MessageLinkIsNamedShowMessage) {
   struct Case {
     std::string target;
