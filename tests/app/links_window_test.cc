@@ -153,6 +153,14 @@ TEST_F(LinksWindowTest, BackNextAndTheHistoryMenuWalkTheVisitedPages) {
   window_->HistoryItems[1]->trigger();
   EXPECT_EQ(Shown(), page);
 
+  // The keys of Back and Forward.
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QTest::keyClick(window_->HTMLViewer1->ActiveViewer(), Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(Shown(), sky);
+  QTest::keyClick(window_->HTMLViewer1->ActiveViewer(), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(Shown(), page);
+
   Click("BACK");  // nothing older than the demo page: it stays
   EXPECT_EQ(Shown(), page);
   Click("front page");
