@@ -68,9 +68,10 @@ void THistoryController::HTMLViewer1HistoryChange() {
     if (!item) continue;
     if (i < count) {
       item->setText(MenuCaption(history[i]));
-      item->setCheckable(true);
-      item->setVisible(true);
+      // Only the current entry carries a mark; the others show none, not an empty box.
+      item->setCheckable(i == index);
       item->setChecked(i == index);
+      item->setVisible(true);
     } else {
       item->setVisible(false);
     }
