@@ -36,13 +36,17 @@
 
 #include "app/tfm_splash.h"
 #include "browser/ui/frame_viewer.h"
+#include "browser/ui/history_controller.h"
 #include "browser/ui/html_viewer.h"
+#include "browser/ui/link_controller.h"
 #include "core/color_text.h"
 #include "core/ini_file.h"
 #include "core/routines.h"
 #include "core/version.h"
 #include "platform/color_map.h"
+#include "platform/process.h"
 #include "platform/prompts.h"
+#include "platform/sound.h"
 #include "search/ui/search_page.h"
 
 namespace tevra {
@@ -480,7 +484,23 @@ void TFM_PlatForm::BuildPopupMenu() {
 
 // Controllers of the subsystems are created here, before the window reads its settings, and
 // set the hooks they provide.
-void TFM_PlatForm::CreateControllers() {}
+void TFM_PlatForm::CreateControllers() {
+  launcher_ = std::make_unique<TSystemLauncher>();
+  sound_player_ = std::make_unique<TQtSoundPlayer>();
+  links_ = new TLinkController(*this, browser_widgets_, *launcher_, *sound_player_, this);
+  links_->Bind();
+  // Back and Next into another folder refresh through the location commands' Refresh.
+  history_ = new THistoryController(
+      *this, browser_widgets_,
+      [this] {
+        if (Hooks.Refresh) Hooks.Refresh();
+      },
+      this);
+  history_->Bind();
+  Hooks.Back = [this] { history_->POP_BackClick(BT_Prev); };
+  Hooks.Next = [this] { history_->POP_BackClick(BT_Next); };
+  Hooks.HistoryClick = [this](int tag) { history_->HistoryClick(tag); };
+}
 
 // ---------------------------------------------------------------------------------------------
 // Start-up

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,11 @@ class QToolButton;
 namespace tevra {
 
 class TFrameViewer;
+class THistoryController;
+class TLauncher;
+class TLinkController;
 class TSearchPage;
+class TSoundPlayer;
 
 // The start-up settings the window holds after reading them (section "StartUp").
 struct TStartUpSettings {
@@ -89,6 +94,9 @@ class TFM_PlatForm : public QMainWindow, public THost {
   bool NoExit() const { return features_.NoExit; }
   bool FixedFrame() const { return features_.FixedFrame; }
   const TFeatureState& Features() const { return features_; }
+  // Link activation and the history (tests replace the program starter and the sound player).
+  TLinkController& Links() { return *links_; }
+  THistoryController& History() { return *history_; }
 
   // Runs a modal dialog (tests replace it so nothing blocks).
   std::function<int(QDialog&)> RunModal;
@@ -249,6 +257,10 @@ class TFM_PlatForm : public QMainWindow, public THost {
   bool activated_once_ = false;
   bool activation_pending_ = false;
   bool idle_installed_ = false;
+  std::unique_ptr<TLauncher> launcher_;
+  std::unique_ptr<TSoundPlayer> sound_player_;
+  TLinkController* links_ = nullptr;       // child of the window
+  THistoryController* history_ = nullptr;  // child of the window
 };
 
 }  // namespace tevra
