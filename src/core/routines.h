@@ -21,8 +21,12 @@ void SplitFields(const std::string& text, std::vector<std::string>& fields, char
 // First occurrence of `old_text` found without regard to ASCII case is replaced by `new_text`.
 std::string ReplaceFirstText(const std::string& text, const std::string& old_text,
                              const std::string& new_text);
-// Repeats ReplaceFirstText until `old_text` no longer occurs (`new_text` must not contain it;
-// when it does, each original occurrence is replaced once so the call always ends).
+// Repeats ReplaceFirstText until `old_text` no longer occurs, so occurrences that a replacement
+// forms with its neighbours are replaced too ("<<BR>BR>" with "<BR>" -> "" gives ""). That repeat
+// only happens while `new_text` is shorter than `old_text` and does not contain it; otherwise each
+// occurrence is replaced once, left to right, and the search goes on after the inserted text, so
+// the call always ends (old "a", new "aa" doubles every "a" once). An empty `old_text` does
+// nothing.
 void ReplaceAllText(std::string& text, const std::string& old_text, const std::string& new_text);
 
 // The native separator is "/". AddBackslash appends it unless the path already ends with "/" or
@@ -32,6 +36,8 @@ std::string AddBackslashShort(const std::string& path);
 
 // Environment value of `name` (ASCII case ignored); "/" when there is none.
 std::string GetEnvValue(const std::string& name);
+// As GetEnvValue, but tells whether the variable exists; `value` is left alone when it does not.
+bool LookupEnvValue(const std::string& name, std::string* value);
 
 // Drops leading blanks (0x20 only).
 std::string TrimLeadingBlanks(const std::string& text);

@@ -1,0 +1,213 @@
+// tevra-search: the document search engine from the command line, for scripts and measuring.
+// It applies the search page's rules and prints the accepted files sorted as the result list
+// sorts them.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/routines.h"
+#include "search/file_scan.h"
+#include "search/keyword_request.h"
+
+namespace {
+
+constexpr char kUsage[] = R"(Usage: tevra-search [OPTIONS] [KEYWORDS...]
+
+Searches the files of a directory tree for keywords and prints the full path of every file
+found, sorted without regard to letter case. The keyword arguments are joined with blanks and
+split as the search page splits them: at "+" when the text holds one, else at blanks; a double
+quote also separates keywords.
+
+Combination (one of):
+  --any               any of the words (OR), the default
+  --all               all the words (AND)
+  --phrase            the whole text as one phrase, blanks included
+Matching:
+  --case              respect letter case (by default a-z and A-Z match each other)
+  --whole-word        a keyword must stand between blanks, line breaks, or ! , . / : ?
+  --convert           seek accented characters as HTML entities (é as &eacute;)
+Files:
+  --dir DIR           directory to search (default: the current directory)
+  --files PATTERNS    file name patterns separated by ";" (default "*.htm", which also
+                      finds ".html" names); "*" and "?" are wildcards, case is ignored
+  --no-subdirs        do not descend into subdirectories
+  --size OP N         size in bytes compared with OP: one of = > >= < <=; N = 0 means no test
+  --age OP N          age in days (0 = changed today) compared with OP; N = 0 means no test
+Other:
+  --jobs N            content tests running at once (default: the number of processors)
+  --help              show this text
+
+Exit status: 0 when a file was found, 1 when none was, 2 on an error.
+
+Examples:
+  tevra-search --dir ~/site computer+floppy disk     finds "computer" or "floppy disk"
+  tevra-search --all --whole-word --dir docs disk drive
+  tevra-search --phrase --case --files "*.htm;*.txt" --size "<=" 32000 "Floppy Disk"
+  tevra-search --convert --age "<" 7 café
+)";
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+bool ParseInt(const std::string& text, long long& value) {
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, value);
+  return !text.empty() && r.ec == std::errc() && r.ptr == end;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ca = static_cast<unsigned char>(a[i]);
+    unsigned char cb = static_cast<unsigned char>(b[i]);
+    if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 0x20);
+    if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 0x20);
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+
+int Main(int argc, char** argv) {
+  tevra::TSearchRequest request;
+  request.Directory = ".";
+  int jobs = 0;
+  std::vector<std::string> keywords;
+  bool options_done = false;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string inline_value;
+    bool has_inline = false;
+    if (!options_done && arg.rfind("--", 0) == 0 && arg.size() > 2) {
+      const size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        inline_value = arg.substr(eq + 1);
+        arg.resize(eq);
+        has_inline = true;
+      }
+    }
+    auto value = [&](const char* what) -> std::string {
+      if (has_inline) {
+        has_inline = false;
+        return inline_value;
+      }
+      if (i + 1 >= argc) throw UsageError(arg + " needs " + what);
+      return argv[++i];
+    };
+    auto comparison = [&](std::string& op_text, long long& limit) {
+      const std::string op = value("a comparison (one of = > >= < <=) and a number");
+      if (tevra::TextToFileComp(op) == tevra::fctNone)
+        throw UsageError("malformed comparison for " + arg + ": \"" + op +
+                         "\" is not one of = > >= < <=");
+      if (i + 1 >= argc) throw UsageError(arg + " " + op + " needs a number");
+      const std::string number = argv[++i];
+      if (!ParseInt(number, limit))
+        throw UsageError("malformed comparison for " + arg + ": \"" + number +
+                         "\" is not a whole number");
+      op_text = op;
+    };
+
+    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
+      keywords.push_back(argv[i]);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--any") {
+      request.SearchTypeIndex = tevra::kSearchTypeAny;
+    } else if (arg == "--all") {
+      request.SearchTypeIndex = tevra::kSearchTypeAll;
+    } else if (arg == "--phrase") {
+      request.SearchTypeIndex = tevra::kSearchTypePhrase;
+    } else if (arg == "--case") {
+      request.CaseSense = true;
+    } else if (arg == "--whole-word") {
+      request.WholeWord = true;
+    } else if (arg == "--convert") {
+      request.ConvertSymbols = true;
+    } else if (arg == "--no-subdirs") {
+      request.IncSubDir = false;
+    } else if (arg == "--dir") {
+      request.Directory = value("a directory");
+    } else if (arg == "--files") {
+      request.FileSpecs = value("file name patterns");
+    } else if (arg == "--size") {
+      long long limit = 0;
+      comparison(request.FileSizeCompText, limit);
+      request.FileSizeLimit = limit;
+    } else if (arg == "--age") {
+      long long limit = 0;
+      comparison(request.FileAgeCompText, limit);
+      if (limit < INT32_MIN || limit > INT32_MAX) throw UsageError("--age: number out of range");
+      request.FileAgeLimit = static_cast<int32_t>(limit);
+    } else if (arg == "--jobs") {
+      const std::string text = value("a number");
+      long long n = 0;
+      if (!ParseInt(text, n) || n < 1 || n > 1024)
+        throw UsageError("--jobs needs a whole number from 1 to 1024, not \"" + text + "\"");
+      jobs = static_cast<int>(n);
+    } else {
+      throw UsageError("unknown option " + arg);
+    }
+    if (has_inline) throw UsageError(arg + " takes no value");
+  }
+
+  struct stat st {};
+  if (request.Directory.empty() || ::stat(request.Directory.c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "tevra-search: no such directory: %s\n", request.Directory.c_str());
+    return 2;
+  }
+  request.Directory = tevra::AddBackslash(request.Directory);
+  for (size_t k = 0; k < keywords.size(); ++k) {
+    if (k > 0) request.Keywords += ' ';
+    request.Keywords += keywords[k];
+  }
+
+  tevra::TFileScan scan;
+  // The settings of the main window's scanner: hidden and system files are listed too.
+  scan.FileType = tevra::TFileType{tevra::ftReadOnly, tevra::ftHidden, tevra::ftSystem,
+                                   tevra::ftArchive, tevra::ftNormal};
+  scan.Jobs = jobs;
+  tevra::ApplySearchRequest(request, scan);
+  scan.SetStartScan(true);
+
+  std::vector<std::string> lines = std::move(scan.FoundFiles);
+  std::stable_sort(lines.begin(), lines.end(), LessNoCase);
+  static char out_buffer[1 << 16];
+  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+  for (const std::string& line : lines) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "tevra-search: cannot write the results: %s\n", std::strerror(errno));
+    return 2;
+  }
+  return lines.empty() ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "tevra-search: %s\nTry \"tevra-search --help\" for the options.\n",
+                 e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tevra-search: %s\n", e.what());
+    return 2;
+  }
+}

@@ -1,0 +1,177 @@
+#include "core/file_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace tevra {
+namespace {
+
+unsigned char FoldAscii(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// Classic wildcard match with single-star backtracking, ASCII case ignored.
+bool WildcardMatch(std::string_view name, std::string_view pattern) {
+  size_t n = 0, p = 0;
+  size_t star = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || FoldAscii(static_cast<unsigned char>(pattern[p])) ==
+                                  FoldAscii(static_cast<unsigned char>(name[n])))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
+  if (pattern.empty()) return false;
+  if (pattern == "*.*") return true;
+  if (WildcardMatch(name, pattern)) return true;
+  // Short-name rule: "base.ext" with a three-character ext also matches "base.extension".
+  const size_t pattern_dot = pattern.rfind('.');
+  if (pattern_dot == std::string_view::npos || pattern.size() - pattern_dot - 1 != 3) return false;
+  if (pattern.substr(pattern_dot + 1).find('*') != std::string_view::npos) return false;
+  const size_t name_dot = name.rfind('.');
+  if (name_dot == std::string_view::npos || name.size() - name_dot - 1 <= 3) return false;
+  std::string shortened(name.substr(0, name_dot + 4));
+  return WildcardMatch(shortened, pattern);
+}
+
+bool ListingOrderLess(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char ca = FoldAscii(static_cast<unsigned char>(a[i]));
+    const unsigned char cb = FoldAscii(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+int32_t PackedLocalTime(std::time_t t) {
+  struct tm local {};
+  if (localtime_r(&t, &local) == nullptr) return 0;
+  int year = local.tm_year + 1900;
+  if (year < 1980) return (0 << 25) | (1 << 21) | (1 << 16);
+  if (year > 2107) year = 2107;
+  const uint32_t date =
+      static_cast<uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  const uint32_t time = static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) |
+                                              (std::min(local.tm_sec, 59) / 2));
+  return static_cast<int32_t>((date << 16) | time);
+}
+
+bool StatEntry(int dir_fd, const std::string& name, TSearchRec& rec) {
+  struct stat st {};
+  if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) return false;
+  int32_t attr = 0;
+  if (S_ISDIR(st.st_mode)) {
+    attr |= faDirectory;
+  } else if (!S_ISREG(st.st_mode)) {
+    return false;
+  }
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attr |= faReadOnly;
+  if (!name.empty() && name[0] == '.') attr |= faHidden;
+  rec.Name = name;
+  rec.Attr = attr;
+  rec.Size = static_cast<int64_t>(st.st_size);
+  rec.MTime = st.st_mtime;
+  rec.Time = PackedLocalTime(st.st_mtime);
+  rec.Dev = st.st_dev;
+  rec.Ino = st.st_ino;
+  return true;
+}
+
+TDirectoryListing::TDirectoryListing(TDirectoryListing&& other) noexcept
+    : fd_(other.fd_), dev_(other.dev_), ino_(other.ino_), entries_(std::move(other.entries_)) {
+  other.fd_ = -1;
+}
+
+TDirectoryListing& TDirectoryListing::operator=(TDirectoryListing&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    dev_ = other.dev_;
+    ino_ = other.ino_;
+    entries_ = std::move(other.entries_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+TDirectoryListing::~TDirectoryListing() {
+  Close();
+}
+
+void TDirectoryListing::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool TDirectoryListing::Open(const std::string& dir_path) {
+  Close();
+  entries_.clear();
+  const int fd = ::open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  // The stream gets its own descriptor so fd_ stays usable for StatEntry after closedir.
+  const int stream_fd = ::dup(fd);
+  DIR* dir = stream_fd >= 0 ? fdopendir(stream_fd) : nullptr;
+  if (dir == nullptr) {
+    if (stream_fd >= 0) ::close(stream_fd);
+    ::close(fd);
+    return false;
+  }
+  while (struct dirent* e = readdir(dir)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    entries_.push_back(Entry{n, e->d_type});
+  }
+  closedir(dir);
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& a, const Entry& b) { return ListingOrderLess(a.name, b.name); });
+  fd_ = fd;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  return true;
+}
+
+std::vector<TSearchRec> TDirectoryListing::Find(std::string_view pattern, int32_t mask) const {
+  std::vector<TSearchRec> found;
+  if (fd_ < 0) return found;
+  for (const Entry& e : entries_) {
+    if (!MatchesFilePattern(e.name, pattern)) continue;
+    // Skip what the mask excludes before asking for metadata.
+    if (e.name[0] == '.' && (mask & faHidden) == 0) continue;
+    if (e.type == DT_DIR && (mask & faDirectory) == 0) continue;
+    if (e.type != DT_DIR && e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+    TSearchRec rec;
+    if (!StatEntry(fd_, e.name, rec)) continue;
+    if (!PassesAttributeMask(rec.Attr, mask)) continue;
+    found.push_back(std::move(rec));
+  }
+  return found;
+}
+
+}  // namespace tevra

@@ -1,0 +1,94 @@
+// Directory listing in the terms the scanner expects: name patterns matched without regard to
+// ASCII case, Windows-style attributes derived from POSIX metadata, a deterministic order, links
+// followed to their targets and everything but regular files and directories left out.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tevra {
+
+// Attribute bits of a listing record.
+constexpr int32_t faReadOnly = 0x01;
+constexpr int32_t faHidden = 0x02;
+constexpr int32_t faSysFile = 0x04;
+constexpr int32_t faVolumeID = 0x08;
+constexpr int32_t faDirectory = 0x10;
+constexpr int32_t faArchive = 0x20;
+
+// One listed entry. `Time` is the MS-DOS packed local date and time (date in the high 16 bits);
+// `MTime` keeps the exact modification time. Dev and Ino identify a directory's target.
+struct TSearchRec {
+  int32_t Time = 0;
+  int64_t Size = 0;
+  int32_t Attr = 0;
+  std::string Name;
+  std::time_t MTime = 0;
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+};
+
+// Whether `name` matches one pattern: "*" and "?" wildcards, ASCII case ignored, "*.*" matches
+// every name, and a pattern whose extension has exactly three characters also matches names
+// whose longer extension begins with them ("*.htm" matches "page.html").
+bool MatchesFilePattern(std::string_view name, std::string_view pattern);
+
+// Whether an entry with these attributes is listed under `mask`: hidden, system, volume and
+// directory entries only when the mask holds that attribute.
+inline bool PassesAttributeMask(int32_t attr, int32_t mask) {
+  constexpr int32_t kExcluding = faHidden | faSysFile | faVolumeID | faDirectory;
+  return (attr & kExcluding & ~mask) == 0;
+}
+
+// MS-DOS packed local date and time of a POSIX time.
+int32_t PackedLocalTime(std::time_t t);
+
+// Fills `rec` from the metadata of the entry `name` of the open directory `dir_fd` (links
+// followed). False for entries that are absent, broken links, FIFOs, sockets or devices.
+bool StatEntry(int dir_fd, const std::string& name, TSearchRec& rec);
+
+// The names of one directory, read once and sorted by name without regard to ASCII case, then
+// by bytes. The directory stays open (for StatEntry) until the listing is closed or destroyed.
+class TDirectoryListing {
+ public:
+  struct Entry {
+    std::string name;
+    unsigned char type;  // d_type of the directory entry
+  };
+
+  TDirectoryListing() = default;
+  TDirectoryListing(const TDirectoryListing&) = delete;
+  TDirectoryListing& operator=(const TDirectoryListing&) = delete;
+  TDirectoryListing(TDirectoryListing&& other) noexcept;
+  TDirectoryListing& operator=(TDirectoryListing&& other) noexcept;
+  ~TDirectoryListing();
+
+  // Reads `dir_path`; false (and no entries) when it cannot be opened as a directory.
+  bool Open(const std::string& dir_path);
+  void Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  dev_t Dev() const { return dev_; }
+  ino_t Ino() const { return ino_; }
+  const std::vector<Entry>& Entries() const { return entries_; }
+
+  // The records of the entries that match `pattern` and pass `mask`, in listing order.
+  std::vector<TSearchRec> Find(std::string_view pattern, int32_t mask) const;
+
+ private:
+  int fd_ = -1;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  std::vector<Entry> entries_;
+};
+
+// Listing order of two names.
+bool ListingOrderLess(std::string_view a, std::string_view b);
+
+}  // namespace tevra

@@ -1,0 +1,574 @@
+#include "search/file_scan.h"
+
+#include <dirent.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+namespace tevra {
+namespace {
+
+// Dates are day numbers counted from 1899-12-30, the time of day as the fraction.
+constexpr int64_t kUnixEpochDayNumber = 25569;
+
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int32_t DaysInMonth(int32_t year, int32_t month) {
+  static constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 31;
+  if (month == 2 && TFileScan::IsLeapYear(year)) return 29;
+  return kDays[month - 1];
+}
+
+bool EncodeDate(int32_t year, int32_t month, int32_t day, double& out) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(year, month)) {
+    return false;
+  }
+  out = static_cast<double>(DaysFromCivil(year, month, day) + kUnixEpochDayNumber);
+  return true;
+}
+
+double LocalDayNumber(std::time_t t) {
+  struct tm local {};
+  localtime_r(&t, &local);
+  const int64_t days = DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  return static_cast<double>(days + kUnixEpochDayNumber) + seconds / 86400.0;
+}
+
+double EndOfToday() {
+  const std::time_t now = std::time(nullptr);
+  return std::floor(LocalDayNumber(now)) + 0.99999;
+}
+
+bool Compare(int64_t value, TFileCompType comp, int64_t limit) {
+  switch (comp) {
+    case fctEqual:
+      return value == limit;
+    case fctGreaterThan:
+      return value > limit;
+    case fctLessThan:
+      return value < limit;
+    case fctGreaterThanOrEqual:
+      return value >= limit;
+    case fctLessThanOrEqual:
+      return value <= limit;
+    case fctNone:
+      break;
+  }
+  return true;
+}
+
+size_t Utf8Length(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string PadLeft(const std::string& s, size_t width) {
+  const size_t len = Utf8Length(s);
+  return len >= width ? s : std::string(width - len, ' ') + s;
+}
+
+std::string LocaleThousandsSeparator() {
+  std::string sep;
+  if (locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr))) {
+    if (const char* s = nl_langinfo_l(THOUSEP, loc)) sep = s;
+    freelocale(loc);
+  }
+  return sep.empty() ? "," : sep;
+}
+
+std::string FormatThousandsWith(int64_t value, const std::string& sep) {
+  const bool negative = value < 0;
+  std::string digits = std::to_string(value);
+  if (negative) digits.erase(0, 1);
+  std::string out;
+  const size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+  out.append(digits, 0, lead);
+  for (size_t i = lead; i < digits.size(); i += 3) {
+    out += sep;
+    out.append(digits, i, 3);
+  }
+  return negative ? "-" + out : out;
+}
+
+struct DirKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const DirKey&) const = default;
+};
+struct DirKeyHash {
+  size_t operator()(const DirKey& k) const {
+    return std::hash<uint64_t>()(static_cast<uint64_t>(k.ino) * 1000003u ^
+                                 static_cast<uint64_t>(k.dev));
+  }
+};
+
+}  // namespace
+
+std::string FormatThousands(int64_t value) {
+  return FormatThousandsWith(value, LocaleThousandsSeparator());
+}
+
+// One scan: the traversal, the look-ahead of content tests and the examination in order.
+class TFileScan::Run {
+ public:
+  explicit Run(TFileScan& scan);
+  ~Run();
+  void Execute();
+
+ private:
+  enum JobState : int { kQueued, kRunning, kDone };
+  struct Job {
+    std::string path;
+    std::atomic<int> state{kQueued};
+    int32_t result = kNoMatch;
+  };
+  struct Item {
+    bool is_file = true;
+    std::shared_ptr<const std::string> dir_path;
+    TSearchRec rec;
+    double end_of_day = 0;
+    bool size_age_pass = true;
+    std::shared_ptr<Job> job;
+  };
+  struct Frame {
+    std::shared_ptr<const std::string> dir_path;
+    TDirectoryListing listing;
+    double end_of_day = 0;
+    size_t pattern = 0;
+    bool pattern_listed = false;
+    std::vector<TSearchRec> files;
+    size_t next_file = 0;
+    bool files_done = false;
+    std::vector<TSearchRec> subdirs;
+    size_t next_subdir = 0;
+  };
+
+  void PushFrame(const std::string& path);
+  bool NextItem(Item& item);
+  void Fill();
+  void Examine(Item& item);
+  int32_t ContentTest(Item& item);
+  std::string ResultLine(const std::string& dir_path, const TSearchRec& rec) const;
+  void Stop();
+  void WorkerLoop();
+  void RunJob(Job& job, TMatchBuffer& buffer);
+
+  TFileScan& scan_;
+  // Settings taken when the scan starts.
+  std::vector<std::string> patterns_;
+  int32_t mask_ = 0;
+  bool inc_subdir_ = true;
+  bool content_ = false;
+  TFileMatcher matcher_;
+  bool buffer_events_ = false;
+  std::string thousands_sep_;
+
+  std::vector<Frame> stack_;
+  std::unordered_set<DirKey, DirKeyHash> visited_;
+  std::deque<Item> items_;
+  size_t pending_jobs_ = 0;
+  bool traversal_done_ = false;
+  bool stopped_ = false;
+
+  // Worker pool.
+  size_t max_items_ = 1;
+  size_t max_pending_jobs_ = 0;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable work_cv_;
+  std::deque<std::shared_ptr<Job>> queue_;
+  bool shutdown_ = false;
+  std::atomic<bool> cancel_{false};
+  TMatchBuffer own_buffer_;
+};
+
+TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSettings()) {
+  const std::string& specs = scan_.FileSpecs;
+  size_t start = 0;
+  while (true) {
+    const size_t semi = specs.find(';', start);
+    patterns_.push_back(specs.substr(start, semi == std::string::npos ? semi : semi - start));
+    if (semi == std::string::npos) break;
+    start = semi + 1;
+  }
+  const TFileType ft = scan_.FileType;
+  if (ft.Has(ftReadOnly)) mask_ |= faReadOnly;
+  if (ft.Has(ftHidden)) mask_ |= faHidden;
+  if (ft.Has(ftSystem)) mask_ |= faSysFile;
+  if (ft.Has(ftVolumeID)) mask_ |= faVolumeID;
+  if (ft.Has(ftArchive)) mask_ |= faArchive;
+  inc_subdir_ = scan_.IncSubDir;
+  content_ = !scan_.SearchStrings.empty();
+  buffer_events_ = scan_.OnBeforeBufferScan || scan_.OnAfterBufferScan;
+  if (scan_.ShowSize) thousands_sep_ = LocaleThousandsSeparator();
+
+  int jobs = scan_.Jobs;
+  if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (content_ && !buffer_events_ && jobs > 1) {
+    const size_t workers = static_cast<size_t>(jobs);
+    max_pending_jobs_ = 8 * workers;
+    max_items_ = 4096;
+    for (size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  }
+}
+
+TFileScan::Run::~Run() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shutdown_ = true;
+    cancel_ = true;
+    queue_.clear();
+  }
+  work_cv_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+void TFileScan::Run::WorkerLoop() {
+  TMatchBuffer buffer;
+  while (true) {
+    std::shared_ptr<Job> job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      work_cv_.wait(lock, [this] { return shutdown_ || !queue_.empty(); });
+      if (shutdown_) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    RunJob(*job, buffer);
+  }
+}
+
+void TFileScan::Run::RunJob(Job& job, TMatchBuffer& buffer) {
+  int expected = kQueued;
+  if (!job.state.compare_exchange_strong(expected, kRunning)) return;  // taken by the consumer
+  job.result = cancel_.load(std::memory_order_relaxed)
+                   ? kNoMatch
+                   : matcher_.SearchFile(job.path, buffer, &cancel_);
+  job.state.store(kDone, std::memory_order_release);
+  job.state.notify_all();
+}
+
+void TFileScan::Run::PushFrame(const std::string& path) {
+  Frame frame;
+  frame.dir_path =
+      std::make_shared<const std::string>(!path.empty() && path.back() == '/' ? path : path + "/");
+  frame.end_of_day = EndOfToday();
+  frame.listing.Open(*frame.dir_path);
+  stack_.push_back(std::move(frame));
+}
+
+bool TFileScan::Run::NextItem(Item& item) {
+  while (!stack_.empty()) {
+    Frame& f = stack_.back();
+    if (!f.files_done) {
+      while (f.pattern < patterns_.size()) {
+        if (!f.pattern_listed) {
+          f.files = f.listing.Find(patterns_[f.pattern], mask_);
+          f.next_file = 0;
+          f.pattern_listed = true;
+        }
+        if (f.next_file < f.files.size()) {
+          item = Item{};
+          item.is_file = true;
+          item.dir_path = f.dir_path;
+          item.rec = std::move(f.files[f.next_file++]);
+          item.end_of_day = f.end_of_day;
+          return true;
+        }
+        ++f.pattern;
+        f.pattern_listed = false;
+        f.files.clear();
+      }
+      f.files_done = true;
+      if (inc_subdir_) {
+        for (const TDirectoryListing::Entry& e : f.listing.Entries()) {
+          // Names with a period are never entered; hidden names start with one.
+          if (e.name.find('.') != std::string::npos) continue;
+          if (e.type != DT_DIR && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+          TSearchRec rec;
+          if (!StatEntry(f.listing.Fd(), e.name, rec) || (rec.Attr & faDirectory) == 0) continue;
+          f.subdirs.push_back(std::move(rec));
+        }
+      }
+      // The directory's descriptor is not needed any more: deep trees hold none open.
+      f.listing.Close();
+    }
+    while (f.next_subdir < f.subdirs.size()) {
+      TSearchRec& rec = f.subdirs[f.next_subdir++];
+      if (!visited_.insert(DirKey{rec.Dev, rec.Ino}).second) continue;
+      item = Item{};
+      item.is_file = false;
+      item.dir_path = f.dir_path;
+      item.rec = rec;
+      const std::string child = *f.dir_path + rec.Name;
+      PushFrame(child);  // invalidates f
+      return true;
+    }
+    stack_.pop_back();
+  }
+  return false;
+}
+
+void TFileScan::Run::Fill() {
+  while (!traversal_done_ && items_.size() < max_items_ &&
+         (max_pending_jobs_ == 0 || pending_jobs_ < max_pending_jobs_)) {
+    Item item;
+    if (!NextItem(item)) {
+      traversal_done_ = true;
+      break;
+    }
+    if (item.is_file) {
+      const TSearchRec& rec = item.rec;
+      if (scan_.FileSizeComp != fctNone && !Compare(rec.Size, scan_.FileSizeComp, scan_.FileSize))
+        item.size_age_pass = false;
+      if (item.size_age_pass && scan_.FileAgeComp != fctNone) {
+        const int64_t age =
+            static_cast<int64_t>(std::trunc(item.end_of_day - LocalDayNumber(rec.MTime)));
+        if (!Compare(age, scan_.FileAgeComp, scan_.FileAge)) item.size_age_pass = false;
+      }
+      if (item.size_age_pass && content_ && !workers_.empty()) {
+        item.job = std::make_shared<Job>();
+        item.job->path = *item.dir_path + rec.Name;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          queue_.push_back(item.job);
+        }
+        work_cv_.notify_one();
+        ++pending_jobs_;
+      }
+    }
+    items_.push_back(std::move(item));
+  }
+}
+
+int32_t TFileScan::Run::ContentTest(Item& item) {
+  if (!item.job) {
+    const std::string path = *item.dir_path + item.rec.Name;
+    if (buffer_events_) {
+      return matcher_.SearchFile(path, own_buffer_, nullptr, &scan_.OnBeforeBufferScan,
+                                 &scan_.OnAfterBufferScan);
+    }
+    return matcher_.SearchFile(path, own_buffer_);
+  }
+  --pending_jobs_;
+  Job& job = *item.job;
+  // A test that no worker has begun yet is run here rather than waited for.
+  RunJob(job, own_buffer_);
+  int state = job.state.load(std::memory_order_acquire);
+  while (state != kDone) {
+    job.state.wait(state, std::memory_order_acquire);
+    state = job.state.load(std::memory_order_acquire);
+  }
+  return job.result;
+}
+
+std::string TFileScan::Run::ResultLine(const std::string& dir_path, const TSearchRec& rec) const {
+  std::string line = scan_.IncDirName ? dir_path + rec.Name : rec.Name;
+  if (scan_.ShowSize) line += "  " + PadLeft(FormatThousandsWith(rec.Size, thousands_sep_), 12);
+  if (scan_.ShowDate) {
+    struct tm local {};
+    localtime_r(&rec.MTime, &local);
+    char date[32], time[32];
+    std::snprintf(date, sizeof date, "%4.2d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    line += "  " + PadLeft(date, 10) + "  " + PadLeft(time, 8);
+  }
+  if (scan_.ShowAttr) {
+    static constexpr struct {
+      int32_t bit;
+      char letter;
+    } kLetters[] = {{faReadOnly, 'R'}, {faHidden, 'H'},    {faSysFile, 'S'},
+                    {faVolumeID, 'V'}, {faDirectory, 'D'}, {faArchive, 'A'}};
+    line += "  ";
+    for (const auto& l : kLetters) line += (rec.Attr & l.bit) ? l.letter : '-';
+  }
+  return line;
+}
+
+void TFileScan::Run::Examine(Item& item) {
+  const std::string& dir_path = *item.dir_path;
+  const TSearchRec& rec = item.rec;
+  if (scan_.CurrInfoLabel) scan_.CurrInfoLabel(dir_path + rec.Name + std::string(78, ' '));
+  bool accepted = item.size_age_pass;
+  if (scan_.EndYear() != 0 && scan_.StartYear() == 0) {
+    scan_.start_year_ = 1900;
+    scan_.start_month_ = 1;
+    scan_.start_day_ = 1;
+  }
+  if (scan_.StartYear() != 0 && scan_.EndYear() != 0) {
+    double start = 0, end = 0;
+    if (EncodeDate(scan_.StartYear(), scan_.StartMonth(), scan_.StartDay(), start) &&
+        EncodeDate(scan_.EndYear(), scan_.EndMonth(), scan_.EndDay(), end)) {
+      const double t = LocalDayNumber(rec.MTime);
+      if (!(start < t && t < end)) accepted = false;
+    }
+  }
+  if (item.size_age_pass && content_ && ContentTest(item) <= 0) accepted = false;
+  item.job.reset();
+  if (accepted) {
+    if (scan_.OnFoundFile) scan_.OnFoundFile(dir_path, rec);
+    scan_.FoundFiles.push_back(ResultLine(dir_path, rec));
+  }
+  if (scan_.ProcessMessages) scan_.ProcessMessages();
+  if (scan_.Aborted) {
+    scan_.FoundFiles.push_back(kAbortedLine);
+    Stop();
+    return;
+  }
+  if (scan_.MatchLimit > 0 && scan_.FoundFiles.size() >= static_cast<size_t>(scan_.MatchLimit)) {
+    scan_.FoundFiles.push_back(kMatchLimitLine);
+    Stop();
+  }
+}
+
+void TFileScan::Run::Stop() {
+  stopped_ = true;
+  cancel_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.clear();
+  }
+  items_.clear();
+}
+
+void TFileScan::Run::Execute() {
+  std::string root = scan_.Directory;
+  if (scan_.SearchAllDrives) root = "/";  // one root on this system
+  PushFrame(root);
+  if (stack_.back().listing.IsOpen()) {
+    visited_.insert(DirKey{stack_.back().listing.Dev(), stack_.back().listing.Ino()});
+  }
+  while (!stopped_) {
+    Fill();
+    if (items_.empty()) break;
+    Item item = std::move(items_.front());
+    items_.pop_front();
+    // A stop requested from an event handler ends the loops without a line.
+    if (scan_.Aborted) break;
+    if (item.is_file) {
+      Examine(item);
+    } else if (scan_.OnFoundDirectory) {
+      scan_.OnFoundDirectory(*item.dir_path, item.rec);
+    }
+  }
+}
+
+TFileScan::TFileScan() : DelimitersBefore(MakeCharSet(" ")), DelimitersAfter(MakeCharSet(" ,.")) {}
+
+TFileScan::~TFileScan() = default;
+
+TMatchSettings TFileScan::CurrentMatchSettings() const {
+  TMatchSettings s;
+  s.SearchStrings = SearchStrings;
+  s.SearchType = SearchType;
+  s.SearchStringType = SearchStringType;
+  s.CaseSense = CaseSense;
+  s.DelimitersBefore = DelimitersBefore;
+  s.DelimitersAfter = DelimitersAfter;
+  return s;
+}
+
+void TFileScan::SetStartScan(bool value) {
+  if (!value) return;
+  Aborted = false;
+  if (!AppendItems) FoundFiles.clear();
+  if (OnStartSearch) OnStartSearch();
+  {
+    Run run(*this);
+    run.Execute();
+  }
+  if (OnEndSearch) OnEndSearch();
+}
+
+bool TFileScan::IsLeapYear(int32_t year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+void TFileScan::SetStartYear(int32_t value) {
+  if (value == start_year_) return;
+  if (value != 0 && value <= 1900)
+    throw EInvalidStartEndDate("Invalid Start Year: Year Must be > 1900 - Or Equal 0");
+  start_year_ = value;
+}
+
+void TFileScan::SetStartMonth(int32_t value) {
+  if (value == start_month_) return;
+  if (value != 0 && (value <= 0 || value > 12))
+    throw EInvalidStartEndDate("Invalid Start Month: Month Must be 0 < Month > 13 - Or Equal to 0");
+  start_month_ = value;
+}
+
+void TFileScan::SetStartDay(int32_t value) {
+  if (value == start_day_) return;
+  if (value != 0 && (value <= 0 || value > DaysInMonth(start_year_, start_month_)))
+    throw EInvalidStartEndDate("Invalid Start Day: Day Must be 0 > Day < (Max for Month)");
+  start_day_ = value;
+}
+
+void TFileScan::SetEndYear(int32_t value) {
+  if (value == end_year_) return;
+  if (value != 0 && value <= 1900)
+    throw EInvalidStartEndDate("Invalid End Year: Year Must be > 1900 or Equal 0");
+  end_year_ = value;
+}
+
+void TFileScan::SetEndMonth(int32_t value) {
+  if (value == end_month_) return;
+  if (value != 0 && (value <= 0 || value > 12))
+    throw EInvalidStartEndDate("Invalid End Month: Month Must be 0 < Month > 13 - Or Equal to 0");
+  end_month_ = value;
+}
+
+void TFileScan::SetEndDay(int32_t value) {
+  if (value == end_day_) return;
+  if (value != 0 && (value <= 0 || value > DaysInMonth(end_year_, end_month_)))
+    throw EInvalidStartEndDate("Invalid End Day: Day Must be 0 > Day < (Max for Month)");
+  end_day_ = value;
+}
+
+int32_t TFileScan::SearchFile(const std::string& file_name) {
+  TFileMatcher matcher(CurrentMatchSettings());
+  TMatchBuffer buffer;
+  return matcher.SearchFile(file_name, buffer, nullptr, &OnBeforeBufferScan, &OnAfterBufferScan);
+}
+
+int32_t TFileScan::ScanBuffer(char* buffer, const char* search_string, int32_t count) {
+  if (buffer == nullptr || search_string == nullptr || count < 0) return -1;
+  auto* bytes = reinterpret_cast<unsigned char*>(buffer);
+  if (!CaseSense) UpperCaseAscii(bytes, static_cast<size_t>(count));
+  TFileMatcher matcher(CurrentMatchSettings());
+  const std::string needle = PrepareSearchString(search_string, CaseSense);
+  return matcher.FindAccepted(bytes, static_cast<size_t>(count), needle, TBufferContext{}) ? 1 : 0;
+}
+
+bool TFileScan::CheckWordBounds(const char* buffer_start, int32_t count, const char* search_string,
+                                const char* pos) {
+  TFileMatcher matcher(CurrentMatchSettings());
+  const size_t len = PrepareSearchString(search_string, true).size();
+  return matcher.CheckWordBounds(reinterpret_cast<const unsigned char*>(buffer_start),
+                                 static_cast<size_t>(count), len,
+                                 static_cast<size_t>(pos - buffer_start));
+}
+
+}  // namespace tevra

@@ -1,0 +1,151 @@
+// TFileScan walks a directory tree, selects files by name patterns, attributes, size, age,
+// modification date and content, and collects one result line per accepted file. A scan runs on
+// the calling thread; content tests of the next files may run ahead on worker threads, but
+// everything observable happens in traversal order, so the result equals a sequential scan.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/file_listing.h"
+#include "search/matcher.h"
+
+namespace tevra {
+
+enum TFileAttr { ftReadOnly, ftHidden, ftSystem, ftVolumeID, ftArchive, ftNormal };
+
+// Set of TFileAttr, bit n for the n-th member.
+struct TFileType {
+  uint8_t bits = 0;
+  constexpr TFileType() = default;
+  constexpr TFileType(std::initializer_list<TFileAttr> attrs) {
+    for (TFileAttr a : attrs) bits = static_cast<uint8_t>(bits | (1u << a));
+  }
+  constexpr bool Has(TFileAttr a) const { return (bits >> a) & 1u; }
+  friend constexpr bool operator==(TFileType, TFileType) = default;
+};
+
+enum TFileCompType {
+  fctNone,
+  fctEqual,
+  fctGreaterThan,
+  fctLessThan,
+  fctGreaterThanOrEqual,
+  fctLessThanOrEqual
+};
+
+using TFoundFileEvent = std::function<void(const std::string& DirPath, const TSearchRec& FileInfo)>;
+using TFoundDirectoryEvent =
+    std::function<void(const std::string& DirPath, const TSearchRec& DirInfo)>;
+using TStartSearchEvent = std::function<void()>;
+using TEndSearchEvent = std::function<void()>;
+
+class EInvalidStartEndDate : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr char kAbortedLine[] = "   ***** Search Aborted by User *****   ";
+inline constexpr char kMatchLimitLine[] =
+    "  *** Search Match Limit has been meet!  Search Stopped.";
+
+class TFileScan {
+ public:
+  TFileScan();
+  ~TFileScan();
+  TFileScan(const TFileScan&) = delete;
+  TFileScan& operator=(const TFileScan&) = delete;
+
+  std::string Name;
+  int Tag = 0;
+
+  // Properties without a rule of their own: reading and writing store the value. They are
+  // taken when a scan starts.
+  TFileType FileType{ftNormal};
+  bool IncSubDir = true;
+  std::string Directory = "/";
+  bool SearchAllDrives = false;
+  std::string FileSpecs = "*.*";
+  std::vector<std::string> SearchStrings;
+  TStringSearchType SearchStringType = sst_Normal;
+  TSearchType SearchType = st_Or;
+  bool CaseSense = false;
+  int64_t FileSize = 0;
+  TFileCompType FileSizeComp = fctNone;
+  int32_t FileAge = 0;
+  TFileCompType FileAgeComp = fctNone;
+  // Shows the file being examined (the progress label); may be empty.
+  std::function<void(const std::string& caption)> CurrInfoLabel;
+  bool ShowSize = false;
+  bool ShowDate = false;
+  bool ShowAttr = false;
+  bool AppendItems = false;
+  bool IncDirName = true;
+  int32_t MatchLimit = 0;
+
+  // Setting true runs a scan and returns when it is over; always reads false.
+  bool StartScan() const { return false; }
+  void SetStartScan(bool value);
+
+  // Validating date setters; a rejected value throws EInvalidStartEndDate.
+  int32_t StartYear() const { return start_year_; }
+  int32_t StartMonth() const { return start_month_; }
+  int32_t StartDay() const { return start_day_; }
+  int32_t EndYear() const { return end_year_; }
+  int32_t EndMonth() const { return end_month_; }
+  int32_t EndDay() const { return end_day_; }
+  void SetStartYear(int32_t value);
+  void SetStartMonth(int32_t value);
+  void SetStartDay(int32_t value);
+  void SetEndYear(int32_t value);
+  void SetEndMonth(int32_t value);
+  void SetEndDay(int32_t value);
+
+  TFoundFileEvent OnFoundFile;
+  TFoundDirectoryEvent OnFoundDirectory;
+  TStartSearchEvent OnStartSearch;
+  TEndSearchEvent OnEndSearch;
+  TBeforeBufferScanEvent OnBeforeBufferScan;
+  TAfterBufferScanEvent OnAfterBufferScan;
+
+  // Public, unpublished members.
+  std::vector<std::string> FoundFiles;
+  std::atomic<bool> Aborted{false};
+  TCharSet DelimitersBefore;
+  TCharSet DelimitersAfter;
+
+  // "Let the window process its pending messages", called after every examined file.
+  std::function<void()> ProcessMessages;
+  // Content tests running at once: 0 picks the number of processors, 1 tests on the calling
+  // thread only.
+  int Jobs = 0;
+
+  // The content test of one file: 1 match, 0 no match, -1 cannot open or read, -2 other failure.
+  int32_t SearchFile(const std::string& file_name);
+  // Searches the first `count` bytes of `buffer` (case-folded in place when case does not
+  // matter); 1 found with the word rule satisfied, 0 not found, -1 failure.
+  int32_t ScanBuffer(char* buffer, const char* search_string, int32_t count);
+  // Whether the occurrence at `pos` satisfies SearchStringType; the buffer's own start and end
+  // are word edges.
+  bool CheckWordBounds(const char* buffer_start, int32_t count, const char* search_string,
+                       const char* pos);
+
+  static bool IsLeapYear(int32_t year);
+
+ private:
+  class Run;
+  TMatchSettings CurrentMatchSettings() const;
+
+  int32_t start_year_ = 0, start_month_ = 0, start_day_ = 0;
+  int32_t end_year_ = 0, end_month_ = 0, end_day_ = 0;
+};
+
+// "1,234,567" with the thousands separator of the user's locale.
+std::string FormatThousands(int64_t value);
+
+}  // namespace tevra

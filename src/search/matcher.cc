@@ -1,0 +1,329 @@
+#include "search/matcher.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "core/routines.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace tevra {
+namespace {
+
+// The carry is at most 255 bytes; it is placed right before the block.
+constexpr size_t kCarryRoom = 256;
+constexpr size_t kPadding = 64;
+
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() { ::close(fd_); }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Reads until `size` bytes or the end of the file; -1 on a failed read.
+ssize_t ReadFull(int fd, unsigned char* into, size_t size) {
+  size_t total = 0;
+  while (total < size) {
+    const ssize_t got = ::read(fd, into + total, size - total);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    total += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(total);
+}
+
+#if defined(__SSE2__)
+__attribute__((target("avx2"))) size_t FindBytesAvx2(const unsigned char* hay, size_t count,
+                                                     const unsigned char* needle, size_t m,
+                                                     size_t& i) {
+  const __m256i vf = _mm256_set1_epi8(static_cast<char>(needle[0]));
+  const __m256i vl = _mm256_set1_epi8(static_cast<char>(needle[m - 1]));
+  for (; i + m - 1 + 32 <= count; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + m - 1));
+    uint32_t mask = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, vf), _mm256_cmpeq_epi8(b, vl))));
+    while (mask != 0) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (std::memcmp(hay + at + 1, needle + 1, m - 2) == 0) return at;
+      mask &= mask - 1;
+    }
+  }
+  return count;
+}
+
+__attribute__((target("avx2"))) void UpperCaseAvx2(unsigned char* data, size_t count, size_t& i) {
+  const __m256i shift = _mm256_set1_epi8(static_cast<char>(128 - 'a'));
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+  const __m256i bit = _mm256_set1_epi8(0x20);
+  for (; i + 32 <= count; i += 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const __m256i lower = _mm256_cmpgt_epi8(limit, _mm256_add_epi8(v, shift));
+    v = _mm256_sub_epi8(v, _mm256_and_si256(lower, bit));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), v);
+  }
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
+
+TCharSet MakeCharSet(const std::string& bytes) {
+  TCharSet set;
+  for (unsigned char c : bytes) set.set(c);
+  return set;
+}
+
+void UpperCaseAscii(unsigned char* data, size_t count) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (kHaveAvx2) UpperCaseAvx2(data, count, i);
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(128 - 'a'));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i bit = _mm_set1_epi8(0x20);
+  for (; i + 16 <= count; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i lower = _mm_cmpgt_epi8(limit, _mm_add_epi8(v, shift));
+    v = _mm_sub_epi8(v, _mm_and_si128(lower, bit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), v);
+  }
+#endif
+  for (; i < count; ++i) {
+    if (data[i] >= 'a' && data[i] <= 'z') data[i] = static_cast<unsigned char>(data[i] - 0x20);
+  }
+}
+
+size_t FindBytes(const unsigned char* hay, size_t count, const unsigned char* needle,
+                 size_t needle_len) {
+  const size_t m = needle_len;
+  if (m == 0 || m > count) return count;
+  if (m == 1) {
+    const void* p = std::memchr(hay, needle[0], count);
+    return p == nullptr ? count : static_cast<size_t>(static_cast<const unsigned char*>(p) - hay);
+  }
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (kHaveAvx2) {
+    const size_t at = FindBytesAvx2(hay, count, needle, m, i);
+    if (at != count) return at;
+  }
+  const __m128i vf = _mm_set1_epi8(static_cast<char>(needle[0]));
+  const __m128i vl = _mm_set1_epi8(static_cast<char>(needle[m - 1]));
+  for (; i + m - 1 + 16 <= count; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
+    uint32_t mask = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, vf), _mm_cmpeq_epi8(b, vl))));
+    while (mask != 0) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (std::memcmp(hay + at + 1, needle + 1, m - 2) == 0) return at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i + m <= count; ++i) {
+    if (hay[i] == needle[0] && hay[i + m - 1] == needle[m - 1] &&
+        std::memcmp(hay + i + 1, needle + 1, m - 2) == 0) {
+      return i;
+    }
+  }
+  return count;
+}
+
+std::string PrepareSearchString(const std::string& text, bool case_sense) {
+  std::string s = CutUtf8(text.substr(0, text.find('\0')), kMaxSearchStringLength);
+  if (!case_sense) UpperCaseAscii(reinterpret_cast<unsigned char*>(s.data()), s.size());
+  return s;
+}
+
+TMatchBuffer::TMatchBuffer()
+    : data_(new unsigned char[kCarryRoom + kReadBufferSize + 2 + kPadding]()),
+      spare_(new unsigned char[kReadBufferSize + kPadding]()) {}
+
+TFileMatcher::TFileMatcher(TMatchSettings settings) : settings_(std::move(settings)) {
+  for (const std::string& s : settings_.SearchStrings) {
+    cut_.push_back(PrepareSearchString(s, true));
+    needles_.push_back(PrepareSearchString(s, settings_.CaseSense));
+  }
+}
+
+bool TFileMatcher::CheckWordBounds(const unsigned char* buffer, size_t count, size_t len,
+                                   size_t pos) const {
+  const bool start_ok = pos == 0 || settings_.DelimitersBefore.test(buffer[pos - 1]);
+  const bool end_ok = pos + len == count || settings_.DelimitersAfter.test(buffer[pos + len]);
+  switch (settings_.SearchStringType) {
+    case sst_Prefix:
+      return start_ok;
+    case sst_Suffix:
+      return end_ok;
+    case sst_Word:
+      return start_ok && end_ok;
+    case sst_Normal:
+      break;
+  }
+  return true;
+}
+
+bool TFileMatcher::FindAccepted(const unsigned char* buffer, size_t count,
+                                const std::string& needle, const TBufferContext& context) const {
+  const size_t m = needle.size();
+  if (m == 0) return false;
+  const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
+  const TStringSearchType type = settings_.SearchStringType;
+  const bool check_start = type == sst_Prefix || type == sst_Word;
+  const bool check_end = type == sst_Suffix || type == sst_Word;
+  size_t pos = 0;
+  while (pos + m <= count) {
+    const size_t off = FindBytes(buffer + pos, count - pos, n, m);
+    if (off == count - pos) return false;
+    const size_t at = pos + off;
+    if (type == sst_Normal) return true;
+    bool ok = true;
+    if (check_start) {
+      ok = at == 0 ? (context.prev_byte < 0 ||
+                      settings_.DelimitersBefore.test(static_cast<size_t>(context.prev_byte)))
+                   : settings_.DelimitersBefore.test(buffer[at - 1]);
+    }
+    if (ok && check_end) {
+      ok = at + m == count ? context.AtFileEnd() : settings_.DelimitersAfter.test(buffer[at + m]);
+    }
+    if (ok) return true;
+    // The search goes on after the end of the rejected occurrence.
+    pos = at + m;
+  }
+  return false;
+}
+
+namespace {
+
+// The lazy look at the next block that tells whether a buffer's end is the file's end.
+struct PeekState {
+  int fd;
+  unsigned char* spare;
+  ssize_t peeked = -2;  // -2: not read yet, -1: the read failed
+};
+
+bool PeekAtFileEnd(void* arg) {
+  auto* peek = static_cast<PeekState*>(arg);
+  if (peek->peeked == -2) peek->peeked = ReadFull(peek->fd, peek->spare, kReadBufferSize);
+  return peek->peeked == 0;
+}
+
+}  // namespace
+
+int32_t TFileMatcher::SearchFile(const std::string& path, TMatchBuffer& buffer,
+                                 const std::atomic<bool>* cancel,
+                                 const TBeforeBufferScanEvent* before,
+                                 const TAfterBufferScanEvent* after) const {
+  try {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return kReadFailure;
+    FdCloser closer(fd);
+    // Only regular files are read: a FIFO or device never blocks the scan.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return kReadFailure;
+
+    const TSearchType search_type = settings_.SearchType;
+    const size_t strings = needles_.size();
+    std::vector<unsigned char> found(strings, 0);
+    size_t outstanding = strings;
+
+    unsigned char* const block = buffer.data() + kCarryRoom;
+    ssize_t got = ReadFull(fd, block, kReadBufferSize);
+    if (got < 0) return kReadFailure;
+    unsigned char* sb = block;
+    size_t len = static_cast<size_t>(got);
+    size_t fresh = len;  // bytes of this buffer not yet case-folded
+    sb[len] = 0;
+    PeekState peek{fd, buffer.spare()};
+    TBufferContext context;
+    context.at_file_end = &PeekAtFileEnd;
+    context.at_file_end_arg = &peek;
+    int32_t read_count = 1;
+    int32_t result = kNoMatch;
+    bool decided = false;
+
+    while (len > 0) {
+      if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return kNoMatch;
+      for (size_t i = 0; i < strings; ++i) {
+        if (search_type == st_And && found[i]) continue;
+        if (before != nullptr && *before) {
+          (*before)(path, cut_[i].c_str(), reinterpret_cast<const char*>(sb), read_count,
+                    settings_.CaseSense);
+        }
+        if (!settings_.CaseSense && fresh > 0) {
+          UpperCaseAscii(sb + len - fresh, fresh);
+          fresh = 0;
+        }
+        const bool hit = FindAccepted(sb, len, needles_[i], context);
+        if (after != nullptr && *after) {
+          (*after)(path, needles_[i].c_str(), reinterpret_cast<const char*>(sb), read_count,
+                   settings_.CaseSense, hit);
+        }
+        if (hit) {
+          if (search_type == st_And) {
+            found[i] = 1;
+            --outstanding;
+          } else {
+            result = kMatch;
+            decided = true;
+            break;
+          }
+        }
+      }
+      if (search_type == st_And && outstanding == 0) {
+        decided = true;
+        result = kMatch;
+      }
+      if (decided) break;
+
+      size_t carry = 0;
+      for (size_t i = 0; i < strings; ++i) {
+        if (!found[i] && needles_[i].size() > carry) carry = needles_[i].size();
+      }
+      if (carry > len) carry = len;
+      if (carry < len) context.prev_byte = sb[len - carry - 1];
+      std::memmove(block - carry, sb + len - carry, carry);
+
+      if (peek.peeked != -2) {
+        if (peek.peeked < 0) return kReadFailure;
+        got = peek.peeked;
+        std::memcpy(block, buffer.spare(), static_cast<size_t>(got));
+        peek.peeked = -2;
+      } else {
+        got = ReadFull(fd, block, kReadBufferSize);
+        if (got < 0) return kReadFailure;
+      }
+      if (got == 0) break;
+      sb = block - carry;
+      len = carry + static_cast<size_t>(got);
+      fresh = static_cast<size_t>(got);
+      sb[len] = 0;
+      ++read_count;
+    }
+    if (search_type == st_Not) result = decided ? kNoMatch : kMatch;
+    return result;
+  } catch (const std::bad_alloc&) {
+    return kOtherFailure;
+  } catch (...) {
+    return kOtherFailure;
+  }
+}
+
+}  // namespace tevra

@@ -1,0 +1,112 @@
+// The buffer matcher: decides whether a file's contents satisfy a list of search strings. Files
+// are read in 30000-byte blocks into one reused buffer; a carry from the end of each block is
+// searched again with the next one. One TFileMatcher holds the prepared strings and settings of a
+// scan and is shared read-only by every thread; each thread brings its own TMatchBuffer.
+#pragma once
+
+#include <atomic>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tevra {
+
+enum TSearchType { st_And, st_Or, st_Not };
+enum TStringSearchType { sst_Normal, sst_Word, sst_Prefix, sst_Suffix };
+
+// A set of byte values.
+using TCharSet = std::bitset<256>;
+TCharSet MakeCharSet(const std::string& bytes);
+
+using TBeforeBufferScanEvent =
+    std::function<void(const std::string& FileName, const char* SearchStrings,
+                       const char* FileBuffer, int32_t ReadCount, bool CaseSense)>;
+using TAfterBufferScanEvent = std::function<void(
+    const std::string& FileName, const char* SearchStrings, const char* FileBuffer,
+    int32_t ReadCount, bool CaseSense, bool ScanSuccessful)>;
+
+constexpr size_t kReadBufferSize = 30000;
+constexpr size_t kMaxSearchStringLength = 255;
+
+// Result codes of a file test.
+constexpr int32_t kMatch = 1;
+constexpr int32_t kNoMatch = 0;
+constexpr int32_t kReadFailure = -1;
+constexpr int32_t kOtherFailure = -2;
+
+struct TMatchSettings {
+  std::vector<std::string> SearchStrings;
+  TSearchType SearchType = st_Or;
+  TStringSearchType SearchStringType = sst_Normal;
+  bool CaseSense = false;
+  TCharSet DelimitersBefore;
+  TCharSet DelimitersAfter;
+};
+
+// Room for one file test: the carry, one block and a spare block for looking one read ahead.
+class TMatchBuffer {
+ public:
+  TMatchBuffer();
+  unsigned char* data() { return data_.get(); }
+  unsigned char* spare() { return spare_.get(); }
+
+ private:
+  std::unique_ptr<unsigned char[]> data_;
+  std::unique_ptr<unsigned char[]> spare_;
+};
+
+// Where a searched buffer stands in its file: the byte before it (none at the file's start)
+// and, asked only when an occurrence touches the buffer's end, whether that end is the file's.
+struct TBufferContext {
+  int prev_byte = -1;                    // -1: the buffer starts the file
+  bool (*at_file_end)(void*) = nullptr;  // null: the buffer's end is the file's end
+  void* at_file_end_arg = nullptr;
+  bool AtFileEnd() const { return at_file_end == nullptr || at_file_end(at_file_end_arg); }
+};
+
+class TFileMatcher {
+ public:
+  explicit TFileMatcher(TMatchSettings settings);
+
+  const TMatchSettings& Settings() const { return settings_; }
+
+  // 1 match, 0 no match, -1 cannot open or read, -2 any other failure. `cancel`, when set,
+  // ends the test early (the result is then meaningless). The events, when attached, are
+  // called once per string and block.
+  int32_t SearchFile(const std::string& path, TMatchBuffer& buffer,
+                     const std::atomic<bool>* cancel = nullptr,
+                     const TBeforeBufferScanEvent* before = nullptr,
+                     const TAfterBufferScanEvent* after = nullptr) const;
+
+  // Searches `count` bytes of `buffer` for `needle` (already prepared: cut and, without case
+  // sense, upper-cased) under the word rule, judging the buffer's edges by `context`. The
+  // buffer must already be upper-cased when case does not matter.
+  bool FindAccepted(const unsigned char* buffer, size_t count, const std::string& needle,
+                    const TBufferContext& context) const;
+
+  // Whether the occurrence at `pos` (length `len`) satisfies the word rule, with the buffer's
+  // own start and end taken as word edges.
+  bool CheckWordBounds(const unsigned char* buffer, size_t count, size_t len, size_t pos) const;
+
+ private:
+  TMatchSettings settings_;
+  std::vector<std::string> cut_;      // the working strings as the events show them
+  std::vector<std::string> needles_;  // the same, case-folded when case does not matter
+};
+
+// A search string as it is sought: cut at its first zero byte and at 255 bytes (moved back to
+// the start of a UTF-8 character), upper-cased when case does not matter.
+std::string PrepareSearchString(const std::string& text, bool case_sense);
+
+// ASCII a-z to A-Z in place.
+void UpperCaseAscii(unsigned char* data, size_t count);
+
+// Position of the first occurrence of `needle` (length >= 1) in `hay`, or `count` when none.
+size_t FindBytes(const unsigned char* hay, size_t count, const unsigned char* needle,
+                 size_t needle_len);
+
+}  // namespace tevra

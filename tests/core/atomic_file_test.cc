@@ -1,0 +1,46 @@
+#include "core/atomic_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tevra {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(AtomicFileTest, ReplacesOrCreatesAndReportsFailures) {
+  std::string pattern = (fs::temp_directory_path() / "tevra_atomic_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const fs::path file = dir / "out.htm";
+  std::string error;
+
+  ASSERT_TRUE(WriteFileAtomically(file.string(), std::string("one\0two", 7), &error)) << error;
+  EXPECT_EQ(ReadAll(file), std::string("one\0two", 7));
+  ASSERT_TRUE(WriteFileAtomically(file.string(), "", &error)) << error;
+  EXPECT_EQ(ReadAll(file), "");
+
+  EXPECT_FALSE(WriteFileAtomically((dir / "no" / "x").string(), "x", &error));
+  EXPECT_EQ(error, std::strerror(ENOENT));
+  fs::create_directory(dir / "sub");
+  EXPECT_FALSE(WriteFileAtomically((dir / "sub").string(), "x", &error));
+  EXPECT_TRUE(fs::is_directory(dir / "sub"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2) << "temporary file left";
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tevra
