@@ -12,6 +12,7 @@
 #include "core/atomic_file.h"
 #include "core/routines.h"
 #include "core/text_codec.h"
+#include "search/file_scan.h"
 
 namespace tevra {
 namespace {
@@ -178,21 +179,6 @@ bool IsStopLine(const std::string& entry) {
 int CountDocuments(const std::vector<std::string>& entries) {
   return static_cast<int>(
       std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !IsStopLine(e); }));
-}
-
-void SortResultEntries(std::vector<std::string>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-      auto ca = static_cast<unsigned char>(a[i]);
-      auto cb = static_cast<unsigned char>(b[i]);
-      if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
-      if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
-      if (ca != cb) return ca < cb;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
-  });
 }
 
 std::string StripTags(const std::string& text, bool& in_tag) {

@@ -9,20 +9,13 @@
 
 namespace tevra {
 
-// The two lines the scanner appends when it stops early; they are not documents.
-inline constexpr const char* kAbortedLine = "   ***** Search Aborted by User *****   ";
-inline constexpr const char* kMatchLimitLine =
-    "  *** Search Match Limit has been meet!  Search Stopped.";
 inline constexpr const char* kNoTitle = "NO TITLE";
 inline constexpr const char* kResultsLocation = "TEVRA Results";
 
+// The two lines the scanner appends when it stops early are not documents.
 bool IsStopLine(const std::string& entry);
 // Entries of the result list that are documents, whether or not their files still exist.
 int CountDocuments(const std::vector<std::string>& entries);
-
-// Orders result entries by full path without regard to ASCII case (byte order breaks ties, so
-// the order never depends on the order of discovery).
-void SortResultEntries(std::vector<std::string>& entries);
 
 // Removes HTML tags. "</H" becomes " <H" and "<BR>" and "<P>" become blanks first (ASCII case
 // ignored), so headings and breaks leave a blank. `in_tag` says whether `text` begins inside a
