@@ -35,6 +35,7 @@ void TDocBrowser::mouseMoveEvent(QMouseEvent* event) {
 
 void TDocBrowser::mousePressEvent(QMouseEvent* event) {
   pressed_link_ = anchorAt(event->position().toPoint());
+  if (OnFocused) OnFocused();  // a click makes the frame active even before focus arrives
   QTextBrowser::mousePressEvent(event);
 }
 
