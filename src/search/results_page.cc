@@ -3,10 +3,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
 
 #include "core/app_dirs.h"
 #include "core/atomic_file.h"
@@ -20,7 +28,9 @@ namespace {
 constexpr int kPieceCount = 6;
 constexpr int kPieceCharacters = 200;
 constexpr size_t kTextLimit = 255;
-constexpr size_t kReadBlock = 8192;
+// The first block covers the 4096 bytes in which a charset is declared; most documents give
+// their 1200 characters from it.
+constexpr size_t kReadBlock = 4096;
 
 // Length of the UTF-8 sequence that `lead` begins; 0 for a byte that cannot begin one.
 size_t Utf8SequenceLength(unsigned char lead) {
@@ -41,6 +51,23 @@ size_t IncompleteUtf8Tail(std::string_view bytes) {
     return length > back ? back : 0;
   }
   return 0;
+}
+
+bool IsAscii(std::string_view bytes) {
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool IsUtf8Text(std::string_view bytes) {
+  return IsAscii(bytes) || IsValidUtf8(bytes);
 }
 
 bool IsUtf8Charset(const std::string& charset) {
@@ -110,7 +137,7 @@ class TDocumentReader {
       decoded_ = DecodeToUtf8(bytes, charset_);
       return;
     }
-    const bool valid = !windows_1252_ && IsValidUtf8(bytes);
+    const bool valid = !windows_1252_ && IsUtf8Text(bytes);
     if (!decided_) {
       decided_ = true;
       windows_1252_ = !valid;
@@ -167,7 +194,89 @@ std::string ItalicLinkAddress(const std::string& path) {
 
 // File names are bytes; one that is not UTF-8 is shown as Windows-1252 so the page stays UTF-8.
 std::string ShownPath(const std::string& path) {
-  return IsValidUtf8(path) ? path : Windows1252ToUtf8(path);
+  return IsUtf8Text(path) ? path : Windows1252ToUtf8(path);
+}
+
+// What the page needs of one entry, found ahead of its turn.
+struct TPreparedEntry {
+  bool exists = false;
+  TDocumentSummary doc;
+};
+
+// Whether the file still exists is asked when the page is written, whenever its summary was
+// read.
+TPreparedEntry PrepareEntry(const std::string& entry, bool summary, TSummaryCache* cache) {
+  TPreparedEntry prepared;
+  if (IsStopLine(entry)) return prepared;
+  std::optional<TDocumentSummary> read_ahead;
+  if (summary && cache) read_ahead = cache->Take(entry);
+  if (!FileExists(entry)) return prepared;
+  prepared.exists = true;
+  if (summary) prepared.doc = read_ahead ? std::move(*read_ahead) : ReadTitleAndSummary(entry);
+  return prepared;
+}
+
+// Prepares the entries in list order on a few threads; Take(i) waits for entry i. Documents are
+// independent, so reading them ahead changes nothing but the time the page takes.
+class TEntryPrefetch {
+ public:
+  TEntryPrefetch(const std::vector<std::string>& entries, bool summary, TSummaryCache* cache,
+                 int jobs)
+      : entries_(entries),
+        summary_(summary),
+        cache_(cache),
+        slots_(entries.size()),
+        ready_(entries.size()) {
+    for (int k = 0; k < jobs; ++k) workers_.emplace_back([this] { Work(); });
+  }
+  ~TEntryPrefetch() {
+    cancel_ = true;
+    for (auto& w : workers_) w.join();
+  }
+
+  TPreparedEntry Take(size_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return ready_[i] != 0; });
+    return std::move(slots_[i]);
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      const size_t i = next_.fetch_add(1);
+      if (i >= entries_.size() || cancel_) return;
+      TPreparedEntry prepared;
+      try {
+        prepared = PrepareEntry(entries_[i], summary_, cache_);
+      } catch (...) {
+        prepared.exists = true;  // out of memory reading it: listed without title or summary
+        prepared.doc.title = kNoTitle;
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        slots_[i] = std::move(prepared);
+        ready_[i] = 1;
+      }
+      done_.notify_all();
+    }
+  }
+
+  const std::vector<std::string>& entries_;
+  const bool summary_;
+  TSummaryCache* const cache_;
+  std::vector<TPreparedEntry> slots_;
+  std::vector<char> ready_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> cancel_{false};
+  std::vector<std::thread> workers_;
+};
+
+int PrefetchJobs(int requested, size_t entries) {
+  if (requested == 1 || entries < 16) return 0;
+  if (requested > 1) return requested;
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 }  // namespace
@@ -314,6 +423,71 @@ std::string HrefForPath(const std::string& path) {
   return EscapeHtmlText(out);
 }
 
+struct TSummaryCache::TImpl {
+  std::mutex mutex;
+  std::condition_variable work;  // a document was added, or the cache closes
+  std::condition_variable read;  // a document was read
+  std::deque<std::string> queue;
+  std::unordered_map<std::string, std::optional<TDocumentSummary>> docs;  // empty: being read
+  bool closing = false;
+  std::vector<std::thread> workers;
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      work.wait(lock, [&] { return closing || !queue.empty(); });
+      if (closing) return;
+      const std::string path = std::move(queue.front());
+      queue.pop_front();
+      lock.unlock();
+      TDocumentSummary doc;
+      try {
+        doc = ReadTitleAndSummary(path);
+      } catch (...) {
+        doc.title = kNoTitle;
+      }
+      lock.lock();
+      docs[path] = std::move(doc);
+      read.notify_all();
+    }
+  }
+};
+
+TSummaryCache::TSummaryCache(int jobs) : impl_(std::make_unique<TImpl>()) {
+  if (jobs <= 0) jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  for (int k = 0; k < jobs; ++k) impl_->workers.emplace_back([this] { impl_->Work(); });
+}
+
+TSummaryCache::~TSummaryCache() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->closing = true;
+  }
+  impl_->work.notify_all();
+  for (auto& w : impl_->workers) w.join();
+}
+
+void TSummaryCache::Add(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (!impl_->docs.emplace(path, std::nullopt).second) return;  // added before
+    impl_->queue.push_back(path);
+  }
+  impl_->work.notify_one();
+}
+
+std::optional<TDocumentSummary> TSummaryCache::Take(const std::string& path) {
+  std::unique_lock<std::mutex> lock(impl_->mutex);
+  const auto it = impl_->docs.find(path);
+  if (it == impl_->docs.end()) return std::nullopt;
+  // Elements stay where they are when the map grows; iterators may not.
+  std::optional<TDocumentSummary>* slot = &it->second;
+  impl_->read.wait(lock, [&] { return slot->has_value(); });
+  std::optional<TDocumentSummary> doc = std::move(*slot);
+  impl_->docs.erase(path);
+  return doc;
+}
+
 std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                                           const TBeforeDocument& before_document) {
   std::vector<std::string> lines;
@@ -324,15 +498,22 @@ std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                          CountDocuments(request.entries)));
   if (request.aborted) lines.push_back("<H3>*** Search Aborted by User ***</H3>");
 
+  const int jobs = PrefetchJobs(request.jobs, request.entries.size());
+  std::unique_ptr<TEntryPrefetch> prefetch;
+  if (jobs > 0) {
+    prefetch =
+        std::make_unique<TEntryPrefetch>(request.entries, request.summary, request.summaries, jobs);
+  }
   for (size_t i = 0; i < request.entries.size(); ++i) {
     if (before_document) before_document(static_cast<int>(i));
     const std::string& file_name = request.entries[i];
-    if (IsStopLine(file_name) || !FileExists(file_name)) continue;
+    const TPreparedEntry entry =
+        prefetch ? prefetch->Take(i) : PrepareEntry(file_name, request.summary, request.summaries);
+    if (!entry.exists) continue;
     if (request.summary) {
-      const TDocumentSummary doc = ReadTitleAndSummary(file_name);
       lines.push_back("<B><A HREF=\"" + HrefForPath(file_name) + "\">" +
-                      EscapeHtmlMarkup(BlankControls(doc.title)) + "<BR></A></B>");
-      lines.push_back(CutUtf8("<BLOCKQUOTE>" + BlankControls(doc.summary), kTextLimit));
+                      EscapeHtmlMarkup(BlankControls(entry.doc.title)) + "<BR></A></B>");
+      lines.push_back(CutUtf8("<BLOCKQUOTE>" + BlankControls(entry.doc.summary), kTextLimit));
     }
     lines.push_back("<BR><I><A HREF=\"" + HrefForPath(ItalicLinkAddress(file_name)) + "\">" +
                     EscapeHtmlText(ShownPath(LowerCase(file_name))) + "</A></I><BR>");

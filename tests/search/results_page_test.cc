@@ -148,9 +148,12 @@ TEST(ReadTitleAndSummaryTest, DecodesWindows1252AndDeclaredCharsets) {
 
 TEST(ReadTitleAndSummaryTest, AUtf8CharacterAcrossAReadBlockStaysWhole) {
   TempDir dir;
-  // The tag fills 8191 bytes, so the first "é" straddles the first 8192-byte read.
-  const std::string bytes = "<" + std::string(8189, '\n') + ">" + "\xC3\xA9\xC3\xA9 end";
-  EXPECT_EQ(ReadTitleAndSummary(dir.File("b.htm", bytes)).summary, "\xC3\xA9\xC3\xA9 end");
+  // The tag fills all but one byte of the first one or two 4096-byte reads, so the first "é"
+  // straddles a read.
+  for (size_t pad : {4093u, 8189u}) {
+    const std::string bytes = "<" + std::string(pad, '\n') + ">" + "\xC3\xA9\xC3\xA9 end";
+    EXPECT_EQ(ReadTitleAndSummary(dir.File("b.htm", bytes)).summary, "\xC3\xA9\xC3\xA9 end") << pad;
+  }
 }
 
 TEST(ReadTitleAndSummaryTest, UnreadableOrMissingDocumentHasNoTitleAndNoSummary) {
@@ -270,6 +273,40 @@ TEST_F(ResultsPageTest, OutsideTextCannotAddMarkup) {
   EXPECT_EQ(lines[4], "<BLOCKQUOTE>x  z");
   EXPECT_EQ(lines[5], "<BR><I><A HREF=\"" + dir + "/a&amp;b &lt;i&gt;&quot;%231%3F.htm\">" +
                           Lower(dir) + "/a&amp;b &lt;i&gt;&quot;#1?.htm</A></I><BR>");
+}
+
+TEST_F(ResultsPageTest, DocumentsReadAheadGiveTheSamePage) {
+  auto request = Request();
+  for (int i = 0; i < 40; ++i) {
+    request.entries.push_back(
+        dir_.File("many/d" + std::to_string(i) + ".htm",
+                  "<TITLE>T" + std::to_string(i) + "</TITLE>text " + std::to_string(i)));
+    if (i % 7 == 0) request.entries.push_back(dir_.Path() + "/many/gone" + std::to_string(i));
+  }
+  const std::string vanished = dir_.Path() + "/many/vanished.htm";
+  request.entries.push_back(vanished);
+  request.jobs = 1;
+  const auto one_by_one = BuildResultsPage(request);
+  for (int jobs : {0, 4, 1}) {
+    SCOPED_TRACE(jobs);
+    // Every other document read ahead, and one that was found but is gone by now.
+    TSummaryCache cache(2);
+    for (size_t i = 0; i < request.entries.size(); i += 2) cache.Add(request.entries[i]);
+    dir_.File("many/vanished.htm", "<TITLE>V</TITLE>");
+    cache.Add(vanished);
+    fs::remove(vanished);
+    request.summaries = &cache;
+    request.jobs = jobs;
+    std::vector<int> order;
+    EXPECT_EQ(BuildResultsPage(request, [&](int i) { order.push_back(i); }), one_by_one);
+    ASSERT_EQ(order.size(), request.entries.size());
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<int>(i));
+  }
+  TSummaryCache cache(1);
+  EXPECT_FALSE(cache.Take(vanished));
+  cache.Add(request.entries[0]);
+  EXPECT_EQ(cache.Take(request.entries[0])->title, "Welcome Home");
+  EXPECT_FALSE(cache.Take(request.entries[0]));  // handed out once
 }
 
 TEST_F(ResultsPageTest, BlockquoteLineIsCutAt255BytesOnACharacterBoundary) {
