@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
@@ -86,6 +87,18 @@ QString ExistingFile(const QString& path) {
     if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(name);
   }
   return QString();
+}
+
+// Whether an item is enabled as the program set it. Qt reports every hidden action as
+// disabled, so a hidden item is asked while it is shown for a moment (nothing is painted or
+// dispatched in between).
+bool EnabledAsSet(QAction* item) {
+  if (item->isVisible()) return item->isEnabled();
+  const QSignalBlocker quiet(item);
+  item->setVisible(true);
+  const bool enabled = item->isEnabled();
+  item->setVisible(false);
+  return enabled;
 }
 
 bool IsStandardChooser(const QObject* o) {
@@ -164,6 +177,7 @@ TFM_PlatForm::TFM_PlatForm(const TAppDirs& dirs, TPrompts& prompts, const QStrin
 
   CreateControllers();
   FormCreate();
+  ED_Location->setFocus();
 }
 
 TFM_PlatForm::~TFM_PlatForm() {
@@ -237,6 +251,7 @@ void TFM_PlatForm::BuildToolBar() {
     b->setIconSize(QSize(20, 20));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
     *s.button = b;
   }
   BT_Edit->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -274,6 +289,7 @@ void TFM_PlatForm::BuildBrowserPage() {
   BT_CfgDirBtn->setToolTip(QStringLiteral("Config Directory Bar"));
   BT_CfgDirBtn->setIcon(ToolIcon("configure", "config", QStyle::SP_FileDialogListView));
   BT_CfgDirBtn->setAutoRaise(true);
+  BT_CfgDirBtn->setFocusPolicy(Qt::NoFocus);
   BT_CfgDirBtn->setGeometry(5, 3, 25, 25);
   EDIT_Clipboard = Named(new QLineEdit(PA_DIRBTN), "EDIT_Clipboard");
   EDIT_Clipboard->hide();
@@ -310,30 +326,28 @@ QMenu* TFM_PlatForm::AddMenu(const char* name, const QString& caption) {
   return menu;
 }
 
+void TFM_PlatForm::AttachShortcut(QAction* item, const QKeySequence& shortcut) {
+  // The item shows its key; a twin on the window carries it, so that it also acts while the
+  // item or its menu (or the whole menu bar) is hidden, as long as the item is enabled.
+  item->setShortcut(shortcut);
+  item->setShortcutContext(Qt::WidgetShortcut);
+  auto* key = new QAction(this);
+  key->setObjectName(item->objectName() + QStringLiteral("_Key"));
+  key->setShortcut(shortcut);
+  key->setShortcutContext(Qt::WindowShortcut);
+  addAction(key);
+  connect(item, &QAction::changed, key, [item, key] { key->setShortcut(item->shortcut()); });
+  connect(key, &QAction::triggered, item, [item] {
+    if (EnabledAsSet(item)) item->trigger();
+  });
+}
+
 QAction* TFM_PlatForm::AddItem(QMenu* menu, const char* name, const QString& caption,
                                const QKeySequence& shortcut, bool checkable) {
   auto* item = Named(new QAction(caption, this), name);
   item->setCheckable(checkable);
   menu->addAction(item);
-  if (!shortcut.isEmpty()) {
-    // The item shows its key; a twin on the window carries it, so that it also acts while the
-    // item or its menu (or the whole menu bar) is hidden, as long as the item is enabled.
-    item->setShortcut(shortcut);
-    item->setShortcutContext(Qt::WidgetShortcut);
-    auto* key = new QAction(this);
-    key->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Key"));
-    key->setShortcut(shortcut);
-    key->setShortcutContext(Qt::WindowShortcut);
-    key->setEnabled(item->isEnabled());
-    addAction(key);
-    connect(item, &QAction::changed, key, [item, key] {
-      key->setEnabled(item->isEnabled());
-      key->setShortcut(item->shortcut());
-    });
-    connect(key, &QAction::triggered, item, [item] {
-      if (item->isEnabled()) item->trigger();
-    });
-  }
+  if (!shortcut.isEmpty()) AttachShortcut(item, shortcut);
   return item;
 }
 
@@ -480,16 +494,7 @@ void TFM_PlatForm::FormCreate() {
   setWindowTitle(app_title_);
 
   MNU_SrhToggle->setVisible(true);
-  MNU_SrhToggle->setShortcut(QKeySequence(Qt::Key_F1));
-  if (!findChild<QAction*>(QStringLiteral("MNU_SrhToggle_Key"))) {
-    auto* key = Named(new QAction(this), "MNU_SrhToggle_Key");
-    key->setShortcut(QKeySequence(Qt::Key_F1));
-    key->setShortcutContext(Qt::WindowShortcut);
-    addAction(key);
-    connect(key, &QAction::triggered, MNU_SrhToggle, [this] {
-      if (MNU_SrhToggle->isEnabled()) MNU_SrhToggle->trigger();
-    });
-  }
+  AttachShortcut(MNU_SrhToggle, QKeySequence(Qt::Key_F1));
   BT_Search->show();
   BT_Index->show();
 
@@ -519,6 +524,7 @@ void TFM_PlatForm::FormCreate() {
     b->setGeometry(5 + 95 * i, 3, 95, 25);
     b->setProperty("tag", i);
     b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
     b->setVisible(false);  // a button shows once it has a caption
     connect(b, &QToolButton::clicked, this, [this, i] {
       if (Hooks.DirButtonClick) Guarded([this, i] { Hooks.DirButtonClick(i); });
@@ -528,6 +534,8 @@ void TFM_PlatForm::FormCreate() {
   if (Hooks.ArrangeDirButtons) Guarded(Hooks.ArrangeDirButtons);
 
   ResultLines.clear();
+  SearchPage->IMG_TEVSICON->setPixmap(
+      ToolIcon("system-search", "search", QStyle::SP_FileDialogContentsView).pixmap(32, 32));
   if (const QPixmap pixmap = SearchPage->IMG_TEVSICON->pixmap(); !pixmap.isNull())
     setWindowIcon(QIcon(pixmap));
   SearchPage->CB_SearchType->setCurrentIndex(0);
@@ -794,11 +802,10 @@ void TFM_PlatForm::showEvent(QShowEvent* event) {
 }
 
 bool TFM_PlatForm::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) {
-    if (!activated_once_ || own_dialog_closed_) {
-      own_dialog_closed_ = false;
-      QTimer::singleShot(0, this, [this] { FormActivate(); });
-    }
+  // The first activation comes with the first showing (showEvent).
+  if (event->type() == QEvent::WindowActivate && activated_once_ && own_dialog_closed_) {
+    own_dialog_closed_ = false;
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
   }
   return QMainWindow::event(event);
 }
@@ -922,7 +929,10 @@ void TFM_PlatForm::ReceiveHandoff(const std::optional<QString>& location) {
   show();
   raise();
   activateWindow();
-  if (!location) return;
+  if (!location) {
+    Trace(QStringLiteral("raise"));
+    return;
+  }
   ED_Location->setText(*location);
   OpenLocation(ED_Location->text());
   Trace(QStringLiteral("handoff %1 shown %2").arg(*location, HTMLViewer1->CurrentFile()));
@@ -938,22 +948,25 @@ void TFM_PlatForm::OpenLocation(const QString& location) {
 
 // Until the location controller is wired in: the special names, then the view loads the file.
 void TFM_PlatForm::BuiltInOpenLocation(const QString& location) {
-  const QString upper = location.trimmed().toUpper();
-  if (upper == QStringLiteral("TEVRA")) {
-    BT_SearchClick();
-    return;
-  }
+  if (IsBlank(Std(location))) return;
+  const QString expanded = Qs(ExpandExeMacros(Std(location), dirs_.ExeDir));
+  const QString upper = expanded.toUpper();
   if (upper == QStringLiteral("TEVRA RESULTS")) {
     RunCommandWord(QStringLiteral("TEVRA RESULTS"));
     return;
   }
+  if (upper == QStringLiteral("TEVRA")) {
+    BT_SearchClick();
+    return;
+  }
   Guarded([&] {
-    const QString path = Qs(ExpandExeMacros(Std(location), dirs_.ExeDir));
     NB_MAIN->setCurrentIndex(0);
-    HTMLViewer1->LoadFromFile(path);
-    ED_Location->setText(location);
+    HTMLViewer1->LoadFromFile(expanded);
+    ED_Location->setText(expanded);
+    BT_Search->setText(QStringLiteral("Search Screen"));
     const QString title = HTMLViewer1->DocumentTitle();
-    SetCaption(title.isEmpty() ? app_title_ : title);
+    SetCaption(app_title_ + QStringLiteral(" - ") +
+               (IsBlank(Std(title)) ? HTMLViewer1->CurrentFile() : title));
   });
 }
 

@@ -219,6 +219,8 @@ class TFM_PlatForm : public QMainWindow, public THost {
   void BuildPopupMenu();
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                    const QKeySequence& shortcut = QKeySequence(), bool checkable = false);
+  // Gives a menu item its shortcut key, which acts while the item is enabled, shown or not.
+  void AttachShortcut(QAction* item, const QKeySequence& shortcut);
   QAction* AddSeparator(QMenu* menu, const char* name);
   QMenu* AddMenu(const char* name, const QString& caption);
   void CreateControllers();

@@ -62,7 +62,8 @@ TFM_Splash::TFM_Splash(const QString& exe_dir, QWidget* parent) : QDialog(parent
   row->addWidget(BT_OK);
   row->addStretch(1);
   column->addLayout(row);
-  setFixedSize(sizeHint());
+  setMinimumWidth(280);
+  setFixedSize(sizeHint().expandedTo(QSize(280, 0)));
 }
 
 }  // namespace tevra
