@@ -42,6 +42,8 @@
 #include "core/version.h"
 #include "platform/color_map.h"
 #include "platform/prompts.h"
+#include "search/file_scan.h"
+#include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
 
 namespace tevra {
@@ -484,7 +486,13 @@ void TFM_PlatForm::BuildPopupMenu() {
 
 // Controllers of the subsystems are created here, before the window reads its settings, and
 // set the hooks they provide.
-void TFM_PlatForm::CreateControllers() {}
+void TFM_PlatForm::CreateControllers() {
+  FileScan1 = std::make_unique<TFileScan>();
+  SearchController =
+      std::make_unique<TSearchController>(*this, *SearchPage, *FileScan1, SearchSettings,
+                                          ResultFile, ResultLines, StopFlag, ED_Location);
+  Hooks.SearchResults = [this] { SearchController->BT_IndexClick(); };
+}
 
 // ---------------------------------------------------------------------------------------------
 // Start-up

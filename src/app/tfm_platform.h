@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ namespace tevra {
 
 class TFrameViewer;
 class TSearchPage;
+class TFileScan;
+class TSearchController;
 
 // The start-up settings the window holds after reading them (section "StartUp").
 struct TStartUpSettings {
@@ -114,6 +117,9 @@ class TFM_PlatForm : public QMainWindow, public THost {
   QString OpenDialogDir;  // initial directory of the open-file dialog
   std::vector<std::string> ResultLines;
   bool StopFlag = false;
+  std::unique_ptr<TFileScan> FileScan1;
+  // Declared after FileScan1, so it goes first.
+  std::unique_ptr<TSearchController> SearchController;
 
   // ---- Widgets (named as given) ----
   QFrame* PA_ToolBar;

@@ -163,121 +163,26 @@ class SearchControllerTest : public ::testing::Test {
   std::unique_ptr<TSearchController> controller_;
 };
 
-TEST_F(SearchControllerTest, PageControlsCarryTheirTextsAndStartHidden) {
-  struct Case {
-    const char* name;
-    QString text;
-    QString hint;
+// Captions, items, fonts and hidden controls are the page's own tests; these are the hints.
+TEST_F(SearchControllerTest, ControlsCarryTheirHints) {
+  const std::pair<const char*, const char*> hints[] = {
+      {"ED_SearchString", "use + to search for mix of words and phrase, e.g. computer+floppy disk"},
+      {"BT_Start", "Start the Find process"},
+      {"CaseSenseCB", "Check for a case sensitive search"},
+      {"CHK_WholeWord", "Check if search for whole word only"},
+      {"BT_DirTree", "Click here to select a directory to search"},
+      {"IncSubDirCB", "Check to have search include all sub-directories"},
+      {"FileToFind", "Enter File Specifications to include in search"},
+      {"FoundFilesListBox1", "Search Results (Right Click to see Popup Menu)"},
+      {"GroupBox1", "# of Files Found by Search"},
+      {"FoundFileNo", "# of Files Found by Search"},
   };
-  const Case cases[] = {
-      {"Label1", "&Keyword(s)", ""},
-      {"ED_SearchString", "",
-       "use + to search for mix of words and phrase, e.g. computer+floppy disk"},
-      {"BT_Start", "Start", "Start the Find process"},
-      {"Label8", "Search Type", ""},
-      {"CaseSenseCB", "Case Sensitive", "Check for a case sensitive search"},
-      {"CHK_WholeWord", "Whole Word Only", "Check if search for whole word only"},
-      {"LB_TreeLimit", "Limit to Directory", ""},
-      {"BT_DirTree", "", "Click here to select a directory to search"},
-      {"IncSubDirCB", "Include Sub Directories",
-       "Check to have search include all sub-directories"},
-      {"LB_FFIND", "File to Find:", ""},
-      {"FileToFind", "*.htm", "Enter File Specifications to include in search"},
-      {"BOX_Advance", "Advance Options", ""},
-      {"Label7", "File Size", ""},
-      {"Label3", "Bytes", ""},
-      {"Label6", "File Age", ""},
-      {"Label5", "Days", ""},
-      {"CHK_Summary", "Generate Summary", ""},
-      {"CHK_Convert", "Convert HTML symbol to code", ""},
-      {"LB_Scan", "Scanning", ""},
-      {"BT_STOP", "STOP", ""},
-      {"FoundFilesListBox1", "", "Search Results (Right Click to see Popup Menu)"},
-      {"GroupBox1", "# Files:", "# of Files Found by Search"},
-      {"ShowSizeCB", "Size:", ""},
-      {"ShowDateCB", "Date:", ""},
-      {"ShowAttrCB", "Attr:", ""},
-      {"CHK_SkipTags", "Skip words within <TITLE>", ""},
-  };
-  for (const auto& c : cases) {
-    auto* w = page_->findChild<QWidget*>(QString::fromLatin1(c.name));
-    ASSERT_NE(w, nullptr) << c.name;
-    QString text;
-    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-    if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
-    if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
-    EXPECT_EQ(text, c.text) << c.name;
-    EXPECT_EQ(w->toolTip(), c.hint) << c.name;
+  for (const auto& [name, hint] : hints) {
+    auto* w = page_->findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_EQ(w->toolTip(), hint) << name;
   }
-  for (const char* name :
-       {"PA_TEVS", "LB_SrhHead", "LB_SrhSubHead", "PA_UserSet", "DirTreeLimit", "CB_SearchType",
-        "FileSizeComp1", "FileSizeLimit", "FileAgeComp1", "FileAgeLimit", "HTML_MSG", "PA_Result",
-        "LB_Result", "FoundFileNo", "IMG_TEVSICON", "SP_RLimit"}) {
-    EXPECT_NE(page_->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
-  }
-
-  QStringList types;
-  for (int i = 0; i < page_->CB_SearchType->count(); ++i)
-    types << page_->CB_SearchType->itemText(i);
-  EXPECT_EQ(types, QStringList({"any of the words (OR)", "all the words (AND)", "the phrase"}));
-  EXPECT_EQ(page_->CB_SearchType->currentIndex(), 0);
-  for (QComboBox* comp : {page_->FileSizeComp1, page_->FileAgeComp1}) {
-    QStringList items;
-    for (int i = 0; i < comp->count(); ++i) items << comp->itemText(i);
-    EXPECT_EQ(items, QStringList({"=", ">", ">=", "<", "<="}));
-    EXPECT_TRUE(comp->isEditable());
-  }
-  for (QWidget* w :
-       {static_cast<QWidget*>(page_->LB_SrhHead), static_cast<QWidget*>(page_->ED_SearchString)}) {
-    EXPECT_EQ(w->font().pixelSize(), 24) << w->objectName().toStdString();
-    EXPECT_TRUE(w->font().bold()) << w->objectName().toStdString();
-  }
-  EXPECT_TRUE(page_->LB_Scan->font().bold());
   EXPECT_TRUE(page_->BT_Start->isDefault());
-
-  for (QWidget* w :
-       {static_cast<QWidget*>(page_->IMG_TEVSICON), static_cast<QWidget*>(page_->ShowSizeCB),
-        static_cast<QWidget*>(page_->ShowDateCB), static_cast<QWidget*>(page_->ShowAttrCB),
-        static_cast<QWidget*>(page_->CHK_SkipTags), static_cast<QWidget*>(page_->SP_RLimit),
-        static_cast<QWidget*>(page_->PA_Result), static_cast<QWidget*>(page_->FoundFilesListBox1),
-        static_cast<QWidget*>(page_->GroupBox1)}) {
-    EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
-  }
-  EXPECT_FALSE(page_->ShowSizeCB->isChecked());
-  EXPECT_EQ(page_->SP_RLimit->value(), 0);
-  EXPECT_FALSE(page_->CHK_WholeWord->isHidden());  // shown once the settings are applied
-
-  page_->FoundFilesListBox1->addItems({"/d/b.htm", "/d/Sub/a.htm", "/d/A.htm", "/d/sub/B.htm"});
-  EXPECT_EQ(page_->FoundFilesListBox1->Lines(),
-            QStringList({"/d/A.htm", "/d/b.htm", "/d/Sub/a.htm", "/d/sub/B.htm"}));
-}
-
-TEST_F(SearchControllerTest, ApplySearchSettingsHidesPartsAndLocksTheDirectory) {
-  TSearchSettings s = settings_;
-  s.StartCpt = "Find";
-  s.HideFT = true;
-  s.HideDir = true;
-  s.HideAdv = true;
-  s.DIR_RO = true;
-  page_->DirTreeLimit->clear();
-  page_->ApplySearchSettings(s);
-  EXPECT_EQ(page_->BT_Start->text(), "Find");
-  EXPECT_EQ(page_->BT_Start->width(), 40);
-  EXPECT_TRUE(page_->PA_UserSet->isHidden());
-  EXPECT_TRUE(page_->BOX_Advance->isHidden());
-  EXPECT_TRUE(page_->BT_DirTree->isHidden());
-  EXPECT_FALSE(page_->DirTreeLimit->isEditable());
-  EXPECT_EQ(page_->DirTreeLimit->currentText(), "");  // DIR_RO with an empty path list
-
-  s.HideFT = false;
-  s.DIR_RO = false;
-  s.Directory = "/srv/docs";
-  page_->ApplySearchSettings(s);
-  EXPECT_FALSE(page_->PA_UserSet->isHidden());
-  EXPECT_FALSE(page_->FileToFind->isHidden());
-  EXPECT_TRUE(page_->DirTreeLimit->isHidden());
-  EXPECT_EQ(page_->DirTreeLimit->currentText(), "/srv/docs");
 }
 
 TEST_F(SearchControllerTest, StartKeywordScanSetsTheScanner) {
