@@ -47,6 +47,8 @@
 #include "platform/process.h"
 #include "platform/prompts.h"
 #include "platform/sound.h"
+#include "search/file_scan.h"
+#include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
 
 namespace tevra {
@@ -500,6 +502,11 @@ void TFM_PlatForm::CreateControllers() {
   Hooks.Back = [this] { history_->POP_BackClick(BT_Prev); };
   Hooks.Next = [this] { history_->POP_BackClick(BT_Next); };
   Hooks.HistoryClick = [this](int tag) { history_->HistoryClick(tag); };
+  FileScan1 = std::make_unique<TFileScan>();
+  SearchController =
+      std::make_unique<TSearchController>(*this, *SearchPage, *FileScan1, SearchSettings,
+                                          ResultFile, ResultLines, StopFlag, ED_Location);
+  Hooks.SearchResults = [this] { SearchController->BT_IndexClick(); };
 }
 
 // ---------------------------------------------------------------------------------------------

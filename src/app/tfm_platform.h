@@ -39,6 +39,8 @@ class TLauncher;
 class TLinkController;
 class TSearchPage;
 class TSoundPlayer;
+class TFileScan;
+class TSearchController;
 
 // The start-up settings the window holds after reading them (section "StartUp").
 struct TStartUpSettings {
@@ -122,6 +124,9 @@ class TFM_PlatForm : public QMainWindow, public THost {
   QString OpenDialogDir;  // initial directory of the open-file dialog
   std::vector<std::string> ResultLines;
   bool StopFlag = false;
+  std::unique_ptr<TFileScan> FileScan1;
+  // Declared after FileScan1, so it goes first.
+  std::unique_ptr<TSearchController> SearchController;
 
   // ---- Widgets (named as given) ----
   QFrame* PA_ToolBar;
