@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFont>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -148,7 +149,15 @@ TFontForm::TFontForm(TPrompts& prompts, QWidget* parent) : QDialog(parent), prom
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-  Viewer = Named(new THTMLViewer(this), "Viewer");
+  auto* sample_frame = new QFrame(this);
+  sample_frame->setFrameShape(QFrame::StyledPanel);
+  sample_frame->setFrameShadow(QFrame::Sunken);
+  Viewer = Named(new THTMLViewer(sample_frame), "Viewer");
+  {
+    auto* inside = new QVBoxLayout(sample_frame);
+    inside->setContentsMargins(2, 2, 2, 2);
+    inside->addWidget(Viewer);
+  }
   PA_Right = Named(new QWidget(this), "PA_Right");
 
   auto grid_column = [this](QLabel*& label, const char* label_name, const QString& caption,
@@ -211,9 +220,9 @@ TFontForm::TFontForm(TPrompts& prompts, QWidget* parent) : QDialog(parent), prom
   right->addLayout(buttons);
 
   auto* whole = new QHBoxLayout(this);
-  whole->setContentsMargins(0, 0, 0, 0);
+  whole->setContentsMargins(6, 6, 0, 6);
   whole->setSpacing(0);
-  whole->addWidget(Viewer, 1);
+  whole->addWidget(sample_frame, 1);
   whole->addWidget(PA_Right);
 
   connect(BT_PFONT, &QPushButton::clicked, this, &TFontForm::BT_PFONTClick);

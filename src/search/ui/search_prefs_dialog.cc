@@ -195,7 +195,6 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
 void TFM_SrhDefault::Fill(const std::string& result_file, const TSearchSettings& s) {
   filled_ = s;
   ED_ResultFile->setText(Qs(result_file));
-  ED_ResultFile->setCursorPosition(0);
   CHK_LOCALRF->setChecked(s.LocalRF == 2);
   CHK_TEMP->setChecked(s.LocalRF == 3);
   ED_Header->setText(Qs(s.Heading));
@@ -213,7 +212,10 @@ void TFM_SrhDefault::Fill(const std::string& result_file, const TSearchSettings&
   const QString banner = Qs(s.SrhBanner);
   ED_Banner->setMaxLength(std::max<int>(kBannerMaxLength, static_cast<int>(banner.size())));
   ED_Banner->setText(banner);
-  ED_Banner->setCursorPosition(0);
+  // Long texts show their beginning.
+  for (QLineEdit* edit :
+       {ED_ResultFile, ED_Header, ED_SubHeader, ED_StartCpt, ED_FileType, DirTreeLimit, ED_Banner})
+    edit->setCursorPosition(0);
 }
 
 std::string TFM_SrhDefault::ResultFileText() const {
