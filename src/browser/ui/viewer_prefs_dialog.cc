@@ -53,6 +53,8 @@ void Paint(QWidget* widget, const QColor& background) {
   if (!widget) return;
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, background);
+  // Buttons, check boxes among them, fill with their own role.
+  palette.setColor(widget->backgroundRole(), background);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
 }

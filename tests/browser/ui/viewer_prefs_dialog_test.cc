@@ -71,7 +71,10 @@ class ViewerPrefsTest : public ::testing::Test {
   static void Pick(TColorGrid* grid, int cell, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseClick(grid, button, {}, grid->CellRect(cell).center());
   }
-  static QColor Background(QWidget* w) { return w->palette().color(QPalette::Window); }
+  // The colour a widget fills its background with.
+  static QColor Background(QWidget* w) {
+    return w->autoFillBackground() ? w->palette().color(w->backgroundRole()) : QColor();
+  }
 
   QTemporaryDir dir_;
   std::string exe_dir_;
@@ -273,7 +276,7 @@ TEST_F(ViewerPrefsTest, StoredPreferencesReachTheSearchPageAtStart) {
   EXPECT_EQ(w.SearchPage->HTML_MSG->DefBackground(), teal);
   EXPECT_EQ(w.SearchPage->HTML_MSG->DefFontName(), "Start Face");
   // The browser page's bars keep their own colour.
-  EXPECT_NE(Background(w.PA_Location), teal);
+  EXPECT_NE(w.PA_Location->palette().color(QPalette::Window), teal);
 }
 
 TEST_F(ViewerPrefsTest, ImageSwitchesFollowTheirCheckMarks) {

@@ -275,6 +275,20 @@ TEST_F(SearchPrefsTest, UnwritableSettingsFileIsReportedAndThePageStillFollows) 
   EXPECT_EQ(w.ResultFile, exe_dir_ + "RES.HTM");
 }
 
+TEST_F(SearchPrefsTest, LineBreaksInAFieldCannotAddSectionsOrKeys) {
+  Settings("[Windows]\nWidth=700\n");
+  TFM_PlatForm& w = Make();
+  answer_ = [&](TFM_SrhDefault& d) {
+    d.ED_Header->setText(QStringLiteral("Head\n[Windows]\nRTitle=Taken"));
+    d.ED_Banner->setText(QStringLiteral("<b>one</b>\r\nLocalRF=3"));
+    return int(QDialog::Accepted);
+  };
+  w.MNU_SrhDef->trigger();
+  EXPECT_EQ(Ini().ReadString("Windows", "RTitle", "(none)"), "(none)");
+  EXPECT_EQ(Ini().ReadInteger("TEVRA", "LocalRF", 0), 1);
+  EXPECT_EQ(Ini().ReadSection("TEVRA").size(), 13u);
+}
+
 TEST_F(SearchPrefsTest, BannerLimitHoldsForTypingButKeepsALongerStoredBanner) {
   const QByteArray long_banner = "<h4>" + QByteArray(600, 'x') + "</h4>";
   Settings("[TEVRA]\nSrhBanner=" + long_banner + "\n");
