@@ -57,11 +57,10 @@ TFindDialog::TFindDialog(QWidget* owner) : QDialog(owner) {
   grid->addWidget(label, 0, 0);
   grid->addWidget(ED_FindText, 0, 1);
   grid->addWidget(BT_FindNext, 0, 2);
-  grid->addWidget(CHK_WholeWord, 1, 0, 1, 2);
-  grid->addWidget(CHK_MatchCase, 2, 0, 1, 2);
-  grid->addWidget(GB_Direction, 1, 1, 2, 1);
+  grid->addWidget(CHK_MatchCase, 1, 0, 1, 2);
   grid->addWidget(BT_Close, 1, 2);
-  grid->setRowStretch(3, 1);
+  grid->addWidget(CHK_WholeWord, 2, 0, 1, 2);
+  grid->addWidget(GB_Direction, 3, 0, 1, 2);
   grid->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(BT_FindNext, &QPushButton::clicked, this, [this] {
