@@ -189,6 +189,14 @@ TEST_F(HomeCommandTest, IdleTicksGoHomeQuietly) {
 
   home_page_ = Home().toStdString();
   host_.page = 1;
+  {
+    // A question waiting for its answer: the document behind it stays.
+    QDialog question;
+    question.setModal(true);
+    question.show();
+    home_->Timer1Timer();
+    EXPECT_TRUE(host_.opened.isEmpty());
+  }
   home_->Timer1Timer();
   EXPECT_EQ(host_.opened, QStringList{Home()});
   EXPECT_EQ(host_.page, 0);
