@@ -183,12 +183,14 @@ TEST_F(DocumentWindowTest, HomeAndTheReturnToItAfterIdleTime) {
   w.OpenLocation(exe_ + "other.htm");
   w.NB_MAIN->setCurrentIndex(1);
 
-  w.Timer1->setInterval(150);
-  IdleFor(50);
-  QTest::mouseMove(w.BT_Search);  // input restarts the count
-  IdleFor(120);
+  w.Timer1->setInterval(300);
+  IdleFor(100);
+  // Input restarts the count (two points: the pointer may already rest on one of them).
+  QTest::mouseMove(w.BT_Search, QPoint(5, 5));
+  QTest::mouseMove(w.BT_Search, QPoint(10, 10));
+  IdleFor(200);
   EXPECT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "other.htm");
-  IdleFor(400);
+  IdleFor(700);
   EXPECT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "home.htm");
   EXPECT_EQ(w.NB_MAIN->currentIndex(), 0);
   EXPECT_TRUE(w.Timer1->isActive()) << "it goes on ticking";
