@@ -184,7 +184,7 @@ TEST_F(DocumentWindowTest, HomeAndTheReturnToItAfterIdleTime) {
   w.NB_MAIN->setCurrentIndex(1);
 
   w.Timer1->setInterval(300);
-  IdleFor(100);
+  IdleFor(150);
   // Input restarts the count (two points: the pointer may already rest on one of them).
   QTest::mouseMove(w.BT_Search, QPoint(5, 5));
   QTest::mouseMove(w.BT_Search, QPoint(10, 10));
