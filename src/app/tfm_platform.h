@@ -33,8 +33,10 @@ class QToolButton;
 
 namespace tevra {
 
+class TDocumentCommands;
 class TFrameViewer;
 class THistoryController;
+class THomeController;
 class TLauncher;
 class TLinkController;
 class TSearchPage;
@@ -101,6 +103,9 @@ class TFM_PlatForm : public QMainWindow, public THost {
   // Link activation and the history (tests replace the program starter and the sound player).
   TLinkController& Links() { return *links_; }
   THistoryController& History() { return *history_; }
+  // Find, copy, export, save as and print; the home command and the idle return.
+  TDocumentCommands& DocumentCommands() { return *documents_; }
+  THomeController& HomeCommands() { return *home_; }
 
   // Runs a modal dialog (tests replace it so nothing blocks).
   std::function<int(QDialog&)> RunModal;
@@ -270,6 +275,10 @@ class TFM_PlatForm : public QMainWindow, public THost {
   std::unique_ptr<TSoundPlayer> sound_player_;
   TLinkController* links_ = nullptr;       // child of the window
   THistoryController* history_ = nullptr;  // child of the window
+
+  // Children of the window.
+  TDocumentCommands* documents_ = nullptr;
+  THomeController* home_ = nullptr;
 };
 
 }  // namespace tevra
