@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,18 @@ class QToolButton;
 
 namespace tevra {
 
+class TDocumentCommands;
 class TFrameViewer;
+class THistoryController;
+class THomeController;
+class TLauncher;
+class TLinkController;
 class TSearchPage;
+class TSoundPlayer;
+class TFileScan;
+class TSearchController;
+class TSearchPrefsController;
+class TViewerPrefsController;
 
 // The start-up settings the window holds after reading them (section "StartUp").
 struct TStartUpSettings {
@@ -89,6 +100,12 @@ class TFM_PlatForm : public QMainWindow, public THost {
   bool NoExit() const { return features_.NoExit; }
   bool FixedFrame() const { return features_.FixedFrame; }
   const TFeatureState& Features() const { return features_; }
+  // Link activation and the history (tests replace the program starter and the sound player).
+  TLinkController& Links() { return *links_; }
+  THistoryController& History() { return *history_; }
+  // Find, copy, export, save as and print; the home command and the idle return.
+  TDocumentCommands& DocumentCommands() { return *documents_; }
+  THomeController& HomeCommands() { return *home_; }
 
   // Runs a modal dialog (tests replace it so nothing blocks).
   std::function<int(QDialog&)> RunModal;
@@ -114,6 +131,11 @@ class TFM_PlatForm : public QMainWindow, public THost {
   QString OpenDialogDir;  // initial directory of the open-file dialog
   std::vector<std::string> ResultLines;
   bool StopFlag = false;
+  std::unique_ptr<TFileScan> FileScan1;
+  // Declared after FileScan1, so it goes first.
+  std::unique_ptr<TSearchController> SearchController;
+  std::unique_ptr<TSearchPrefsController> SearchPrefs;  // "&Search Engine Preferences"
+  TViewerPrefsController* ViewerPrefs = nullptr;        // child of the window
 
   // ---- Widgets (named as given) ----
   QFrame* PA_ToolBar;
@@ -249,6 +271,14 @@ class TFM_PlatForm : public QMainWindow, public THost {
   bool activated_once_ = false;
   bool activation_pending_ = false;
   bool idle_installed_ = false;
+  std::unique_ptr<TLauncher> launcher_;
+  std::unique_ptr<TSoundPlayer> sound_player_;
+  TLinkController* links_ = nullptr;       // child of the window
+  THistoryController* history_ = nullptr;  // child of the window
+
+  // Children of the window.
+  TDocumentCommands* documents_ = nullptr;
+  THomeController* home_ = nullptr;
 };
 
 }  // namespace tevra
