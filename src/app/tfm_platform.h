@@ -33,6 +33,8 @@ class QToolButton;
 
 namespace tevra {
 
+class TBookmarkController;
+class TDirBarController;
 class TFrameViewer;
 class THistoryController;
 class TLauncher;
@@ -99,6 +101,9 @@ class TFM_PlatForm : public QMainWindow, public THost {
   // Link activation and the history (tests replace the program starter and the sound player).
   TLinkController& Links() { return *links_; }
   THistoryController& History() { return *history_; }
+  // Bookmarks and the directory bar (tests replace the program starter of the bar).
+  TBookmarkController& Bookmarks() { return *bookmarks_; }
+  TDirBarController& DirBar() { return *dir_bar_; }
 
   // Runs a modal dialog (tests replace it so nothing blocks).
   std::function<int(QDialog&)> RunModal;
@@ -264,8 +269,10 @@ class TFM_PlatForm : public QMainWindow, public THost {
   bool idle_installed_ = false;
   std::unique_ptr<TLauncher> launcher_;
   std::unique_ptr<TSoundPlayer> sound_player_;
-  TLinkController* links_ = nullptr;       // child of the window
-  THistoryController* history_ = nullptr;  // child of the window
+  TLinkController* links_ = nullptr;          // child of the window
+  THistoryController* history_ = nullptr;     // child of the window
+  TBookmarkController* bookmarks_ = nullptr;  // child of the window
+  TDirBarController* dir_bar_ = nullptr;      // child of the window
 };
 
 }  // namespace tevra

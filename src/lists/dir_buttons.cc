@@ -28,30 +28,30 @@ std::string DirButtonValue(const TDirButtonSlot& slot) {
   return slot.File + "," + slot.Caption + "," + (slot.Local ? "1" : "0");
 }
 
-void ReadDirButtons(const std::string& settings_file, TDirButtonSlots& slots) {
+void ReadDirButtons(const std::string& settings_file, TDirButtonSlots& table) {
   const TIniFile ini(settings_file);
   if (!ini.Exists()) return;
   for (int k = 0; k < kDirButtonCount; ++k) {
     if (auto slot = ParseDirButton(ini.ReadString("Directory", KeyOf(k), "")))
-      slots[static_cast<size_t>(k)] = std::move(*slot);
+      table[static_cast<size_t>(k)] = std::move(*slot);
   }
 }
 
-void WriteDirButtons(const std::string& settings_file, const TDirButtonSlots& slots) {
+void WriteDirButtons(const std::string& settings_file, const TDirButtonSlots& table) {
   TIniFile ini(settings_file);
   for (int k = 0; k < kDirButtonCount; ++k)
-    ini.WriteString("Directory", KeyOf(k), DirButtonValue(slots[static_cast<size_t>(k)]));
+    ini.WriteString("Directory", KeyOf(k), DirButtonValue(table[static_cast<size_t>(k)]));
 }
 
-TDirBarLayout ArrangeDirBar(const TDirButtonSlots& slots, int bar_width) {
+TDirBarLayout ArrangeDirBar(const TDirButtonSlots& table, int bar_width) {
   const int used = static_cast<int>(std::count_if(
-      slots.begin(), slots.end(), [](const TDirButtonSlot& s) { return IsSet(s.Caption); }));
+      table.begin(), table.end(), [](const TDirButtonSlot& s) { return IsSet(s.Caption); }));
   const int width = used > 0 ? std::min((bar_width - 35) / used, bar_width / 3) : 0;
   TDirBarLayout layout;
   int x = 1;
   int right = 5;
-  for (size_t k = 0; k < slots.size(); ++k) {
-    if (!IsSet(slots[k].Caption)) continue;
+  for (size_t k = 0; k < table.size(); ++k) {
+    if (!IsSet(table[k].Caption)) continue;
     layout.buttons[k] = {true, x, width};
     right += width;
     x += width;

@@ -27,9 +27,9 @@ std::string DirButtonValue(const TDirButtonSlot& slot);
 
 // Fills the slots from the settings file; a key that is missing or does not parse leaves its
 // slot as it was. A missing file reads as all keys missing.
-void ReadDirButtons(const std::string& settings_file, TDirButtonSlots& slots);
+void ReadDirButtons(const std::string& settings_file, TDirButtonSlots& table);
 // Writes all ten keys; throws TIniWriteError when the file cannot be written.
-void WriteDirButtons(const std::string& settings_file, const TDirButtonSlots& slots);
+void WriteDirButtons(const std::string& settings_file, const TDirButtonSlots& table);
 
 // Where the bar puts its buttons: the used slots side by side from x = 1 in slot order, all of
 // one width, free slots hidden and leaving no gap, the configuration button after them.
@@ -42,7 +42,7 @@ struct TDirBarLayout {
   std::array<TPlace, kDirButtonCount> buttons;
   int config_left = 0;
 };
-TDirBarLayout ArrangeDirBar(const TDirButtonSlots& slots, int bar_width);
+TDirBarLayout ArrangeDirBar(const TDirButtonSlots& table, int bar_width);
 
 // True when the file's extension (from its last "." after the last "/", "\" or ":") is ".exe"
 // in any letter case: the button starts it as a program instead of opening it.
