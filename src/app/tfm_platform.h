@@ -269,10 +269,12 @@ class TFM_PlatForm : public QMainWindow, public THost {
   bool idle_installed_ = false;
   std::unique_ptr<TLauncher> launcher_;
   std::unique_ptr<TSoundPlayer> sound_player_;
-  TLinkController* links_ = nullptr;          // child of the window
-  THistoryController* history_ = nullptr;     // child of the window
-  TBookmarkController* bookmarks_ = nullptr;  // child of the window
-  TDirBarController* dir_bar_ = nullptr;      // child of the window
+  TLinkController* links_ = nullptr;       // child of the window
+  THistoryController* history_ = nullptr;  // child of the window
+
+  // Children of the window.
+  TBookmarkController* bookmarks_ = nullptr;
+  TDirBarController* dir_bar_ = nullptr;
 };
 
 }  // namespace tevra

@@ -72,8 +72,15 @@ bool StorableDirButtonField(const std::string& text) {
   return text.find_first_of(",\"") == std::string::npos;
 }
 
-std::string DirButtonFile(const std::string& file, bool local) {
-  return local ? FileNamePart(file) : file;
+std::string DirButtonFile(const std::string& file, bool local, const std::string& exe_dir) {
+  if (!local) return file;
+  const bool full =
+      !file.empty() && (file[0] == '/' || file[0] == '\\' || file.find(':') != std::string::npos);
+  if (!full) return file;
+  if (!exe_dir.empty() && file.size() > exe_dir.size() &&
+      file.compare(0, exe_dir.size(), exe_dir) == 0)
+    return file.substr(exe_dir.size());
+  return FileNamePart(file);
 }
 
 }  // namespace tevra

@@ -52,7 +52,9 @@ bool IsDirButtonProgram(const std::string& file);
 // three fields, and the button would be lost at the next start.
 bool StorableDirButtonField(const std::string& text);
 
-// The file a slot keeps: with Local set only the name after the last "/", "\" or ":".
-std::string DirButtonFile(const std::string& file, bool local);
+// The file a slot keeps. With Local set the file is looked for in `exe_dir` (ending in "/"): a
+// full path is cut to its name after the last "/", "\" or ":", except that one inside exe_dir
+// keeps its path below it, and a relative name already is below exe_dir and stays as it is.
+std::string DirButtonFile(const std::string& file, bool local, const std::string& exe_dir);
 
 }  // namespace tevra

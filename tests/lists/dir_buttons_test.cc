@@ -121,9 +121,20 @@ TEST(DirButtonsTest, FileRules) {
   EXPECT_FALSE(IsDirButtonProgram("c:run"));
   EXPECT_FALSE(IsDirButtonProgram("HOME"));
 
-  EXPECT_EQ(DirButtonFile("/docs/bees/index.htm", true), "index.htm");
-  EXPECT_EQ(DirButtonFile("C:\\DOCS\\A.HTM", true), "A.HTM");
-  EXPECT_EQ(DirButtonFile("/docs/bees/index.htm", false), "/docs/bees/index.htm");
+  struct FileCase {
+    std::string typed;
+    bool local;
+    std::string kept;
+  } files[] = {
+      {"/docs/bees/index.htm", true, "index.htm"},
+      {"C:\\DOCS\\A.HTM", true, "A.HTM"},
+      {"/opt/tevra/home.htm", true, "home.htm"},
+      {"/opt/tevra/docs/sky/index.htm", true, "docs/sky/index.htm"},  // below the program
+      {"docs/sky/index.htm", true, "docs/sky/index.htm"},             // relative already
+      {"/docs/bees/index.htm", false, "/docs/bees/index.htm"},
+  };
+  for (const FileCase& c : files)
+    EXPECT_EQ(DirButtonFile(c.typed, c.local, "/opt/tevra/"), c.kept) << c.typed;
 
   EXPECT_TRUE(StorableDirButtonField("Night Sky"));
   EXPECT_FALSE(StorableDirButtonField("Bees, wasps"));

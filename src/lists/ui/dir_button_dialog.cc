@@ -82,6 +82,10 @@ TFM_DirBtn::TFM_DirBtn(THost& host, TDirButtonSlots& table, QWidget* parent)
 
 void TFM_DirBtn::FormCreate() {
   const int w = ((kOuterWidth - 15) / 10) & 0xFF;
+  // Free slots must stay visible as buttons, so that they can be chosen and filled.
+  QFont small = PA_DIRBTN->font();
+  small.setPixelSize(11);
+  PA_DIRBTN->setFont(small);
   group_ = new QButtonGroup(this);
   group_->setExclusive(true);
   for (int i = 0; i < kDirButtonCount; ++i) {
@@ -89,7 +93,6 @@ void TFM_DirBtn::FormCreate() {
     b->setObjectName(QStringLiteral("DirBtn%1").arg(i));
     b->setGeometry(i * w + 5, 3, w, 25);
     b->setCheckable(true);
-    b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setProperty("tag", i);
     b->setText(FromUtf8(slots_[static_cast<size_t>(i)].Caption));
@@ -119,7 +122,7 @@ bool TFM_DirBtn::BT_ApplyClick() {
   const int c = CurrentSlot();
   const std::string caption = Utf8(ED_Capt->text());
   const bool local = CHK_LOCAL->isChecked();
-  const std::string file = DirButtonFile(Utf8(ED_HTML->text()), local);
+  const std::string file = DirButtonFile(Utf8(ED_HTML->text()), local, Utf8(host_.ExeDir()));
   if (!StorableDirButtonField(caption) || !StorableDirButtonField(file)) {
     host_.Prompts().Message(this, TMsgType::Warning,
                             QStringLiteral("The caption and the file of a directory button "
