@@ -1,5 +1,6 @@
 #include "lists/ui/dir_bar.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,8 +24,14 @@ QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), text.size());
 }
 
-// Starts the command line as its words, the first being the program; no shell runs.
+// Starts the command line as its words, the first being the program; no shell runs. A line
+// that names an existing file as a whole is that program, blanks in its path included (as a
+// chosen file's full path often holds them).
 void StartCommandLine(TLauncher& launcher, const std::string& line) {
+  if (const QFileInfo whole(FromUtf8(line)); whole.isFile()) {
+    launcher.StartDetached(whole.absoluteFilePath(), {});
+    return;
+  }
   std::vector<std::string> words;
   try {
     words = SplitCommandLine(line);
