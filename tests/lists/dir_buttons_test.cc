@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ini_file.h"
+#include "core/routines.h"
 
 namespace tevra {
 namespace {
@@ -139,6 +140,20 @@ TEST(DirButtonsTest, FileRules) {
   EXPECT_TRUE(StorableDirButtonField("Night Sky"));
   EXPECT_FALSE(StorableDirButtonField("Bees, wasps"));
   EXPECT_FALSE(StorableDirButtonField("\"quoted\""));
+}
+
+TEST(DirButtonsTest, DemoSettingsButtonsOpenPagesOfTheSampleCollection) {
+  const std::string sample = TEVRA_SOURCE_DIR "/sample/";
+  TDirButtonSlots slots_read;
+  ReadDirButtons(sample + "TEVRA.INI", slots_read);
+  int used = 0;
+  for (const TDirButtonSlot& slot : slots_read) {
+    if (!IsSet(slot.Caption)) continue;
+    ++used;
+    EXPECT_TRUE(slot.Local) << slot.Caption;
+    EXPECT_TRUE(fs::is_regular_file(sample + slot.File)) << slot.Caption << ": " << slot.File;
+  }
+  EXPECT_GE(used, 4);
 }
 
 }  // namespace
