@@ -36,8 +36,10 @@
 #include <algorithm>
 
 #include "app/tfm_splash.h"
+#include "browser/ui/document_commands.h"
 #include "browser/ui/frame_viewer.h"
 #include "browser/ui/history_controller.h"
+#include "browser/ui/home_controller.h"
 #include "browser/ui/html_viewer.h"
 #include "browser/ui/link_controller.h"
 #include "browser/ui/viewer_prefs_dialog.h"
@@ -542,6 +544,22 @@ void TFM_PlatForm::CreateControllers() {
     ViewerPrefs->NoteStoredColors();
     ViewerPrefs->ApplyViewerColors();
   };
+
+  documents_ = new TDocumentCommands(
+      *this, browser_widgets_, ResultLines, *launcher_, [this] { return FileScan1->SearchStrings; },
+      [this] { return SearchController->FindText; }, this);
+  documents_->Bind({MNU_FindF2, FindAgain1, Copy1, SelectAll1, MNU_ExportASCII, MNU_SAVE, MNU_Print,
+                    MNU_PrintSetup, BT_FindText, BT_FindNext, BT_Print});
+  Hooks.Print = [this] { documents_->MNU_PrintClick(); };
+  home_ = new THomeController(
+      *this, *HTMLViewer1, {StartUp.LoadHome, StartUp.ShowTEVS, StartUp.GoBack, StartUp.HomePage},
+      *Timer1, run_modal, this);
+  Hooks.Home = [this] { home_->BT_HomeClick(); };
+  Hooks.Timer1Timer = [this] { home_->Timer1Timer(); };
+  connect(BT_Home, &QToolButton::clicked, this, [this] { Guarded(Hooks.Home); });
+  connect(GoHome1, &QAction::triggered, this, [this] { Guarded(Hooks.Home); });
+  connect(MNU_Home, &QAction::triggered, this,
+          [this] { Guarded([this] { home_->MNU_HomeClick(); }); });
 
   dir_bar_ = new TDirBarController(*this, {PA_DIRBTN, &DirButtons, BT_CfgDirBtn}, *launcher_,
                                    RunModal, this);

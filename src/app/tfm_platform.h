@@ -35,8 +35,10 @@ namespace tevra {
 
 class TBookmarkController;
 class TDirBarController;
+class TDocumentCommands;
 class TFrameViewer;
 class THistoryController;
+class THomeController;
 class TLauncher;
 class TLinkController;
 class TSearchPage;
@@ -106,6 +108,9 @@ class TFM_PlatForm : public QMainWindow, public THost {
   // Bookmarks and the directory bar (tests replace the program starter of the bar).
   TBookmarkController& Bookmarks() { return *bookmarks_; }
   TDirBarController& DirBar() { return *dir_bar_; }
+  // Find, copy, export, save as and print; the home command and the idle return.
+  TDocumentCommands& DocumentCommands() { return *documents_; }
+  THomeController& HomeCommands() { return *home_; }
 
   // Runs a modal dialog (tests replace it so nothing blocks).
   std::function<int(QDialog&)> RunModal;
@@ -279,6 +284,8 @@ class TFM_PlatForm : public QMainWindow, public THost {
   // Children of the window.
   TBookmarkController* bookmarks_ = nullptr;
   TDirBarController* dir_bar_ = nullptr;
+  TDocumentCommands* documents_ = nullptr;
+  THomeController* home_ = nullptr;
 };
 
 }  // namespace tevra
