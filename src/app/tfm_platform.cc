@@ -47,6 +47,8 @@
 #include "core/ini_file.h"
 #include "core/routines.h"
 #include "core/version.h"
+#include "lists/ui/bookmark_manager.h"
+#include "lists/ui/dir_bar.h"
 #include "platform/color_map.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
@@ -558,6 +560,25 @@ void TFM_PlatForm::CreateControllers() {
   connect(GoHome1, &QAction::triggered, this, [this] { Guarded(Hooks.Home); });
   connect(MNU_Home, &QAction::triggered, this,
           [this] { Guarded([this] { home_->MNU_HomeClick(); }); });
+
+  dir_bar_ = new TDirBarController(*this, {PA_DIRBTN, &DirButtons, BT_CfgDirBtn}, *launcher_,
+                                   RunModal, this);
+  dir_bar_->Bind();
+  Hooks.ReadDirButtons = [this] { dir_bar_->ReadDirButtons(); };
+  Hooks.ArrangeDirButtons = [this] { dir_bar_->ArrangeDirButtons(); };
+  Hooks.DirButtonClick = [this](int k) { dir_bar_->DirButtonClick(k); };
+  TBookmarkWidgets bookmark_widgets;
+  bookmark_widgets.MNU_BookMark = MNU_BookMark;
+  bookmark_widgets.AddBookmark1 = AddBookmark1;
+  bookmark_widgets.BookmarkManager1 = BookmarkManager1;
+  bookmark_widgets.MNU_BMBAR = MNU_BMBAR;
+  bookmark_widgets.ED_Location = ED_Location;
+  bookmark_widgets.CurrentFile = [this] { return HTMLViewer1->CurrentFile(); };
+  bookmark_widgets.DocumentTitle = [this] { return HTMLViewer1->DocumentTitle(); };
+  bookmark_widgets.BookmarkFile = [this] { return StartUp.BookmarkFile; };
+  bookmarks_ = new TBookmarkController(*this, bookmark_widgets, RunModal, this);
+  bookmarks_->Bind();
+  Hooks.GenerateBMList = [this] { bookmarks_->GenerateBMList(); };
 }
 
 // ---------------------------------------------------------------------------------------------

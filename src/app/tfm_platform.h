@@ -33,6 +33,8 @@ class QToolButton;
 
 namespace tevra {
 
+class TBookmarkController;
+class TDirBarController;
 class TDocumentCommands;
 class TFrameViewer;
 class THistoryController;
@@ -103,6 +105,9 @@ class TFM_PlatForm : public QMainWindow, public THost {
   // Link activation and the history (tests replace the program starter and the sound player).
   TLinkController& Links() { return *links_; }
   THistoryController& History() { return *history_; }
+  // Bookmarks and the directory bar (tests replace the program starter of the bar).
+  TBookmarkController& Bookmarks() { return *bookmarks_; }
+  TDirBarController& DirBar() { return *dir_bar_; }
   // Find, copy, export, save as and print; the home command and the idle return.
   TDocumentCommands& DocumentCommands() { return *documents_; }
   THomeController& HomeCommands() { return *home_; }
@@ -277,6 +282,8 @@ class TFM_PlatForm : public QMainWindow, public THost {
   THistoryController* history_ = nullptr;  // child of the window
 
   // Children of the window.
+  TBookmarkController* bookmarks_ = nullptr;
+  TDirBarController* dir_bar_ = nullptr;
   TDocumentCommands* documents_ = nullptr;
   THomeController* home_ = nullptr;
 };
