@@ -43,6 +43,7 @@
 #include "core/ini_file.h"
 #include "core/routines.h"
 #include "core/version.h"
+#include "lists/ui/helpers_controller.h"
 #include "platform/color_map.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
@@ -507,6 +508,13 @@ void TFM_PlatForm::CreateControllers() {
       std::make_unique<TSearchController>(*this, *SearchPage, *FileScan1, SearchSettings,
                                           ResultFile, ResultLines, StopFlag, ED_Location);
   Hooks.SearchResults = [this] { SearchController->BT_IndexClick(); };
+  helpers_ = new THelpersController(
+      *this, *BT_Edit, *SearchPage->DirTreeLimit, *launcher_,
+      [this] { return HTMLViewer1->CurrentFile(); }, this);
+  helpers_->RunModal = [this](QDialog& d) { return RunModal(d); };
+  helpers_->Bind(MNU_Helper, MNU_PATHLIST);
+  Hooks.SetupToolButton = [this] { helpers_->SetupToolButton(); };
+  Hooks.FillPathCombo = [this] { helpers_->FillPathCombo(); };
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -34,6 +34,7 @@ class QToolButton;
 namespace tevra {
 
 class TFrameViewer;
+class THelpersController;
 class THistoryController;
 class TLauncher;
 class TLinkController;
@@ -99,6 +100,8 @@ class TFM_PlatForm : public QMainWindow, public THost {
   // Link activation and the history (tests replace the program starter and the sound player).
   TLinkController& Links() { return *links_; }
   THistoryController& History() { return *history_; }
+  // Helper applications, the tool button and the path list.
+  THelpersController& Helpers() { return *helpers_; }
 
   // Runs a modal dialog (tests replace it so nothing blocks).
   std::function<int(QDialog&)> RunModal;
@@ -266,6 +269,7 @@ class TFM_PlatForm : public QMainWindow, public THost {
   std::unique_ptr<TSoundPlayer> sound_player_;
   TLinkController* links_ = nullptr;       // child of the window
   THistoryController* history_ = nullptr;  // child of the window
+  THelpersController* helpers_ = nullptr;  // child of the window
 };
 
 }  // namespace tevra
