@@ -24,7 +24,8 @@ constexpr size_t kMaxText = 255;
 
 // The file that starting `program` would run, or the empty text when there is none.
 QString ProgramFile(const QString& program) {
-  if (!program.contains(QLatin1Char('/'))) return QStandardPaths::findExecutable(program);
+  if (!program.contains(QLatin1Char('/')))
+    return QStandardPaths::findExecutable(NativeProgram(program));
   return QFileInfo(program).isFile() ? program : QString();
 }
 

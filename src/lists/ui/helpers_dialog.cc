@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,6 +101,11 @@ TFM_Helpers::TFM_Helpers(TPrompts& prompts, QWidget* parent) : QDialog(parent), 
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(false);
   }
+  // Row i of one list stays beside row i of the other.
+  connect(Ext_List->verticalScrollBar(), &QScrollBar::valueChanged, App_List->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(App_List->verticalScrollBar(), &QScrollBar::valueChanged, Ext_List->verticalScrollBar(),
+          &QScrollBar::setValue);
   lists->addWidget(LB_EXTH, 0, 0);
   lists->addWidget(LB_APPH, 0, 1);
   lists->addWidget(Ext_List, 1, 0);
@@ -176,7 +182,16 @@ TFM_Helpers::TFM_Helpers(TPrompts& prompts, QWidget* parent) : QDialog(parent), 
     // Moving through a list with the keys selects as a click does; the view's own choice of a
     // current row when it gets the focus selects nothing and is ignored.
     connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {
-      if (!selecting_ && !list->selectedItems().isEmpty()) App_ListClick(list);
+      if (selecting_) return;
+      if (!list->selectedItems().isEmpty()) {
+        App_ListClick(list);
+        return;
+      }
+      // The user cannot take a selection away (Ctrl+click, Ctrl+Space): the row stays chosen
+      // in both lists.
+      QListWidget* other = list == Ext_List ? App_List : Ext_List;
+      const QList<QListWidgetItem*> kept = other->selectedItems();
+      if (!kept.isEmpty()) SelectRow(other->row(kept.first()));
     });
     // A click on the row already selected refills the fields too.
     connect(list, &QListWidget::itemClicked, this, [this, list] { App_ListClick(list); });

@@ -219,6 +219,15 @@ TEST_F(HelpersDialogTest, ClickingARowFillsTheFieldsAndBoxes) {
 
   QTest::keyClick(d.Ext_List, Qt::Key_Up);  // the keys select as a click does
   EXPECT_EQ(d.ED_EXT->text(), "pdf");
+
+  // The user cannot take the selection away, so Apply still replaces the chosen row.
+  QTest::keyClick(d.Ext_List, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(d.SelectedRow(), 1);
+  EXPECT_EQ(d.Ext_List->selectedItems().size(), 1);
+  d.ED_App->setText(QStringLiteral("/usr/bin/viewer"));
+  d.BT_ApplyClick();
+  EXPECT_EQ(d.RowCount(), 3);
+  EXPECT_EQ(d.Value(1), "/usr/bin/viewer");
 }
 
 TEST_F(HelpersDialogTest, ApplyRefusesKeysTheFileCannotHold) {
