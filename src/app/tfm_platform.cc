@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -35,10 +36,13 @@
 #include <algorithm>
 
 #include "app/tfm_splash.h"
+#include "browser/ui/document_commands.h"
 #include "browser/ui/frame_viewer.h"
 #include "browser/ui/history_controller.h"
+#include "browser/ui/home_controller.h"
 #include "browser/ui/html_viewer.h"
 #include "browser/ui/link_controller.h"
+#include "browser/ui/viewer_prefs_dialog.h"
 #include "core/color_text.h"
 #include "core/ini_file.h"
 #include "core/routines.h"
@@ -51,6 +55,7 @@
 #include "search/file_scan.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
+#include "search/ui/search_prefs_dialog.h"
 
 namespace tevra {
 
@@ -508,10 +513,57 @@ void TFM_PlatForm::CreateControllers() {
       std::make_unique<TSearchController>(*this, *SearchPage, *FileScan1, SearchSettings,
                                           ResultFile, ResultLines, StopFlag, ED_Location);
   Hooks.SearchResults = [this] { SearchController->BT_IndexClick(); };
+
+  auto run_modal = [this](QDialog& dialog) { return RunModal(dialog); };
+  SearchPrefs = std::make_unique<TSearchPrefsController>(*this, *SearchPage, SearchSettings,
+                                                         ResultFile, run_modal);
+  connect(MNU_SrhDef, &QAction::triggered, this,
+          [this] { Guarded([this] { SearchPrefs->MNU_SrhDefClick(); }); });
+  TViewerColorTargets targets;
+  targets.SearchSheet = SearchPage;
+  targets.PA_TEVS = SearchPage->PA_TEVS;
+  targets.CaseSenseCB = SearchPage->CaseSenseCB;
+  targets.CHK_WholeWord = SearchPage->CHK_WholeWord;
+  targets.PA_UserSet = SearchPage->PA_UserSet;
+  targets.BOX_Advance = SearchPage->BOX_Advance;
+  targets.PA_Result = SearchPage->PA_Result;
+  targets.HTML_MSG = SearchPage->HTML_MSG;
+  ViewerPrefs = new TViewerPrefsController(
+      *this, browser_widgets_, targets,
+      [this] {
+        if (Hooks.Refresh)
+          Hooks.Refresh();
+        else
+          HTMLViewer1->Reload();
+      },
+      run_modal, this);
+  connect(Fonts, &QAction::triggered, this,
+          [this] { Guarded([this] { ViewerPrefs->FontsClick(); }); });
+  Hooks.ApplyViewerColors = [this] {
+    ViewerPrefs->NoteStoredColors();
+    ViewerPrefs->ApplyViewerColors();
+  };
+
+  documents_ = new TDocumentCommands(
+      *this, browser_widgets_, ResultLines, *launcher_, [this] { return FileScan1->SearchStrings; },
+      [this] { return SearchController->FindText; }, this);
+  documents_->Bind({MNU_FindF2, FindAgain1, Copy1, SelectAll1, MNU_ExportASCII, MNU_SAVE, MNU_Print,
+                    MNU_PrintSetup, BT_FindText, BT_FindNext, BT_Print});
+  Hooks.Print = [this] { documents_->MNU_PrintClick(); };
+  home_ = new THomeController(
+      *this, *HTMLViewer1, {StartUp.LoadHome, StartUp.ShowTEVS, StartUp.GoBack, StartUp.HomePage},
+      *Timer1, run_modal, this);
+  Hooks.Home = [this] { home_->BT_HomeClick(); };
+  Hooks.Timer1Timer = [this] { home_->Timer1Timer(); };
+  connect(BT_Home, &QToolButton::clicked, this, [this] { Guarded(Hooks.Home); });
+  connect(GoHome1, &QAction::triggered, this, [this] { Guarded(Hooks.Home); });
+  connect(MNU_Home, &QAction::triggered, this,
+          [this] { Guarded([this] { home_->MNU_HomeClick(); }); });
+
   helpers_ = new THelpersController(
       *this, *BT_Edit, *SearchPage->DirTreeLimit, *launcher_,
       [this] { return HTMLViewer1->CurrentFile(); }, this);
-  helpers_->RunModal = [this](QDialog& d) { return RunModal(d); };
+  helpers_->RunModal = run_modal;
   helpers_->Bind(MNU_Helper, MNU_PATHLIST);
   Hooks.SetupToolButton = [this] { helpers_->SetupToolButton(); };
   Hooks.FillPathCombo = [this] { helpers_->FillPathCombo(); };

@@ -33,15 +33,19 @@ class QToolButton;
 
 namespace tevra {
 
+class TDocumentCommands;
 class TFrameViewer;
 class THelpersController;
 class THistoryController;
+class THomeController;
 class TLauncher;
 class TLinkController;
 class TSearchPage;
 class TSoundPlayer;
 class TFileScan;
 class TSearchController;
+class TSearchPrefsController;
+class TViewerPrefsController;
 
 // The start-up settings the window holds after reading them (section "StartUp").
 struct TStartUpSettings {
@@ -100,6 +104,9 @@ class TFM_PlatForm : public QMainWindow, public THost {
   // Link activation and the history (tests replace the program starter and the sound player).
   TLinkController& Links() { return *links_; }
   THistoryController& History() { return *history_; }
+  // Find, copy, export, save as and print; the home command and the idle return.
+  TDocumentCommands& DocumentCommands() { return *documents_; }
+  THomeController& HomeCommands() { return *home_; }
   // Helper applications, the tool button and the path list.
   THelpersController& Helpers() { return *helpers_; }
 
@@ -130,6 +137,8 @@ class TFM_PlatForm : public QMainWindow, public THost {
   std::unique_ptr<TFileScan> FileScan1;
   // Declared after FileScan1, so it goes first.
   std::unique_ptr<TSearchController> SearchController;
+  std::unique_ptr<TSearchPrefsController> SearchPrefs;  // "&Search Engine Preferences"
+  TViewerPrefsController* ViewerPrefs = nullptr;        // child of the window
 
   // ---- Widgets (named as given) ----
   QFrame* PA_ToolBar;
@@ -269,7 +278,11 @@ class TFM_PlatForm : public QMainWindow, public THost {
   std::unique_ptr<TSoundPlayer> sound_player_;
   TLinkController* links_ = nullptr;       // child of the window
   THistoryController* history_ = nullptr;  // child of the window
-  THelpersController* helpers_ = nullptr;  // child of the window
+
+  // Children of the window.
+  TDocumentCommands* documents_ = nullptr;
+  THomeController* home_ = nullptr;
+  THelpersController* helpers_ = nullptr;
 };
 
 }  // namespace tevra
