@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -165,6 +166,25 @@ TEST_F(HelpersWindowTest, ToolButtonStartsItsProgramOnTheShownDocument) {
   w.BT_Edit->click();
   EXPECT_EQ(launcher_.log.size(), 1);
   EXPECT_TRUE(prompts_.asked.empty());
+}
+
+TEST_F(HelpersWindowTest, AFailedWriteIsReportedAndTheFieldIsRefilledAnyway) {
+  ASSERT_TRUE(QDir(exe_dir_).mkdir(QStringLiteral("TEVRA.INI")));  // cannot be replaced
+  TFM_PlatForm& w = Shown();
+  w.SearchPage->DirTreeLimit->addItem(QStringLiteral("- Stale"));
+  user_ = [](TFM_Helpers& d) {
+    d.ED_EXT->setText(QStringLiteral("zip"));
+    d.BT_ApplyClick();
+    return int(QDialog::Accepted);
+  };
+  w.MNU_Helper->trigger();
+  w.MNU_PATHLIST->trigger();
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  for (const auto& asked : prompts_.asked) {
+    EXPECT_EQ(asked.type, TMsgType::Error);
+    EXPECT_EQ(asked.text, "Unable to write to " + Settings());
+  }
+  EXPECT_EQ(w.SearchPage->DirTreeLimit->count(), 0);
 }
 
 }  // namespace
