@@ -18,7 +18,6 @@
 
 #include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
-#include "core/ini_file.h"
 #include "core/routines.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
