@@ -49,6 +49,7 @@
 #include "core/version.h"
 #include "lists/ui/bookmark_manager.h"
 #include "lists/ui/dir_bar.h"
+#include "lists/ui/helpers_controller.h"
 #include "platform/color_map.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
@@ -579,6 +580,13 @@ void TFM_PlatForm::CreateControllers() {
   bookmarks_ = new TBookmarkController(*this, bookmark_widgets, RunModal, this);
   bookmarks_->Bind();
   Hooks.GenerateBMList = [this] { bookmarks_->GenerateBMList(); };
+  helpers_ = new THelpersController(
+      *this, *BT_Edit, *SearchPage->DirTreeLimit, *launcher_,
+      [this] { return HTMLViewer1->CurrentFile(); }, this);
+  helpers_->RunModal = run_modal;
+  helpers_->Bind(MNU_Helper, MNU_PATHLIST);
+  Hooks.SetupToolButton = [this] { helpers_->SetupToolButton(); };
+  Hooks.FillPathCombo = [this] { helpers_->FillPathCombo(); };
 }
 
 // ---------------------------------------------------------------------------------------------

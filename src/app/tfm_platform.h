@@ -37,6 +37,7 @@ class TBookmarkController;
 class TDirBarController;
 class TDocumentCommands;
 class TFrameViewer;
+class THelpersController;
 class THistoryController;
 class THomeController;
 class TLauncher;
@@ -111,6 +112,8 @@ class TFM_PlatForm : public QMainWindow, public THost {
   // Find, copy, export, save as and print; the home command and the idle return.
   TDocumentCommands& DocumentCommands() { return *documents_; }
   THomeController& HomeCommands() { return *home_; }
+  // Helper applications, the tool button and the path list.
+  THelpersController& Helpers() { return *helpers_; }
 
   // Runs a modal dialog (tests replace it so nothing blocks).
   std::function<int(QDialog&)> RunModal;
@@ -286,6 +289,7 @@ class TFM_PlatForm : public QMainWindow, public THost {
   TDirBarController* dir_bar_ = nullptr;
   TDocumentCommands* documents_ = nullptr;
   THomeController* home_ = nullptr;
+  THelpersController* helpers_ = nullptr;
 };
 
 }  // namespace tevra
