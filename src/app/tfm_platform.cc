@@ -42,6 +42,7 @@
 #include "browser/ui/home_controller.h"
 #include "browser/ui/html_viewer.h"
 #include "browser/ui/link_controller.h"
+#include "browser/ui/location_controller.h"
 #include "browser/ui/viewer_prefs_dialog.h"
 #include "core/color_text.h"
 #include "core/ini_file.h"
@@ -495,6 +496,28 @@ void TFM_PlatForm::BuildPopupMenu() {
 // Controllers of the subsystems are created here, before the window reads its settings, and
 // set the hooks they provide.
 void TFM_PlatForm::CreateControllers() {
+  // Every navigation the program starts itself ends in the location commands' OpenLocation.
+  locations_ = new TLocationController(*this, browser_widgets_, dirs_);
+  locations_->setParent(this);
+  Hooks.OpenLocation = [this](const QString& location) { locations_->OpenLocation(location); };
+  Hooks.Open = [this] { locations_->MNU_OpenClick(); };
+  Hooks.Refresh = [this] { locations_->BT_ReLoadClick(); };
+  HTMLViewer1->OnError = [this](const QString& text) { ReportError(text); };
+  for (QAction* item : {MNU_Open, Refresh1, MNU_CloseFile}) {
+    connect(item, &QAction::triggered, this, [this, item] {
+      Guarded([this, item] {
+        if (item == MNU_Open)
+          locations_->MNU_OpenClick();
+        else if (item == Refresh1)
+          locations_->BT_ReLoadClick();
+        else
+          locations_->MNU_CloseFileClick();
+      });
+    });
+  }
+  connect(BT_Open, &QToolButton::clicked, this, [this] { Guarded(Hooks.Open); });
+  connect(BT_ReLoad, &QToolButton::clicked, this, [this] { Guarded(Hooks.Refresh); });
+
   launcher_ = std::make_unique<TSystemLauncher>();
   sound_player_ = std::make_unique<TQtSoundPlayer>();
   links_ = new TLinkController(*this, browser_widgets_, *launcher_, *sound_player_, this);
@@ -932,9 +955,9 @@ void TFM_PlatForm::FormActivate() {
   repaint();
   if (first) {
     if (arguments_.size() == 1) {
-      OpenLocation(arguments_.first());
+      Guarded([this] { OpenLocation(arguments_.first()); });
     } else if (StartUp.LoadHome) {
-      OpenLocation(Qs(StartUp.HomePage));
+      Guarded([this] { OpenLocation(Qs(StartUp.HomePage)); });
     } else if (StartUp.ShowTEVS) {
       NB_MAIN->setCurrentIndex(1);
       BT_Search->setText(QStringLiteral("Browse"));
@@ -1050,7 +1073,7 @@ void TFM_PlatForm::ReceiveHandoff(const std::optional<QString>& location) {
     return;
   }
   ED_Location->setText(*location);
-  OpenLocation(ED_Location->text());
+  Guarded([this] { OpenLocation(ED_Location->text()); });
   Trace(QStringLiteral("handoff %1 shown %2").arg(*location, HTMLViewer1->CurrentFile()));
 }
 

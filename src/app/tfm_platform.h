@@ -39,6 +39,7 @@ class TDocumentCommands;
 class TFrameViewer;
 class THelpersController;
 class THistoryController;
+class TLocationController;
 class THomeController;
 class TLauncher;
 class TLinkController;
@@ -287,6 +288,7 @@ class TFM_PlatForm : public QMainWindow, public THost {
   // Children of the window.
   TBookmarkController* bookmarks_ = nullptr;
   TDirBarController* dir_bar_ = nullptr;
+  TLocationController* locations_ = nullptr;
   TDocumentCommands* documents_ = nullptr;
   THomeController* home_ = nullptr;
   THelpersController* helpers_ = nullptr;

@@ -260,4 +260,18 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
   return out;
 }
 
+std::string NormalizeNewlines(std::string_view html) {
+  std::string out;
+  out.reserve(html.size());
+  for (size_t i = 0; i < html.size(); ++i) {
+    if (html[i] != '\r') {
+      out.push_back(html[i]);
+    } else {
+      out.push_back('\n');
+      if (i + 1 < html.size() && html[i + 1] == '\n') ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace tevra

@@ -65,4 +65,9 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks = null
 bool LinkAppliesSheet(const std::string& rel, const std::string* type, const std::string* media,
                       bool disabled);
 
+// CR LF and a lone CR become LF, as an HTML parser reads its input. The view's importer would
+// keep a CR as text, so inline content after a heading that ends a CR LF line would stay on
+// the heading's line.
+std::string NormalizeNewlines(std::string_view html);
+
 }  // namespace tevra

@@ -123,4 +123,10 @@ TEST(HtmlPrepTest, SheetsGoThroughTheHooksInDocumentOrder) {
 }
 
 }  // namespace
+TEST(NormalizeNewlinesTest, CrLfAndLoneCrBecomeLf) {
+  EXPECT_EQ(NormalizeNewlines("<H1>a</H1>\r\n<B>b</B>\r\n"), "<H1>a</H1>\n<B>b</B>\n");
+  EXPECT_EQ(NormalizeNewlines("a\rb\r\r\nc"), "a\nb\n\nc");
+  EXPECT_EQ(NormalizeNewlines(""), "");
+}
+
 }  // namespace tevra

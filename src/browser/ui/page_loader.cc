@@ -61,7 +61,8 @@ void ClearStylesheetCache() {
   SheetCache().Clear();
 }
 
-TPreparedDocument PrepareDocumentUtf8(const std::string& html, const QString& base_dir) {
+TPreparedDocument PrepareDocumentUtf8(const std::string& raw_html, const QString& base_dir) {
+  const std::string html = NormalizeNewlines(raw_html);
   std::string dir = base_dir.toStdString();
   if (dir.empty()) dir.push_back('/');
   TSheetHooks hooks;
