@@ -198,22 +198,29 @@ std::string ShownPath(const std::string& path) {
 }
 
 // What the page needs of one entry, found ahead of its turn.
-struct TPreparedEntry {
-  bool exists = false;
-  TDocumentSummary doc;
-};
+// The page's lines for one entry of the result list; none for a stop line or a file that no
+// longer exists.
+using TPreparedEntry = std::vector<std::string>;
 
 // Whether the file still exists is asked when the page is written, whenever its summary was
 // read.
-TPreparedEntry PrepareEntry(const std::string& entry, bool summary, TSummaryCache* cache) {
-  TPreparedEntry prepared;
-  if (IsStopLine(entry)) return prepared;
+TPreparedEntry PrepareEntry(const std::string& file_name, bool summary, TSummaryCache* cache) {
+  TPreparedEntry lines;
+  if (IsStopLine(file_name)) return lines;
   std::optional<TDocumentSummary> read_ahead;
-  if (summary && cache) read_ahead = cache->Take(entry);
-  if (!FileExists(entry)) return prepared;
-  prepared.exists = true;
-  if (summary) prepared.doc = read_ahead ? std::move(*read_ahead) : ReadTitleAndSummary(entry);
-  return prepared;
+  if (summary && cache) read_ahead = cache->Take(file_name);
+  if (!FileExists(file_name)) return lines;
+  if (summary) {
+    const TDocumentSummary doc =
+        read_ahead ? std::move(*read_ahead) : ReadTitleAndSummary(file_name);
+    lines.push_back("<B><A HREF=\"" + HrefForPath(file_name) + "\">" +
+                    EscapeHtmlMarkup(BlankControls(doc.title)) + "<BR></A></B>");
+    lines.push_back(CutUtf8("<BLOCKQUOTE>" + BlankControls(doc.summary), kTextLimit));
+  }
+  lines.push_back("<BR><I><A HREF=\"" + HrefForPath(ItalicLinkAddress(file_name)) + "\">" +
+                  EscapeHtmlText(ShownPath(LowerCase(file_name))) + "</A></I><BR>");
+  if (summary) lines.push_back("</BLOCKQUOTE><P>");
+  return lines;
 }
 
 // Prepares the entries in list order on a few threads; Take(i) waits for entry i. Documents are
@@ -249,8 +256,7 @@ class TEntryPrefetch {
       try {
         prepared = PrepareEntry(entries_[i], summary_, cache_);
       } catch (...) {
-        prepared.exists = true;  // out of memory reading it: listed without title or summary
-        prepared.doc.title = kNoTitle;
+        prepared.clear();  // out of memory: the entry is left out rather than the page lost
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -424,11 +430,15 @@ std::string HrefForPath(const std::string& path) {
 }
 
 struct TSummaryCache::TImpl {
+  struct TSlot {
+    bool started = false;  // a worker reads it
+    std::optional<TDocumentSummary> doc;
+  };
   std::mutex mutex;
   std::condition_variable work;  // a document was added, or the cache closes
   std::condition_variable read;  // a document was read
   std::deque<std::string> queue;
-  std::unordered_map<std::string, std::optional<TDocumentSummary>> docs;  // empty: being read
+  std::unordered_map<std::string, TSlot> docs;
   bool closing = false;
   std::vector<std::thread> workers;
 
@@ -439,6 +449,9 @@ struct TSummaryCache::TImpl {
       if (closing) return;
       const std::string path = std::move(queue.front());
       queue.pop_front();
+      const auto it = docs.find(path);
+      if (it == docs.end()) continue;  // taken before its turn came
+      it->second.started = true;
       lock.unlock();
       TDocumentSummary doc;
       try {
@@ -447,7 +460,7 @@ struct TSummaryCache::TImpl {
         doc.title = kNoTitle;
       }
       lock.lock();
-      docs[path] = std::move(doc);
+      docs[path].doc = std::move(doc);
       read.notify_all();
     }
   }
@@ -470,7 +483,7 @@ TSummaryCache::~TSummaryCache() {
 void TSummaryCache::Add(const std::string& path) {
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (!impl_->docs.emplace(path, std::nullopt).second) return;  // added before
+    if (!impl_->docs.try_emplace(path).second) return;  // added before
     impl_->queue.push_back(path);
   }
   impl_->work.notify_one();
@@ -480,10 +493,15 @@ std::optional<TDocumentSummary> TSummaryCache::Take(const std::string& path) {
   std::unique_lock<std::mutex> lock(impl_->mutex);
   const auto it = impl_->docs.find(path);
   if (it == impl_->docs.end()) return std::nullopt;
+  // Not begun yet: the caller reads it at once rather than wait for its turn in the queue.
+  if (!it->second.started) {
+    impl_->docs.erase(it);
+    return std::nullopt;
+  }
   // Elements stay where they are when the map grows; iterators may not.
-  std::optional<TDocumentSummary>* slot = &it->second;
-  impl_->read.wait(lock, [&] { return slot->has_value(); });
-  std::optional<TDocumentSummary> doc = std::move(*slot);
+  TImpl::TSlot* slot = &it->second;
+  impl_->read.wait(lock, [&] { return slot->doc.has_value(); });
+  std::optional<TDocumentSummary> doc = std::move(slot->doc);
   impl_->docs.erase(path);
   return doc;
 }
@@ -506,18 +524,10 @@ std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
   }
   for (size_t i = 0; i < request.entries.size(); ++i) {
     if (before_document) before_document(static_cast<int>(i));
-    const std::string& file_name = request.entries[i];
-    const TPreparedEntry entry =
-        prefetch ? prefetch->Take(i) : PrepareEntry(file_name, request.summary, request.summaries);
-    if (!entry.exists) continue;
-    if (request.summary) {
-      lines.push_back("<B><A HREF=\"" + HrefForPath(file_name) + "\">" +
-                      EscapeHtmlMarkup(BlankControls(entry.doc.title)) + "<BR></A></B>");
-      lines.push_back(CutUtf8("<BLOCKQUOTE>" + BlankControls(entry.doc.summary), kTextLimit));
-    }
-    lines.push_back("<BR><I><A HREF=\"" + HrefForPath(ItalicLinkAddress(file_name)) + "\">" +
-                    EscapeHtmlText(ShownPath(LowerCase(file_name))) + "</A></I><BR>");
-    if (request.summary) lines.push_back("</BLOCKQUOTE><P>");
+    TPreparedEntry entry =
+        prefetch ? prefetch->Take(i)
+                 : PrepareEntry(request.entries[i], request.summary, request.summaries);
+    for (auto& line : entry) lines.push_back(std::move(line));
   }
 
   lines.push_back("<H3><A HREF=\"TEVRA\">New Search</A></H3></BODY>");
@@ -525,7 +535,10 @@ std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
 }
 
 void SaveResultsPage(const std::vector<std::string>& lines, const std::string& result_file) {
+  size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 2;
   std::string contents;
+  contents.reserve(size);
   for (const auto& line : lines) {
     contents += line;
     contents += "\r\n";

@@ -58,7 +58,8 @@ class TSummaryCache {
 
   void Add(const std::string& path);
   // The title and summary of a document added before, waiting while it is being read; none
-  // for a document never added. Each is handed out once.
+  // for a document never added or not begun yet (the caller then reads it). Each is handed out
+  // once.
   std::optional<TDocumentSummary> Take(const std::string& path);
 
  private:

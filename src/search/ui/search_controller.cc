@@ -192,15 +192,37 @@ void TSearchController::RunSearch() {
 }
 
 void TSearchController::FillResultList() {
+  // The list keeps its lines sorted without regard to case. Lines put in already in its order
+  // are appended instead of each being placed by a search; the order is found on the bytes
+  // (letter case folded as the list folds it for ASCII) and checked with the list's own rule.
+  std::vector<const std::string*> order;
+  order.reserve(scan_.FoundFiles.size());
+  for (const auto& line : scan_.FoundFiles) order.push_back(&line);
+  std::stable_sort(order.begin(), order.end(), [](const std::string* a, const std::string* b) {
+    const size_t n = std::min(a->size(), b->size());
+    for (size_t i = 0; i < n; ++i) {
+      auto ca = static_cast<unsigned char>((*a)[i]);
+      auto cb = static_cast<unsigned char>((*b)[i]);
+      if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 'a' - 'A');
+      if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 'a' - 'A');
+      if (ca != cb) return ca < cb;
+    }
+    if (a->size() != b->size()) return a->size() < b->size();
+    return *a < *b;
+  });
   QStringList lines;
-  lines.reserve(static_cast<int>(scan_.FoundFiles.size()));
-  for (const auto& line : scan_.FoundFiles) lines << Qs(line);
-  // The list sorts without regard to case; lines put in already in its order are appended
-  // instead of each being placed by a search.
-  std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+  lines.reserve(static_cast<int>(order.size()));
+  for (const std::string* line : order) lines << Qs(*line);
+  const auto list_order = [](const QString& a, const QString& b) {
     const int c = a.compare(b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
-  });
+  };
+  // Names beyond ASCII may fold differently.
+  if (std::adjacent_find(lines.begin(), lines.end(), [&](const QString& a, const QString& b) {
+        return list_order(b, a);
+      }) != lines.end()) {
+    std::stable_sort(lines.begin(), lines.end(), list_order);
+  }
   auto* list = page_.FoundFilesListBox1;
   list->setSortingEnabled(false);
   list->addItems(lines);

@@ -333,6 +333,26 @@ TEST_F(SearchControllerTest, StartSearchesWritesAndOpensTheResultsPage) {
   EXPECT_FALSE(stop_flag_);
 }
 
+TEST_F(SearchControllerTest, ResultListIsInTheListsOwnOrder) {
+  for (const char* name : {"b.htm", "A.htm", "a.htm",
+                           "\xC3\x89"
+                           "bc.htm",
+                           "\xC3\xA9"
+                           "ba.htm",
+                           "eb.htm", "Z/x.htm", "y.htm"}) {
+    Doc(name, "word");
+  }
+  Search("word");
+  EXPECT_EQ(Found(),
+            (std::vector<std::string>{"A.htm", "a.htm", "b.htm", "eb.htm", "y.htm", "Z/x.htm",
+                                      "\xC3\xA9"
+                                      "ba.htm",
+                                      "\xC3\x89"
+                                      "bc.htm"}));
+  page_->FoundFilesListBox1->addItem(QStringLiteral("!.htm"));  // the list still sorts
+  EXPECT_EQ(page_->FoundFilesListBox1->Lines().first(), "!.htm");
+}
+
 TEST_F(SearchControllerTest, KeywordsAndSearchTypesSelectDocuments) {
   MakeTree();
   struct Case {

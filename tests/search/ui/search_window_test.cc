@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <filesystem>
 
 #include "app/tfm_platform.h"
 #include "browser/ui/frame_viewer.h"
@@ -136,6 +137,26 @@ TEST_F(SearchWindowTest, LinksOfTheResultsPageOpenTheirDocuments) {
   w.RunCommandWord(QStringLiteral("TEVRA RESULTS"));
   ClickLink(w, odd.toLower());  // the italic link shows the path in lower case
   EXPECT_EQ(w.HTMLViewer1->CurrentFile(), odd);
+}
+
+TEST_F(SearchWindowTest, TheSampleCollectionShowsTitlesAndSummaries) {
+  // The bundle as it is shipped: the program beside the demo collection and its settings.
+  namespace fs = std::filesystem;
+  fs::copy(fs::path(TEVRA_SOURCE_DIR) / "sample", exe_dir_.toStdString(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  TFM_PlatForm& w = Shown();
+  SearchFor(w, QStringLiteral("honey"));
+  ASSERT_EQ(w.HTMLViewer1->CurrentFile(), QString::fromStdString(w.ResultFile));
+  const auto& lines = w.ResultLines;
+  int documents = 0;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].rfind("<B><A HREF=", 0) != 0) continue;
+    ++documents;
+    EXPECT_THAT(lines[i], ::testing::Not(HasSubstr("NO TITLE")));
+    EXPECT_GT(lines[i + 1].size(), std::string("<BLOCKQUOTE>").size() + 20) << lines[i + 1];
+  }
+  EXPECT_GE(documents, 2);
+  EXPECT_THAT(lines[2], HasSubstr(std::to_string(documents) + " documents found"));
 }
 
 }  // namespace
