@@ -492,6 +492,10 @@ void TFM_PlatForm::CreateControllers() {
       std::make_unique<TSearchController>(*this, *SearchPage, *FileScan1, SearchSettings,
                                           ResultFile, ResultLines, StopFlag, ED_Location);
   Hooks.SearchResults = [this] { SearchController->BT_IndexClick(); };
+  // A window closed during a search ends the scan at the next file.
+  connect(this, &TFM_PlatForm::Closed, this, [this] {
+    if (SearchController->Searching()) SearchController->BT_STOPClick();
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -305,6 +305,7 @@ TEST_F(SearchControllerTest, StartSearchesWritesAndOpensTheResultsPage) {
   EXPECT_THAT(Found(), ElementsAre("a.htm", "sub/c.htm"));
   EXPECT_EQ(page_->FoundFileNo->text(), "2");
   EXPECT_EQ(controller_->FindText, "computer");
+  EXPECT_EQ(page_->LB_Result->text(), "Generate summary for file 0");
   EXPECT_THAT(host_.errors, IsEmpty());
   EXPECT_EQ(host_.page, 0);
   EXPECT_EQ(host_.opened, QStringList({QString::fromStdString(result_file_)}));

@@ -13,12 +13,14 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/tfm_platform.h"
 #include "browser/ui/frame_viewer.h"
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
+#include "search/file_scan.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
 
@@ -137,6 +139,16 @@ TEST_F(SearchWindowTest, LinksOfTheResultsPageOpenTheirDocuments) {
   w.RunCommandWord(QStringLiteral("TEVRA RESULTS"));
   ClickLink(w, odd.toLower());  // the italic link shows the path in lower case
   EXPECT_EQ(w.HTMLViewer1->CurrentFile(), odd);
+}
+
+TEST_F(SearchWindowTest, ClosingTheWindowEndsARunningScan) {
+  for (int i = 0; i < 20; ++i) Write(QStringLiteral("docs/d%1.htm").arg(i), "computer");
+  TFM_PlatForm& w = Shown();
+  QTimer::singleShot(0, &w, [&w] { w.close(); });
+  SearchFor(w, QStringLiteral("computer"));
+  EXPECT_TRUE(w.FileScan1->Aborted);
+  EXPECT_LT(w.FileScan1->FoundFiles.size(), 20u);
+  EXPECT_FALSE(w.SearchController->Searching());
 }
 
 TEST_F(SearchWindowTest, TheSampleCollectionShowsTitlesAndSummaries) {
