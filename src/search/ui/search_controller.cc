@@ -32,6 +32,7 @@ namespace tevra {
 namespace {
 
 constexpr int kRepaintIntervalMs = 40;  // about 25 repaints a second
+constexpr qint64 kMessageIntervalNs = 1'000'000;
 
 std::string Std(const QString& text) {
   return text.toStdString();
@@ -146,6 +147,7 @@ void TSearchController::RunSearch() {
     } count{this};
     scan_.AppendItems = false;
     progress_clock_.invalidate();  // the first file shows at once
+    message_clock_.invalidate();
     // Titles and summaries are read while the scan goes on.
     if (page_.CHK_Summary->isChecked()) {
       summaries_ = std::make_unique<TSummaryCache>();
@@ -306,8 +308,13 @@ void TSearchController::ShowProgress(const QString& text) {
   page_.LB_Result->repaint();
 }
 
+// Called after every file and before every document. A round of message processing costs
+// more than testing a small file, so rounds closer than a millisecond are skipped: the window
+// still answers STOP and Esc within a millisecond plus one file.
 void TSearchController::ProcessMessages() {
+  if (message_clock_.isValid() && message_clock_.nsecsElapsed() < kMessageIntervalNs) return;
   QCoreApplication::processEvents();
+  message_clock_.start();
 }
 
 }  // namespace tevra

@@ -70,6 +70,7 @@ class TSearchController : public QObject {
   QLineEdit* location_;
   bool searching_ = false;
   QElapsedTimer progress_clock_;
+  QElapsedTimer message_clock_;
   std::unique_ptr<TSummaryCache> summaries_;
 };
 
