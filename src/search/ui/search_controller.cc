@@ -135,6 +135,7 @@ void TSearchController::RunSearch() {
   page_.BT_STOP->setFocus();
   FindText = page_.ED_SearchString->text();
 
+  std::vector<std::string> entries;  // the result list's lines
   {
     TWaitCursor hourglass;
     struct TCount {
@@ -160,14 +161,13 @@ void TSearchController::RunSearch() {
       ~TDetach() { scan.OnFoundFile = nullptr; }
     } detach{scan_};
     StartKeywordScan(AddBackslash(directory));
-    FillResultList();
+    entries = FillResultList();
   }
   ChangeDirTo(Std(host_.ExeDir()));
 
   TResultsPageRequest request;
   request.keywords = Std(page_.ED_SearchString->text());
-  for (const QString& line : page_.FoundFilesListBox1->Lines())
-    request.entries.push_back(Std(line));
+  request.entries = std::move(entries);
   request.summary = page_.CHK_Summary->isChecked();
   request.aborted = stop_flag_;
   request.banner = settings_.SrhBanner;
@@ -193,42 +193,57 @@ void TSearchController::RunSearch() {
   page_.HTML_MSG->show();
 }
 
-void TSearchController::FillResultList() {
+std::vector<std::string> TSearchController::FillResultList() {
   // The list keeps its lines sorted without regard to case. Lines put in already in its order
   // are appended instead of each being placed by a search; the order is found on the bytes
   // (letter case folded as the list folds it for ASCII) and checked with the list's own rule.
-  std::vector<const std::string*> order;
-  order.reserve(scan_.FoundFiles.size());
-  for (const auto& line : scan_.FoundFiles) order.push_back(&line);
-  std::stable_sort(order.begin(), order.end(), [](const std::string* a, const std::string* b) {
-    const size_t n = std::min(a->size(), b->size());
+  struct TLine {
+    QString text;
+    const std::string* bytes;
+  };
+  std::vector<TLine> lines;
+  lines.reserve(scan_.FoundFiles.size());
+  for (const auto& line : scan_.FoundFiles) lines.push_back({QString(), &line});
+  std::stable_sort(lines.begin(), lines.end(), [](const TLine& x, const TLine& y) {
+    const std::string& a = *x.bytes;
+    const std::string& b = *y.bytes;
+    const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-      auto ca = static_cast<unsigned char>((*a)[i]);
-      auto cb = static_cast<unsigned char>((*b)[i]);
+      auto ca = static_cast<unsigned char>(a[i]);
+      auto cb = static_cast<unsigned char>(b[i]);
       if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 'a' - 'A');
       if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 'a' - 'A');
       if (ca != cb) return ca < cb;
     }
-    if (a->size() != b->size()) return a->size() < b->size();
-    return *a < *b;
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
   });
-  QStringList lines;
-  lines.reserve(static_cast<int>(order.size()));
-  for (const std::string* line : order) lines << Qs(*line);
-  const auto list_order = [](const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
+  for (TLine& line : lines) line.text = Qs(*line.bytes);
+  const auto list_order = [](const TLine& x, const TLine& y) {
+    const int c = x.text.compare(y.text, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : x.text < y.text;
   };
   // Names beyond ASCII may fold differently.
-  if (std::adjacent_find(lines.begin(), lines.end(), [&](const QString& a, const QString& b) {
+  if (std::adjacent_find(lines.begin(), lines.end(), [&](const TLine& a, const TLine& b) {
         return list_order(b, a);
       }) != lines.end()) {
     std::stable_sort(lines.begin(), lines.end(), list_order);
   }
+  QStringList texts;
+  texts.reserve(static_cast<int>(lines.size()));
+  std::vector<std::string> entries;
+  entries.reserve(lines.size());
+  for (const TLine& line : lines) {
+    texts << line.text;
+    entries.push_back(*line.bytes);
+  }
   auto* list = page_.FoundFilesListBox1;
   list->setSortingEnabled(false);
-  list->addItems(lines);
+  list->addItems(texts);
   list->setSortingEnabled(true);
+  // The page is written from the file names as the scanner found them: one that is not UTF-8
+  // would not survive the list's text.
+  return entries;
 }
 
 void TSearchController::StartKeywordScan(const std::string& path) {

@@ -53,7 +53,8 @@ class TSearchController : public QObject {
 
  private:
   void RunSearch();
-  void FillResultList();
+  // Fills the result list from the scanner's lines; returns them in the list's order.
+  std::vector<std::string> FillResultList();
   void SetFieldsEnabled(bool enabled);
   // The progress label is repainted at once, but at most a few dozen times a second.
   bool ProgressDue() const;

@@ -354,6 +354,15 @@ TEST_F(SearchControllerTest, ResultListIsInTheListsOwnOrder) {
   EXPECT_EQ(page_->FoundFilesListBox1->Lines().first(), "!.htm");
 }
 
+TEST_F(SearchControllerTest, AFileNameThatIsNotUtf8StaysOnThePage) {
+  Doc("caf\xE9.htm", "<TITLE>Latin name</TITLE>word");
+  page_->CHK_Summary->setChecked(true);
+  Search("word");
+  ASSERT_EQ(result_lines_.size(), 8u);
+  EXPECT_EQ(result_lines_[3], "<B><A HREF=\"" + docs_ + "caf%E9.htm\">Latin name<BR></A></B>");
+  EXPECT_THAT(result_lines_[5], HasSubstr("caf\xC3\xA9.htm</A>"));
+}
+
 TEST_F(SearchControllerTest, KeywordsAndSearchTypesSelectDocuments) {
   MakeTree();
   struct Case {
