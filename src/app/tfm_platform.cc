@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -35,13 +36,17 @@
 
 #include "app/tfm_splash.h"
 #include "browser/ui/frame_viewer.h"
+#include "browser/ui/history_controller.h"
 #include "browser/ui/html_viewer.h"
+#include "browser/ui/link_controller.h"
 #include "core/color_text.h"
 #include "core/ini_file.h"
 #include "core/routines.h"
 #include "core/version.h"
 #include "platform/color_map.h"
+#include "platform/process.h"
 #include "platform/prompts.h"
+#include "platform/sound.h"
 #include "search/file_scan.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
@@ -477,16 +482,26 @@ void TFM_PlatForm::BuildPopupMenu() {
   POP_CopyLink = popup_item("POP_CopyLink", QStringLiteral("Copy &Link Location to clipboard"),
                             QKeySequence());
   POP_CopyLink->setVisible(false);
-  for (QWidget* w : {static_cast<QWidget*>(HTMLViewer1), static_cast<QWidget*>(ED_Location)}) {
-    w->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(w, &QWidget::customContextMenuRequested, this,
-            [this, w](const QPoint& at) { PopupMenu1->popup(w->mapToGlobal(at)); });
-  }
 }
 
 // Controllers of the subsystems are created here, before the window reads its settings, and
 // set the hooks they provide.
 void TFM_PlatForm::CreateControllers() {
+  launcher_ = std::make_unique<TSystemLauncher>();
+  sound_player_ = std::make_unique<TQtSoundPlayer>();
+  links_ = new TLinkController(*this, browser_widgets_, *launcher_, *sound_player_, this);
+  links_->Bind();
+  // Back and Next into another folder refresh through the location commands' Refresh.
+  history_ = new THistoryController(
+      *this, browser_widgets_,
+      [this] {
+        if (Hooks.Refresh) Hooks.Refresh();
+      },
+      this);
+  history_->Bind();
+  Hooks.Back = [this] { history_->POP_BackClick(BT_Prev); };
+  Hooks.Next = [this] { history_->POP_BackClick(BT_Next); };
+  Hooks.HistoryClick = [this](int tag) { history_->HistoryClick(tag); };
   FileScan1 = std::make_unique<TFileScan>();
   SearchController =
       std::make_unique<TSearchController>(*this, *SearchPage, *FileScan1, SearchSettings,
@@ -514,7 +529,8 @@ void TFM_PlatForm::FormCreate() {
   OpenDialogDir = Qs(dirs_.ExeDir);
   HTMLViewer1->SetHistoryMaxCount(10);
 
-  ReadINISettings();
+  // Whatever part of the settings cannot be read keeps its designed state.
+  Guarded([this] { ReadINISettings(); });
 
   for (int i = 0; i < 10; ++i) {
     auto* item = new QAction(HistoryMenuItem);
@@ -813,18 +829,22 @@ void TFM_PlatForm::showEvent(QShowEvent* event) {
   }
 }
 
-bool TFM_PlatForm::event(QEvent* event) {
-  // The first activation comes with the first showing (showEvent).
-  if (event->type() == QEvent::WindowActivate && activated_once_ && own_dialog_closed_) {
-    own_dialog_closed_ = false;
-    QTimer::singleShot(0, this, [this] { FormActivate(); });
-  }
-  return QMainWindow::event(event);
+// Closing one of the program's own dialogs or message boxes hands the focus back to the window
+// (unless another of them is still open): that runs the activation sequence. Waiting for the
+// window system to activate the window would miss it where nobody returns the focus.
+void TFM_PlatForm::ScheduleActivation() {
+  if (!activated_once_ || activation_pending_) return;
+  activation_pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    activation_pending_ = false;
+    if (isVisible() && QApplication::activeModalWidget() == nullptr) FormActivate();
+  });
 }
 
 void TFM_PlatForm::FormActivate() {
   const bool first = !activated_once_;
   activated_once_ = true;
+  Trace(first ? QStringLiteral("activate first") : QStringLiteral("activate again"));
   if (first) NB_MAIN->setCurrentIndex(0);
   SearchPage->PA_TEVS->show();
   SearchPage->HTML_MSG->show();
@@ -885,13 +905,21 @@ bool TFM_PlatForm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel:
       if (static_cast<QWheelEvent*>(event)->angleDelta().y() != 0) Timer1->stop();
       break;
+    case QEvent::ContextMenu:
+      // The document view (every frame it creates) and the location line share one pop-up menu.
+      if (watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w == ED_Location || w == HTMLViewer1 || HTMLViewer1->isAncestorOf(w)) {
+          PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+          return true;
+        }
+      }
+      break;
     case QEvent::Hide:
-      // One of the program's own dialogs or message boxes closed: the next activation of the
-      // window runs the activation sequence again.
       if (watched != this && watched->isWidgetType()) {
         const auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow() && qobject_cast<const QDialog*>(w) && !IsStandardChooser(w))
-          own_dialog_closed_ = true;
+          ScheduleActivation();
       }
       break;
     default:

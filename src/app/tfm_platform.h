@@ -34,7 +34,11 @@ class QToolButton;
 namespace tevra {
 
 class TFrameViewer;
+class THistoryController;
+class TLauncher;
+class TLinkController;
 class TSearchPage;
+class TSoundPlayer;
 class TFileScan;
 class TSearchController;
 
@@ -92,6 +96,9 @@ class TFM_PlatForm : public QMainWindow, public THost {
   bool NoExit() const { return features_.NoExit; }
   bool FixedFrame() const { return features_.FixedFrame; }
   const TFeatureState& Features() const { return features_; }
+  // Link activation and the history (tests replace the program starter and the sound player).
+  TLinkController& Links() { return *links_; }
+  THistoryController& History() { return *history_; }
 
   // Runs a modal dialog (tests replace it so nothing blocks).
   std::function<int(QDialog&)> RunModal;
@@ -212,7 +219,6 @@ class TFM_PlatForm : public QMainWindow, public THost {
   void Closed();
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -239,6 +245,7 @@ class TFM_PlatForm : public QMainWindow, public THost {
   void MNU_MenuBarClick();
   void NB_MAINPageChanged(int index);
   void FormResize();
+  void ScheduleActivation();
   void UpdateMenuBarVisible();
   void BuiltInOpenLocation(const QString& location);
   void BuiltInSearchResults();
@@ -253,8 +260,12 @@ class TFM_PlatForm : public QMainWindow, public THost {
   TFeatureState features_;
   bool ready_ = false;
   bool activated_once_ = false;
-  bool own_dialog_closed_ = false;
+  bool activation_pending_ = false;
   bool idle_installed_ = false;
+  std::unique_ptr<TLauncher> launcher_;
+  std::unique_ptr<TSoundPlayer> sound_player_;
+  TLinkController* links_ = nullptr;       // child of the window
+  THistoryController* history_ = nullptr;  // child of the window
 };
 
 }  // namespace tevra

@@ -64,16 +64,23 @@ bool ParseInt(const std::string& text, long long& value) {
   return !text.empty() && r.ec == std::errc() && r.ptr == end;
 }
 
+unsigned char FoldAscii(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 0x20) : c;
+}
+
+// Paths share long prefixes: skip equal bytes quickly, fold only where they differ.
 bool LessNoCase(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ca = static_cast<unsigned char>(a[i]);
-    unsigned char cb = static_cast<unsigned char>(b[i]);
-    if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 0x20);
-    if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 0x20);
+  size_t i = 0;
+  while (true) {
+    i = static_cast<size_t>(std::mismatch(a.begin() + i, a.begin() + n, b.begin() + i).first -
+                            a.begin());
+    if (i == n) return a.size() < b.size();
+    const unsigned char ca = FoldAscii(static_cast<unsigned char>(a[i]));
+    const unsigned char cb = FoldAscii(static_cast<unsigned char>(b[i]));
     if (ca != cb) return ca < cb;
+    ++i;
   }
-  return a.size() < b.size();
 }
 
 int Main(int argc, char** argv) {

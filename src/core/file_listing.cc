@@ -80,7 +80,12 @@ int32_t PackedLocalTime(std::time_t t) {
 
 bool StatEntry(int dir_fd, const std::string& name, TSearchRec& rec) {
   struct stat st {};
-  if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) return false;
+  if (fstatat(dir_fd, name.c_str(), &st, 0) != 0 || !FillSearchRec(name, st, rec)) return false;
+  rec.Time = PackedLocalTime(st.st_mtime);
+  return true;
+}
+
+bool FillSearchRec(const std::string& name, const struct stat& st, TSearchRec& rec) {
   int32_t attr = 0;
   if (S_ISDIR(st.st_mode)) {
     attr |= faDirectory;
@@ -93,7 +98,6 @@ bool StatEntry(int dir_fd, const std::string& name, TSearchRec& rec) {
   rec.Attr = attr;
   rec.Size = static_cast<int64_t>(st.st_size);
   rec.MTime = st.st_mtime;
-  rec.Time = PackedLocalTime(st.st_mtime);
   rec.Dev = st.st_dev;
   rec.Ino = st.st_ino;
   return true;

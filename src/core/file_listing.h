@@ -3,6 +3,7 @@
 // followed to their targets and everything but regular files and directories left out.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -47,6 +48,10 @@ inline bool PassesAttributeMask(int32_t attr, int32_t mask) {
 
 // MS-DOS packed local date and time of a POSIX time.
 int32_t PackedLocalTime(std::time_t t);
+
+// Fills `rec` (all but `Time`) from metadata already read; false unless it is a regular file or
+// a directory.
+bool FillSearchRec(const std::string& name, const struct stat& st, TSearchRec& rec);
 
 // Fills `rec` from the metadata of the entry `name` of the open directory `dir_fd` (links
 // followed). False for entries that are absent, broken links, FIFOs, sockets or devices.

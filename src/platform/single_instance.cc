@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace tevra {
 
 namespace {
@@ -17,7 +19,9 @@ constexpr char kAck = 'K';
 QString FullServerName(const QString& name) {
   if (QDir::isAbsolutePath(name)) return name;
   QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty()) return name;  // Qt places it in the temporary directory
+  // Without a runtime directory Qt places the socket in the shared temporary directory; the
+  // user id keeps users apart there.
+  if (dir.isEmpty()) return QStringLiteral("%1-%2").arg(name).arg(::getuid());
   return QDir(dir).filePath(name);
 }
 

@@ -1,8 +1,11 @@
 #include "search/file_scan.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <condition_variable>
@@ -128,7 +131,7 @@ std::string FormatThousands(int64_t value) {
   return FormatThousandsWith(value, LocaleThousandsSeparator());
 }
 
-// One scan: the traversal, the look-ahead of content tests and the examination in order.
+// One scan: the traversal, the look-ahead of file tests and the examination in order.
 class TFileScan::Run {
  public:
   explicit Run(TFileScan& scan);
@@ -137,27 +140,30 @@ class TFileScan::Run {
 
  private:
   enum JobState : int { kQueued, kRunning, kDone };
+  // Everything about one listed file that can be learnt away from the calling thread: its
+  // metadata, the size and age tests and the content test.
   struct Job {
-    std::string path;
+    std::shared_ptr<const std::string> dir_path;
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+    double end_of_day = 0;
     std::atomic<int> state{kQueued};
-    int32_t result = kNoMatch;
+    bool present = false;  // still a regular file when examined
+    TSearchRec rec;
+    bool size_age_pass = false;
+    int32_t content = kNoMatch;
   };
   struct Item {
-    bool is_file = true;
+    std::shared_ptr<Job> job;  // a file; null for a directory
     std::shared_ptr<const std::string> dir_path;
-    TSearchRec rec;
-    double end_of_day = 0;
-    bool size_age_pass = true;
-    std::shared_ptr<Job> job;
+    TSearchRec dir_rec;
   };
   struct Frame {
     std::shared_ptr<const std::string> dir_path;
     TDirectoryListing listing;
     double end_of_day = 0;
     size_t pattern = 0;
-    bool pattern_listed = false;
-    std::vector<TSearchRec> files;
-    size_t next_file = 0;
+    size_t next_entry = 0;
     bool files_done = false;
     std::vector<TSearchRec> subdirs;
     size_t next_subdir = 0;
@@ -166,12 +172,13 @@ class TFileScan::Run {
   void PushFrame(const std::string& path);
   bool NextItem(Item& item);
   void Fill();
-  void Examine(Item& item);
-  int32_t ContentTest(Item& item);
+  void Examine(Job& job);
+  void Await(Job& job);
   std::string ResultLine(const std::string& dir_path, const TSearchRec& rec) const;
   void Stop();
   void WorkerLoop();
   void RunJob(Job& job, TMatchBuffer& buffer);
+  void TestFile(Job& job, TMatchBuffer& buffer) const;
 
   TFileScan& scan_;
   // Settings taken when the scan starts.
@@ -179,6 +186,10 @@ class TFileScan::Run {
   int32_t mask_ = 0;
   bool inc_subdir_ = true;
   bool content_ = false;
+  TFileCompType size_comp_ = fctNone;
+  int64_t size_limit_ = 0;
+  TFileCompType age_comp_ = fctNone;
+  int64_t age_limit_ = 0;
   TFileMatcher matcher_;
   bool buffer_events_ = false;
   std::string thousands_sep_;
@@ -186,13 +197,11 @@ class TFileScan::Run {
   std::vector<Frame> stack_;
   std::unordered_set<DirKey, DirKeyHash> visited_;
   std::deque<Item> items_;
-  size_t pending_jobs_ = 0;
   bool traversal_done_ = false;
   bool stopped_ = false;
 
-  // Worker pool.
+  // Worker pool; none when the tests run on the calling thread.
   size_t max_items_ = 1;
-  size_t max_pending_jobs_ = 0;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable work_cv_;
@@ -219,16 +228,19 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   if (ft.Has(ftArchive)) mask_ |= faArchive;
   inc_subdir_ = scan_.IncSubDir;
   content_ = !scan_.SearchStrings.empty();
+  size_comp_ = scan_.FileSizeComp;
+  size_limit_ = scan_.FileSize;
+  age_comp_ = scan_.FileAgeComp;
+  age_limit_ = scan_.FileAge;
   buffer_events_ = scan_.OnBeforeBufferScan || scan_.OnAfterBufferScan;
   if (scan_.ShowSize) thousands_sep_ = LocaleThousandsSeparator();
 
   int jobs = scan_.Jobs;
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (content_ && !buffer_events_ && jobs > 1) {
-    const size_t workers = static_cast<size_t>(jobs);
-    max_pending_jobs_ = 8 * workers;
-    max_items_ = 4096;
-    for (size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  if (!buffer_events_ && jobs > 1) {
+    // Bounded look-ahead: a few files per worker.
+    max_items_ = 16 * static_cast<size_t>(jobs);
+    for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
   }
 }
 
@@ -260,12 +272,50 @@ void TFileScan::Run::WorkerLoop() {
 
 void TFileScan::Run::RunJob(Job& job, TMatchBuffer& buffer) {
   int expected = kQueued;
-  if (!job.state.compare_exchange_strong(expected, kRunning)) return;  // taken by the consumer
-  job.result = cancel_.load(std::memory_order_relaxed)
-                   ? kNoMatch
-                   : matcher_.SearchFile(job.path, buffer, &cancel_);
+  if (!job.state.compare_exchange_strong(expected, kRunning)) return;  // taken already
+  if (!cancel_.load(std::memory_order_relaxed)) TestFile(job, buffer);
   job.state.store(kDone, std::memory_order_release);
   job.state.notify_all();
+}
+
+void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
+  const std::string path = *job.dir_path + job.name;
+  // A regular file is opened once for its metadata and contents; anything else is looked at
+  // first, so FIFOs and devices are never opened.
+  int fd = -1;
+  struct stat st {};
+  if (job.type == DT_REG) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0 ? fstat(fd, &st) != 0 : ::stat(path.c_str(), &st) != 0) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  if (!S_ISREG(st.st_mode) || !FillSearchRec(job.name, st, job.rec)) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  job.present = true;
+  job.size_age_pass = true;
+  if (size_comp_ != fctNone && !Compare(job.rec.Size, size_comp_, size_limit_)) {
+    job.size_age_pass = false;
+  } else if (age_comp_ != fctNone) {
+    const int64_t age =
+        static_cast<int64_t>(std::trunc(job.end_of_day - LocalDayNumber(job.rec.MTime)));
+    if (!Compare(age, age_comp_, age_limit_)) job.size_age_pass = false;
+  }
+  if (job.size_age_pass && content_) {
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      job.content = kReadFailure;
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      job.content = kReadFailure;
+    } else if (buffer_events_) {
+      job.content = matcher_.SearchOpenFile(fd, path, buffer, nullptr, &scan_.OnBeforeBufferScan,
+                                            &scan_.OnAfterBufferScan);
+    } else {
+      job.content = matcher_.SearchOpenFile(fd, path, buffer, &cancel_);
+    }
+  }
+  if (fd >= 0) ::close(fd);
 }
 
 void TFileScan::Run::PushFrame(const std::string& path) {
@@ -281,27 +331,31 @@ bool TFileScan::Run::NextItem(Item& item) {
   while (!stack_.empty()) {
     Frame& f = stack_.back();
     if (!f.files_done) {
+      const auto& entries = f.listing.Entries();
       while (f.pattern < patterns_.size()) {
-        if (!f.pattern_listed) {
-          f.files = f.listing.Find(patterns_[f.pattern], mask_);
-          f.next_file = 0;
-          f.pattern_listed = true;
-        }
-        if (f.next_file < f.files.size()) {
+        const std::string& pattern = patterns_[f.pattern];
+        while (f.next_entry < entries.size()) {
+          const TDirectoryListing::Entry& e = entries[f.next_entry++];
+          if (!MatchesFilePattern(e.name, pattern)) continue;
+          if (e.name[0] == '.' && (mask_ & faHidden) == 0) continue;
+          // Directories are never listed among the files; links and unknown types are
+          // looked at by the file test.
+          if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+          auto job = std::make_shared<Job>();
+          job->dir_path = f.dir_path;
+          job->name = e.name;
+          job->type = e.type;
+          job->end_of_day = f.end_of_day;
           item = Item{};
-          item.is_file = true;
-          item.dir_path = f.dir_path;
-          item.rec = std::move(f.files[f.next_file++]);
-          item.end_of_day = f.end_of_day;
+          item.job = std::move(job);
           return true;
         }
         ++f.pattern;
-        f.pattern_listed = false;
-        f.files.clear();
+        f.next_entry = 0;
       }
       f.files_done = true;
       if (inc_subdir_) {
-        for (const TDirectoryListing::Entry& e : f.listing.Entries()) {
+        for (const TDirectoryListing::Entry& e : entries) {
           // Names with a period are never entered; hidden names start with one.
           if (e.name.find('.') != std::string::npos) continue;
           if (e.type != DT_DIR && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
@@ -317,9 +371,8 @@ bool TFileScan::Run::NextItem(Item& item) {
       TSearchRec& rec = f.subdirs[f.next_subdir++];
       if (!visited_.insert(DirKey{rec.Dev, rec.Ino}).second) continue;
       item = Item{};
-      item.is_file = false;
       item.dir_path = f.dir_path;
-      item.rec = rec;
+      item.dir_rec = rec;
       const std::string child = *f.dir_path + rec.Name;
       PushFrame(child);  // invalidates f
       return true;
@@ -330,48 +383,30 @@ bool TFileScan::Run::NextItem(Item& item) {
 }
 
 void TFileScan::Run::Fill() {
-  while (!traversal_done_ && items_.size() < max_items_ &&
-         (max_pending_jobs_ == 0 || pending_jobs_ < max_pending_jobs_)) {
+  std::vector<std::shared_ptr<Job>> batch;
+  while (!traversal_done_ && items_.size() < max_items_) {
     Item item;
     if (!NextItem(item)) {
       traversal_done_ = true;
       break;
     }
-    if (item.is_file) {
-      const TSearchRec& rec = item.rec;
-      if (scan_.FileSizeComp != fctNone && !Compare(rec.Size, scan_.FileSizeComp, scan_.FileSize))
-        item.size_age_pass = false;
-      if (item.size_age_pass && scan_.FileAgeComp != fctNone) {
-        const int64_t age =
-            static_cast<int64_t>(std::trunc(item.end_of_day - LocalDayNumber(rec.MTime)));
-        if (!Compare(age, scan_.FileAgeComp, scan_.FileAge)) item.size_age_pass = false;
-      }
-      if (item.size_age_pass && content_ && !workers_.empty()) {
-        item.job = std::make_shared<Job>();
-        item.job->path = *item.dir_path + rec.Name;
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          queue_.push_back(item.job);
-        }
-        work_cv_.notify_one();
-        ++pending_jobs_;
-      }
-    }
+    if (item.job && !workers_.empty()) batch.push_back(item.job);
     items_.push_back(std::move(item));
+  }
+  if (!batch.empty()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto& job : batch) queue_.push_back(std::move(job));
+    }
+    if (batch.size() == 1) {
+      work_cv_.notify_one();
+    } else {
+      work_cv_.notify_all();
+    }
   }
 }
 
-int32_t TFileScan::Run::ContentTest(Item& item) {
-  if (!item.job) {
-    const std::string path = *item.dir_path + item.rec.Name;
-    if (buffer_events_) {
-      return matcher_.SearchFile(path, own_buffer_, nullptr, &scan_.OnBeforeBufferScan,
-                                 &scan_.OnAfterBufferScan);
-    }
-    return matcher_.SearchFile(path, own_buffer_);
-  }
-  --pending_jobs_;
-  Job& job = *item.job;
+void TFileScan::Run::Await(Job& job) {
   // A test that no worker has begun yet is run here rather than waited for.
   RunJob(job, own_buffer_);
   int state = job.state.load(std::memory_order_acquire);
@@ -379,7 +414,6 @@ int32_t TFileScan::Run::ContentTest(Item& item) {
     job.state.wait(state, std::memory_order_acquire);
     state = job.state.load(std::memory_order_acquire);
   }
-  return job.result;
 }
 
 std::string TFileScan::Run::ResultLine(const std::string& dir_path, const TSearchRec& rec) const {
@@ -406,11 +440,14 @@ std::string TFileScan::Run::ResultLine(const std::string& dir_path, const TSearc
   return line;
 }
 
-void TFileScan::Run::Examine(Item& item) {
-  const std::string& dir_path = *item.dir_path;
-  const TSearchRec& rec = item.rec;
+void TFileScan::Run::Examine(Job& job) {
+  Await(job);
+  // Gone, or not a regular file: the listing would not have shown it.
+  if (!job.present) return;
+  const std::string& dir_path = *job.dir_path;
+  TSearchRec& rec = job.rec;
   if (scan_.CurrInfoLabel) scan_.CurrInfoLabel(dir_path + rec.Name + std::string(78, ' '));
-  bool accepted = item.size_age_pass;
+  bool accepted = job.size_age_pass;
   if (scan_.EndYear() != 0 && scan_.StartYear() == 0) {
     scan_.start_year_ = 1900;
     scan_.start_month_ = 1;
@@ -424,9 +461,9 @@ void TFileScan::Run::Examine(Item& item) {
       if (!(start < t && t < end)) accepted = false;
     }
   }
-  if (item.size_age_pass && content_ && ContentTest(item) <= 0) accepted = false;
-  item.job.reset();
+  if (job.size_age_pass && content_ && job.content <= 0) accepted = false;
   if (accepted) {
+    rec.Time = PackedLocalTime(rec.MTime);
     if (scan_.OnFoundFile) scan_.OnFoundFile(dir_path, rec);
     scan_.FoundFiles.push_back(ResultLine(dir_path, rec));
   }
@@ -460,16 +497,16 @@ void TFileScan::Run::Execute() {
     visited_.insert(DirKey{stack_.back().listing.Dev(), stack_.back().listing.Ino()});
   }
   while (!stopped_) {
-    Fill();
+    if (items_.empty() || items_.size() < max_items_ / 2) Fill();
     if (items_.empty()) break;
     Item item = std::move(items_.front());
     items_.pop_front();
     // A stop requested from an event handler ends the loops without a line.
     if (scan_.Aborted) break;
-    if (item.is_file) {
-      Examine(item);
+    if (item.job) {
+      Examine(*item.job);
     } else if (scan_.OnFoundDirectory) {
-      scan_.OnFoundDirectory(*item.dir_path, item.rec);
+      scan_.OnFoundDirectory(*item.dir_path, item.dir_rec);
     }
   }
 }

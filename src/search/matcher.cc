@@ -238,7 +238,17 @@ int32_t TFileMatcher::SearchFile(const std::string& path, TMatchBuffer& buffer,
     // Only regular files are read: a FIFO or device never blocks the scan.
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return kReadFailure;
+    return SearchOpenFile(fd, path, buffer, cancel, before, after);
+  } catch (...) {
+    return kOtherFailure;
+  }
+}
 
+int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuffer& buffer,
+                                     const std::atomic<bool>* cancel,
+                                     const TBeforeBufferScanEvent* before,
+                                     const TAfterBufferScanEvent* after) const {
+  try {
     const TSearchType search_type = settings_.SearchType;
     const size_t strings = needles_.size();
     std::vector<unsigned char> found(strings, 0);

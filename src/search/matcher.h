@@ -81,6 +81,11 @@ class TFileMatcher {
                      const std::atomic<bool>* cancel = nullptr,
                      const TBeforeBufferScanEvent* before = nullptr,
                      const TAfterBufferScanEvent* after = nullptr) const;
+  // The same on a file already open for reading (not closed here); `path` is for the events.
+  int32_t SearchOpenFile(int fd, const std::string& path, TMatchBuffer& buffer,
+                         const std::atomic<bool>* cancel = nullptr,
+                         const TBeforeBufferScanEvent* before = nullptr,
+                         const TAfterBufferScanEvent* after = nullptr) const;
 
   // Searches `count` bytes of `buffer` for `needle` (already prepared: cut and, without case
   // sense, upper-cased) under the word rule, judging the buffer's edges by `context`. The

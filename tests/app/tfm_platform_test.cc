@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -702,10 +703,16 @@ TEST_F(PlatFormTest, ReturningFromOwnDialogsRunsTheSequenceWithoutRestarting) {
   QCoreApplication::processEvents();
   EXPECT_EQ(bookmark_lists, 0);
 
-  QDialog own(&w);
-  own.show();
-  own.hide();
-  QApplication::sendEvent(&w, &activate);
+  // A message box closing over another open dialog hands the focus to that dialog.
+  QDialog outer(&w);
+  outer.setModal(true);
+  outer.show();
+  QDialog message(&outer);
+  message.show();
+  message.hide();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bookmark_lists, 0);
+  outer.hide();
   QCoreApplication::processEvents();
   EXPECT_EQ(bookmark_lists, 1);
   EXPECT_FALSE(w.SearchPage->HTML_MSG->isHidden());
@@ -752,6 +759,25 @@ TEST_F(PlatFormTest, ReturnToTheProgramRefreshesOnlyWhenAsked) {
   w.MNU_AutoRefresh->trigger();
   w.AppActivate();
   EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(PlatFormTest, DocumentAndLocationLineShareThePopupMenu) {
+  WriteFile(QStringLiteral("doc.htm"), "<p>text</p>");
+  TFM_PlatForm& w = Shown();
+  w.OpenLocation(Path("doc.htm"));
+  QWidget* frame = w.HTMLViewer1->ActiveViewer();
+  ASSERT_NE(frame, nullptr);
+  for (QWidget* target : {frame, static_cast<QWidget*>(w.ED_Location)}) {
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &right);
+    EXPECT_TRUE(w.PopupMenu1->isVisible()) << target->objectName().toStdString();
+    w.PopupMenu1->hide();
+  }
+  std::vector<QString> items;
+  for (QAction* a : w.PopupMenu1->actions()) items.push_back(a->text());
+  EXPECT_THAT(items, ElementsAre("&Back", "&Forward", "&Copy selected text to clipboard",
+                                 "Copy &Link Location to clipboard"));
 }
 
 // ---- Commands, hand-off, About ----

@@ -1,0 +1,128 @@
+// Runs the built tevra-search command and checks its output and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../search/temp_tree.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Outcome RunCommand(const tevra::testing::TempTree& tree, std::vector<std::string> args) {
+  const std::string bin = std::string(TEVRA_BINARY_DIR) + "/src/cli/tevra-search";
+  args.insert(args.begin(), bin);
+  const std::string out = tree.Path(".out"), err = tree.Path(".err");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
+      ::_exit(127);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(bin.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+}
+
+class TevraSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.Write("b.htm", "a floppy disk.");
+    tree_.Write("A.htm", "Computer manual");
+    tree_.Write("notes.txt", "floppy");
+    tree_.Write("sub/C.html", "computer and floppy disk drive");
+    tree_.Write("Zed/a.htm", std::string(40000, 'x') + " caf&eacute; disks");
+    dir_ = tree_.Root();
+  }
+  Outcome Search(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--dir", dir_});
+    return RunCommand(tree_, args);
+  }
+  std::string Lines(std::initializer_list<const char*> names) {
+    std::string s;
+    for (const char* n : names) s += dir_ + n + "\n";
+    return s;
+  }
+  tevra::testing::TempTree tree_;
+  std::string dir_;
+};
+
+TEST_F(TevraSearch, PrintsTheFoundFilesSortedWithoutRegardToCase) {
+  const Outcome o = Search({"computer+floppy", "disk"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, Lines({"A.htm", "b.htm", "sub/C.html"}));
+  EXPECT_EQ(Search({"floppy", "disk"}).out, Lines({"b.htm", "sub/C.html", "Zed/a.htm"}));
+  EXPECT_EQ(Search({"--all", "floppy", "disk"}).out, Lines({"b.htm", "sub/C.html"}));
+  EXPECT_EQ(Search({"--phrase", "floppy disk drive"}).out, Lines({"sub/C.html"}));
+  EXPECT_EQ(Search({"--case", "Computer"}).out, Lines({"A.htm"}));
+  EXPECT_EQ(Search({"--whole-word", "disk"}).out, Lines({"b.htm", "sub/C.html"}));
+  EXPECT_EQ(Search({"--convert", "caf\xC3\xA9"}).out, Lines({"Zed/a.htm"}));
+  EXPECT_EQ(Search({"--files", "*.txt", "floppy"}).out, Lines({"notes.txt"}));
+  EXPECT_EQ(Search({"--no-subdirs", "--jobs", "1", "floppy"}).out, Lines({"b.htm"}));
+  EXPECT_EQ(Search({"--size", "<", "20"}).out, Lines({"A.htm", "b.htm"}));
+  EXPECT_EQ(Search({"--size=<=", "14"}).out, Lines({"b.htm"}));
+  EXPECT_EQ(Search({"--age", ">", "3"}).status, 1);
+  EXPECT_EQ(Search({"--age", "=", "0"}).out, Search({}).out);  // 0 days: no age test
+  EXPECT_EQ(Search({"--", "--all"}).status, 1);                // sought as a keyword
+}
+
+TEST_F(TevraSearch, ExitStatusAndMessagesOnErrors) {
+  const Outcome none = Search({"nowhere-to-be-found"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "");
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--colour", "x"}, "unknown option --colour"},
+      {{"--size", "=>", "3", "x"}, "malformed comparison for --size: \"=>\""},
+      {{"--age", "<", "ten", "x"}, "\"ten\" is not a whole number"},
+      {{"--size", "<"}, "--size < needs a number"},
+      {{"--jobs", "0", "x"}, "--jobs needs a whole number from 1 to 1024"},
+      {{"--case=yes", "x"}, "--case takes no value"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = Search(c.args);
+    EXPECT_EQ(o.status, 2) << c.message;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  const Outcome missing = RunCommand(tree_, {"--dir", tree_.Path("absent"), "x"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("no such directory: " + tree_.Path("absent")), std::string::npos);
+}
+
+TEST_F(TevraSearch, HelpExplainsEveryOption) {
+  const Outcome o = RunCommand(tree_, {"--help"});
+  EXPECT_EQ(o.status, 0);
+  for (const char* option :
+       {"--all", "--any", "--phrase", "--case", "--whole-word", "--convert", "--dir", "--files",
+        "--no-subdirs", "--size", "--age", "--jobs", "Exit status", "Examples"}) {
+    EXPECT_NE(o.out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,376 @@
+#include "search/file_scan.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "temp_tree.h"
+
+namespace tevra {
+namespace {
+
+using testing::TempTree;
+using Lines = std::vector<std::string>;
+
+const TFileType kStoredFileType{ftReadOnly, ftHidden, ftSystem, ftArchive, ftNormal};
+
+Lines Scan(TFileScan& scan, const std::string& dir) {
+  scan.Directory = dir;
+  scan.SetStartScan(true);
+  return scan.FoundFiles;
+}
+
+void SetLocalTime(const std::string& path, int year, int month, int day, int hour, int minute,
+                  int second) {
+  struct tm t {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  const std::time_t when = std::mktime(&t);
+  const struct timeval times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimes(path.c_str(), times), 0);
+}
+
+void SetDaysAgo(const std::string& path, int days) {
+  const std::time_t now = std::time(nullptr);
+  struct tm t {};
+  localtime_r(&now, &t);
+  t.tm_mday -= days;
+  t.tm_hour = 12;
+  t.tm_min = t.tm_sec = 0;
+  t.tm_isdst = -1;
+  const std::time_t when = std::mktime(&t);
+  const struct timeval times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimes(path.c_str(), times), 0);
+}
+
+class FileScanTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"b.htm", "A.htm", "c.txt", ".hidden.htm", "sub/d.htm", "sub/deeper/h.htm",
+                          "Zed/g.htm", "release.old/e.htm", ".git/f.htm", "my.docs/x.htm"}) {
+      tree_.Write(f, std::string("file ") + f);
+    }
+  }
+  TempTree tree_;
+};
+
+TEST_F(FileScanTree, DepthFirstPatternByPatternSkippingDottedAndHiddenFolders) {
+  TFileScan scan;
+  scan.FileType = kStoredFileType;
+  scan.FileSpecs = "*.htm;*.txt";
+  Lines events;
+  scan.OnStartSearch = [&] { events.push_back("start"); };
+  scan.OnEndSearch = [&] { events.push_back("end"); };
+  scan.OnFoundDirectory = [&](const std::string& dir, const TSearchRec& rec) {
+    EXPECT_TRUE(rec.Attr & faDirectory);
+    events.push_back("dir " + dir.substr(tree_.Root().size()) + rec.Name);
+  };
+  scan.OnFoundFile = [&](const std::string& dir, const TSearchRec& rec) {
+    events.push_back("file " + dir.substr(tree_.Root().size()) + rec.Name);
+  };
+  const std::string r = tree_.Root();
+  EXPECT_EQ(Scan(scan, r), (Lines{r + ".hidden.htm", r + "A.htm", r + "b.htm", r + "c.txt",
+                                  r + "sub/d.htm", r + "sub/deeper/h.htm", r + "Zed/g.htm"}));
+  EXPECT_EQ(events, (Lines{"start", "file .hidden.htm", "file A.htm", "file b.htm", "file c.txt",
+                           "dir sub", "file sub/d.htm", "dir sub/deeper", "file sub/deeper/h.htm",
+                           "dir Zed", "file Zed/g.htm", "end"}));
+
+  // The default file type lists no hidden files; without subdirectories only the top level.
+  TFileScan plain;
+  plain.IncSubDir = false;
+  EXPECT_EQ(Scan(plain, r.substr(0, r.size() - 1)), (Lines{r + "A.htm", r + "b.htm", r + "c.txt"}));
+}
+
+TEST_F(FileScanTree, ContentTestAndResultLineOptions) {
+  TFileScan scan;
+  scan.FileSpecs = "*.htm";
+  scan.SearchStrings = {"D.HTM", "zed/"};
+  const std::string r = tree_.Root();
+  EXPECT_EQ(Scan(scan, r), (Lines{r + "sub/d.htm", r + "Zed/g.htm"}));
+
+  scan.AppendItems = true;
+  scan.IncDirName = false;
+  scan.SearchStrings.clear();
+  scan.IncSubDir = false;
+  scan.ShowSize = scan.ShowDate = scan.ShowAttr = true;
+  const std::string big = tree_.Write("big.htm", std::string(1234567, 'x'));
+  ::chmod(big.c_str(), 0444);
+  SetLocalTime(big, 2024, 3, 5, 7, 8, 9);
+  const Lines lines = Scan(scan, r);
+  ASSERT_EQ(lines.size(), 5u);  // two kept, then A.htm, b.htm, big.htm
+  const std::string size = FormatThousands(1234567);
+  EXPECT_EQ(lines[4], "big.htm  " + std::string(12 - size.size(), ' ') + size +
+                          "  2024/03/05  07:08:09  R-----");
+}
+
+TEST_F(FileScanTree, AbortAndMatchLimitEndTheScanWithTheirLine) {
+  for (int jobs : {1, 4}) {
+    TFileScan scan;
+    scan.Jobs = jobs;
+    scan.SearchStrings = {"file"};
+    int examined = 0;
+    scan.ProcessMessages = [&] {
+      if (++examined == 2) scan.Aborted = true;
+    };
+    const std::string r = tree_.Root();
+    EXPECT_EQ(Scan(scan, r), (Lines{r + "A.htm", r + "b.htm", kAbortedLine}));
+    EXPECT_TRUE(scan.Aborted);
+
+    TFileScan limited;
+    limited.Jobs = jobs;
+    limited.MatchLimit = 3;
+    limited.SearchStrings = {"sub", "Zed", "b.htm"};
+    EXPECT_EQ(Scan(limited, r),
+              (Lines{r + "b.htm", r + "sub/d.htm", r + "sub/deeper/h.htm", kMatchLimitLine}));
+  }
+}
+
+TEST(FileScan, SizeTestsUseSixtyFourBitSizes) {
+  TempTree tree;
+  tree.Write("exact.htm", std::string(32000, 'a'));
+  tree.Write("over.htm", std::string(32001, 'a'));
+  const std::string sparse = tree.Path("sparse.htm");
+  const int fd = ::open(sparse.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 3LL << 30), 0);  // 3 GB, no blocks on disk
+  ::close(fd);
+  TFileScan scan;
+  scan.FileSizeComp = fctLessThanOrEqual;
+  scan.FileSize = 32000;
+  const std::string r = tree.Root();
+  EXPECT_EQ(Scan(scan, r), (Lines{r + "exact.htm"}));
+  scan.FileSizeComp = fctGreaterThan;
+  scan.FileSize = 2147483647;
+  EXPECT_EQ(Scan(scan, r), (Lines{r + "sparse.htm"}));
+}
+
+TEST(FileScan, AgeTestCountsWholeDaysFromTheEndOfToday) {
+  TempTree tree;
+  tree.Write("today.htm", "t");
+  SetDaysAgo(tree.Write("yesterday.htm", "y"), 1);
+  SetDaysAgo(tree.Write("week.htm", "w"), 7);
+  TFileScan scan;
+  const std::string r = tree.Root();
+  scan.FileAgeComp = fctEqual;
+  scan.FileAge = 0;
+  EXPECT_EQ(Scan(scan, r), (Lines{r + "today.htm"}));
+  scan.FileAge = 1;
+  EXPECT_EQ(Scan(scan, r), (Lines{r + "yesterday.htm"}));
+  scan.FileAgeComp = fctGreaterThanOrEqual;
+  EXPECT_EQ(Scan(scan, r), (Lines{r + "week.htm", r + "yesterday.htm"}));
+}
+
+TEST(FileScan, DateRangeExcludesItsEndsAndCompletesAMissingStart) {
+  TempTree tree;
+  SetLocalTime(tree.Write("old.htm", "o"), 2001, 6, 15, 12, 0, 0);
+  SetLocalTime(tree.Write("end.htm", "e"), 2010, 1, 1, 0, 0, 0);
+  TFileScan scan;
+  scan.SetEndYear(2010);
+  scan.SetEndMonth(1);
+  scan.SetEndDay(1);
+  const std::string r = tree.Root();
+  EXPECT_EQ(Scan(scan, r), (Lines{r + "old.htm"}));
+  EXPECT_EQ(scan.StartYear(), 1900);
+  EXPECT_EQ(scan.StartMonth(), 1);
+  EXPECT_EQ(scan.StartDay(), 1);
+  // A range with an impossible date tests nothing.
+  scan.SetEndDay(0);
+  EXPECT_EQ(Scan(scan, r).size(), 2u);
+}
+
+TEST(FileScan, DateSettersValidateAgainstTheHeldMonthAndYear) {
+  TFileScan scan;
+  auto message = [](auto&& set) -> std::string {
+    try {
+      set();
+    } catch (const EInvalidStartEndDate& e) {
+      return e.what();
+    }
+    return "accepted";
+  };
+  EXPECT_EQ(message([&] { scan.SetStartYear(1900); }),
+            "Invalid Start Year: Year Must be > 1900 - Or Equal 0");
+  EXPECT_EQ(message([&] { scan.SetEndYear(-5); }),
+            "Invalid End Year: Year Must be > 1900 or Equal 0");
+  EXPECT_EQ(message([&] { scan.SetStartMonth(13); }),
+            "Invalid Start Month: Month Must be 0 < Month > 13 - Or Equal to 0");
+  EXPECT_EQ(message([&] { scan.SetEndMonth(-1); }),
+            "Invalid End Month: Month Must be 0 < Month > 13 - Or Equal to 0");
+  scan.SetStartYear(1999);
+  scan.SetStartMonth(2);
+  EXPECT_EQ(message([&] { scan.SetStartDay(29); }),
+            "Invalid Start Day: Day Must be 0 > Day < (Max for Month)");
+  EXPECT_EQ(scan.StartDay(), 0);
+  scan.SetStartYear(2000);
+  EXPECT_EQ(message([&] { scan.SetStartDay(29); }), "accepted");
+  scan.SetEndYear(1901);
+  scan.SetEndMonth(4);
+  EXPECT_EQ(message([&] { scan.SetEndDay(31); }),
+            "Invalid End Day: Day Must be 0 > Day < (Max for Month)");
+  EXPECT_TRUE(TFileScan::IsLeapYear(2000));
+  EXPECT_FALSE(TFileScan::IsLeapYear(1900));
+}
+
+TEST(FileScan, WorkersGiveTheSameResultAndEventsAsASequentialScan) {
+  TempTree tree;
+  std::mt19937 rng(7);
+  for (int i = 0; i < 400; ++i) {
+    std::string content(std::uniform_int_distribution<int>(0, 70000)(rng), 'x');
+    const int kind = i % 5;
+    if (kind == 1 && !content.empty()) content[content.size() / 2] = 'k';  // "k" alone
+    if (kind == 2) content += " key";
+    std::string dir = "d" + std::to_string(i % 9) + "/e" + std::to_string(i % 4) + "/";
+    tree.Write(dir + "f" + std::to_string(i) + ".htm", content);
+  }
+  auto run = [&](int jobs, int limit) {
+    TFileScan scan;
+    scan.Jobs = jobs;
+    scan.MatchLimit = limit;
+    scan.SearchStrings = {"key", "k"};
+    scan.SearchType = st_Or;
+    scan.SearchStringType = sst_Prefix;
+    Lines events;
+    scan.OnFoundFile = [&](const std::string& d, const TSearchRec& r) {
+      events.push_back(d + r.Name);
+    };
+    scan.OnFoundDirectory = [&](const std::string& d, const TSearchRec& r) {
+      events.push_back("dir " + d + r.Name);
+    };
+    scan.CurrInfoLabel = [&](const std::string& caption) { events.push_back(caption); };
+    Lines found = Scan(scan, tree.Root());
+    found.insert(found.end(), events.begin(), events.end());
+    return found;
+  };
+  const Lines sequential = run(1, 0);
+  EXPECT_GT(sequential.size(), 400u);
+  EXPECT_EQ(run(8, 0), sequential);
+  EXPECT_EQ(run(3, 0), sequential);
+  EXPECT_EQ(run(8, 37), run(1, 37));
+}
+
+// Builds a chain of `depth` folders named "d" below `root` (deeper than a path can name).
+void MakeDeepChain(const std::string& root, int depth) {
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i < depth && fd >= 0; ++i) {
+    ::mkdirat(fd, "d", 0755);
+    const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    if (i % 1000 == 0 || i == depth - 1) {
+      const int f = ::openat(fd, "level.htm", O_CREAT | O_WRONLY, 0644);
+      if (f >= 0) ::close(f);
+    }
+    ::close(fd);
+    fd = next;
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+// Removes such a chain: it is first cut into pieces of 500 levels moved up to `root`, which
+// ordinary paths can name.
+void RemoveDeepChain(const std::string& root) {
+  const int root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  std::vector<std::string> pieces{"d"};
+  while (true) {
+    int fd = ::openat(root_fd, pieces.back().c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 1; level < 500 && fd >= 0; ++level) {
+      const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+      ::close(fd);
+      fd = next;
+    }
+    if (fd < 0) break;
+    const std::string piece = "piece" + std::to_string(pieces.size());
+    const bool moved = ::renameat(fd, "d", root_fd, piece.c_str()) == 0;
+    ::close(fd);
+    if (!moved) break;
+    pieces.push_back(piece);
+  }
+  ::close(root_fd);
+  std::error_code ec;
+  for (const std::string& piece : pieces) std::filesystem::remove_all(root + "/" + piece, ec);
+}
+
+TEST(FileScanBadInput, DeepTreesLinkLoopsAndOddEntriesNeitherHangNorCrash) {
+  TempTree tree;
+  const std::string r = tree.Root();
+  tree.Write("a.htm", "data");
+  tree.Write("sub/b.htm", "data");
+  ::symlink("..", (r + "sub/up").c_str());                // loop back to the root
+  ::symlink((r + "sub").c_str(), (r + "again").c_str());  // the same folder twice
+  ::symlink((r + "a.htm").c_str(), (r + "link.htm").c_str());
+  ::symlink((r + "gone.htm").c_str(), (r + "broken.htm").c_str());
+  ::symlink("/dev/null", (r + "device.htm").c_str());
+  ASSERT_EQ(::mkfifo((r + "fifo.htm").c_str(), 0644), 0);
+  tree.Write("new\nline.htm", "data");
+  tree.Write("bad\xFF\xFEname.htm", "data");
+
+  for (bool content : {false, true}) {
+    TFileScan scan;
+    if (content) scan.SearchStrings = {"data"};
+    scan.FileSpecs = "*.htm;;";
+    const Lines found = Scan(scan, r);
+    // "again" comes first in listing order, so the folder is entered there, and only there.
+    EXPECT_EQ(found, (Lines{r + "a.htm", r + "bad\xFF\xFEname.htm", r + "link.htm",
+                            r + "new\nline.htm", r + "again/b.htm"}))
+        << "content " << content;
+  }
+
+  TempTree deep_tree;
+  struct Cleanup {
+    std::string root;
+    ~Cleanup() { RemoveDeepChain(root); }
+  } cleanup{deep_tree.Root()};
+  MakeDeepChain(deep_tree.Root(), 10000);
+  TFileScan levels;
+  levels.SearchStrings = {""};
+  levels.SearchType = st_Not;
+  const Lines deep = Scan(levels, deep_tree.Root());
+  ASSERT_GE(deep.size(), 2u);  // the levels that a path can still name
+  EXPECT_EQ(deep[0], deep_tree.Root() + "level.htm");
+
+  TFileScan empty_patterns;
+  empty_patterns.FileSpecs = ";;";
+  EXPECT_TRUE(Scan(empty_patterns, r).empty());
+  empty_patterns.FileSpecs = "";
+  EXPECT_TRUE(Scan(empty_patterns, r).empty());
+  TFileScan missing;
+  EXPECT_TRUE(Scan(missing, r + "no such folder").empty());
+}
+
+TEST(FileScanBadInput, UnreadableAndVanishingFilesAreRejectedAndTheScanGoesOn) {
+  TempTree tree;
+  const std::string r = tree.Root();
+  tree.Write("a.htm", "data");
+  tree.Write("locked/b.htm", "data");
+  tree.Write("noread.htm", "data");
+  tree.Write("later/gone.htm", "data");
+  tree.Write("later/stays.htm", "data");
+  TFileScan scan;
+  scan.Jobs = 1;
+  scan.SearchStrings = {"data"};
+  // The folder is listed before it is announced; the file vanishes in between.
+  scan.OnFoundDirectory = [&](const std::string&, const TSearchRec& rec) {
+    if (rec.Name == "later") ::unlink((r + "later/gone.htm").c_str());
+  };
+  if (::geteuid() != 0) {
+    ::chmod((r + "noread.htm").c_str(), 0);
+    ::chmod((r + "locked").c_str(), 0);
+    EXPECT_EQ(Scan(scan, r), (Lines{r + "a.htm", r + "later/stays.htm"}));
+  } else {
+    EXPECT_EQ(Scan(scan, r),
+              (Lines{r + "a.htm", r + "noread.htm", r + "later/stays.htm", r + "locked/b.htm"}));
+  }
+}
+
+}  // namespace
+}  // namespace tevra
