@@ -8,13 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 
 #include "core/app_dirs.h"
 #include "core/atomic_file.h"
@@ -202,17 +200,11 @@ std::string ShownPath(const std::string& path) {
 // longer exists.
 using TPreparedEntry = std::vector<std::string>;
 
-// Whether the file still exists is asked when the page is written, whenever its summary was
-// read.
-TPreparedEntry PrepareEntry(const std::string& file_name, bool summary, TSummaryCache* cache) {
+TPreparedEntry PrepareEntry(const std::string& file_name, bool summary) {
   TPreparedEntry lines;
-  if (IsStopLine(file_name)) return lines;
-  std::optional<TDocumentSummary> read_ahead;
-  if (summary && cache) read_ahead = cache->Take(file_name);
-  if (!FileExists(file_name)) return lines;
+  if (IsStopLine(file_name) || !FileExists(file_name)) return lines;
   if (summary) {
-    const TDocumentSummary doc =
-        read_ahead ? std::move(*read_ahead) : ReadTitleAndSummary(file_name);
+    const TDocumentSummary doc = ReadTitleAndSummary(file_name);
     lines.push_back("<B><A HREF=\"" + HrefForPath(file_name) + "\">" +
                     EscapeHtmlMarkup(BlankControls(doc.title)) + "<BR></A></B>");
     lines.push_back(CutUtf8("<BLOCKQUOTE>" + BlankControls(doc.summary), kTextLimit));
@@ -227,13 +219,8 @@ TPreparedEntry PrepareEntry(const std::string& file_name, bool summary, TSummary
 // independent, so reading them ahead changes nothing but the time the page takes.
 class TEntryPrefetch {
  public:
-  TEntryPrefetch(const std::vector<std::string>& entries, bool summary, TSummaryCache* cache,
-                 int jobs)
-      : entries_(entries),
-        summary_(summary),
-        cache_(cache),
-        slots_(entries.size()),
-        ready_(entries.size()) {
+  TEntryPrefetch(const std::vector<std::string>& entries, bool summary, int jobs)
+      : entries_(entries), summary_(summary), slots_(entries.size()), ready_(entries.size()) {
     for (int k = 0; k < jobs; ++k) workers_.emplace_back([this] { Work(); });
   }
   ~TEntryPrefetch() {
@@ -254,7 +241,7 @@ class TEntryPrefetch {
       if (i >= entries_.size() || cancel_) return;
       TPreparedEntry prepared;
       try {
-        prepared = PrepareEntry(entries_[i], summary_, cache_);
+        prepared = PrepareEntry(entries_[i], summary_);
       } catch (...) {
         prepared.clear();  // out of memory: the entry is left out rather than the page lost
       }
@@ -269,7 +256,6 @@ class TEntryPrefetch {
 
   const std::vector<std::string>& entries_;
   const bool summary_;
-  TSummaryCache* const cache_;
   std::vector<TPreparedEntry> slots_;
   std::vector<char> ready_;
   std::mutex mutex_;
@@ -429,83 +415,6 @@ std::string HrefForPath(const std::string& path) {
   return EscapeHtmlText(out);
 }
 
-struct TSummaryCache::TImpl {
-  struct TSlot {
-    bool started = false;  // a worker reads it
-    std::optional<TDocumentSummary> doc;
-  };
-  std::mutex mutex;
-  std::condition_variable work;  // a document was added, or the cache closes
-  std::condition_variable read;  // a document was read
-  std::deque<std::string> queue;
-  std::unordered_map<std::string, TSlot> docs;
-  bool closing = false;
-  std::vector<std::thread> workers;
-
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-      work.wait(lock, [&] { return closing || !queue.empty(); });
-      if (closing) return;
-      const std::string path = std::move(queue.front());
-      queue.pop_front();
-      const auto it = docs.find(path);
-      if (it == docs.end()) continue;  // taken before its turn came
-      it->second.started = true;
-      lock.unlock();
-      TDocumentSummary doc;
-      try {
-        doc = ReadTitleAndSummary(path);
-      } catch (...) {
-        doc.title = kNoTitle;
-      }
-      lock.lock();
-      docs[path].doc = std::move(doc);
-      read.notify_all();
-    }
-  }
-};
-
-TSummaryCache::TSummaryCache(int jobs) : impl_(std::make_unique<TImpl>()) {
-  if (jobs <= 0) jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-  for (int k = 0; k < jobs; ++k) impl_->workers.emplace_back([this] { impl_->Work(); });
-}
-
-TSummaryCache::~TSummaryCache() {
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->closing = true;
-  }
-  impl_->work.notify_all();
-  for (auto& w : impl_->workers) w.join();
-}
-
-void TSummaryCache::Add(const std::string& path) {
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (!impl_->docs.try_emplace(path).second) return;  // added before
-    impl_->queue.push_back(path);
-  }
-  impl_->work.notify_one();
-}
-
-std::optional<TDocumentSummary> TSummaryCache::Take(const std::string& path) {
-  std::unique_lock<std::mutex> lock(impl_->mutex);
-  const auto it = impl_->docs.find(path);
-  if (it == impl_->docs.end()) return std::nullopt;
-  // Not begun yet: the caller reads it at once rather than wait for its turn in the queue.
-  if (!it->second.started) {
-    impl_->docs.erase(it);
-    return std::nullopt;
-  }
-  // Elements stay where they are when the map grows; iterators may not.
-  TImpl::TSlot* slot = &it->second;
-  impl_->read.wait(lock, [&] { return slot->doc.has_value(); });
-  std::optional<TDocumentSummary> doc = std::move(slot->doc);
-  impl_->docs.erase(path);
-  return doc;
-}
-
 std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                                           const TBeforeDocument& before_document) {
   std::vector<std::string> lines;
@@ -519,14 +428,12 @@ std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
   const int jobs = PrefetchJobs(request.jobs, request.entries.size());
   std::unique_ptr<TEntryPrefetch> prefetch;
   if (jobs > 0) {
-    prefetch =
-        std::make_unique<TEntryPrefetch>(request.entries, request.summary, request.summaries, jobs);
+    prefetch = std::make_unique<TEntryPrefetch>(request.entries, request.summary, jobs);
   }
   for (size_t i = 0; i < request.entries.size(); ++i) {
     if (before_document) before_document(static_cast<int>(i));
     TPreparedEntry entry =
-        prefetch ? prefetch->Take(i)
-                 : PrepareEntry(request.entries[i], request.summary, request.summaries);
+        prefetch ? prefetch->Take(i) : PrepareEntry(request.entries[i], request.summary);
     for (auto& line : entry) lines.push_back(std::move(line));
   }
 

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,28 +43,6 @@ std::string EscapeHtmlMarkup(const std::string& text);
 // not printable ASCII or valid UTF-8 are percent-escaped, and the result is attribute-escaped.
 std::string HrefForPath(const std::string& path);
 
-// Reads titles and summaries of documents on a few threads as soon as they are known (while the
-// scan that finds them is still running), so the results page need not wait for them. Each
-// document added is read once; the page takes what was read.
-class TSummaryCache {
- public:
-  // `jobs` 0 picks a few threads.
-  explicit TSummaryCache(int jobs = 0);
-  ~TSummaryCache();
-  TSummaryCache(const TSummaryCache&) = delete;
-  TSummaryCache& operator=(const TSummaryCache&) = delete;
-
-  void Add(const std::string& path);
-  // The title and summary of a document added before, waiting while it is being read; none
-  // for a document never added or not begun yet (the caller then reads it). Each is handed out
-  // once.
-  std::optional<TDocumentSummary> Take(const std::string& path);
-
- private:
-  struct TImpl;
-  std::unique_ptr<TImpl> impl_;
-};
-
 struct TResultsPageRequest {
   std::string keywords;              // the keyword text as typed
   std::vector<std::string> entries;  // the sorted result list, stop lines included
@@ -77,8 +53,6 @@ struct TResultsPageRequest {
   // Documents read at once, ahead of the one being written: 0 picks the number of processors
   // (at most 8), 1 reads each on the calling thread when its turn comes. The page is the same.
   int jobs = 0;
-  // Summaries read ahead; documents it does not hold are read when their turn comes.
-  TSummaryCache* summaries = nullptr;
 };
 
 // Called before each entry with its index, so the window can show "Generate summary for file %d"

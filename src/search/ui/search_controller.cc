@@ -119,7 +119,6 @@ void TSearchController::RunSearch() {
   struct TDone {
     TSearchController* c;
     ~TDone() {
-      c->summaries_.reset();
       c->searching_ = false;
       c->SetFieldsEnabled(true);
     }
@@ -149,17 +148,6 @@ void TSearchController::RunSearch() {
     scan_.AppendItems = false;
     progress_clock_.invalidate();  // the first file shows at once
     message_clock_.invalidate();
-    // Titles and summaries are read while the scan goes on.
-    if (page_.CHK_Summary->isChecked()) {
-      summaries_ = std::make_unique<TSummaryCache>();
-      scan_.OnFoundFile = [this](const std::string& DirPath, const TSearchRec& FileInfo) {
-        summaries_->Add(DirPath + FileInfo.Name);
-      };
-    }
-    struct TDetach {
-      TFileScan& scan;
-      ~TDetach() { scan.OnFoundFile = nullptr; }
-    } detach{scan_};
     StartKeywordScan(AddBackslash(directory));
     entries = FillResultList();
   }
@@ -172,7 +160,6 @@ void TSearchController::RunSearch() {
   request.aborted = stop_flag_;
   request.banner = settings_.SrhBanner;
   request.exe_dir = Std(host_.ExeDir());
-  request.summaries = summaries_.get();
   {
     TWaitCursor hourglass;
     WriteResultsPage(request, result_lines_, result_file_, [this](int index) {
@@ -182,7 +169,6 @@ void TSearchController::RunSearch() {
       }
     });
   }
-  summaries_.reset();
   if (location_) location_->setText(QString::fromUtf8(kResultsLocation));
 
   host_.ShowPage(0);

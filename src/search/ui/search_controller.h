@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@ class THost;
 class TSearchPage;
 class TFileScan;
 struct TSearchSettings;
-class TSummaryCache;
 
 class TSearchController : public QObject {
   Q_OBJECT
@@ -72,7 +70,6 @@ class TSearchController : public QObject {
   bool searching_ = false;
   QElapsedTimer progress_clock_;
   QElapsedTimer message_clock_;
-  std::unique_ptr<TSummaryCache> summaries_;
 };
 
 }  // namespace tevra
