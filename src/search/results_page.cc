@@ -1,6 +1,10 @@
 #include "search/results_page.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -72,31 +76,50 @@ bool IsUtf8Charset(const std::string& charset) {
   return charset == "utf-8" || charset == "utf8";
 }
 
-struct TFileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // Yields the characters of a document, decoded to UTF-8, one at a time. The decoding is
 // chosen on the first block: the declared charset, else UTF-8 when the block is valid UTF-8,
 // else Windows-1252; a later block that is not valid UTF-8 falls back to Windows-1252.
 class TDocumentReader {
  public:
-  explicit TDocumentReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
-
-  bool Opened() const { return file_ != nullptr; }
-
-  // The next character as its UTF-8 bytes; false at the end of the file or on a read error.
-  bool Next(std::string_view& character) {
-    if (!Fill()) return false;
-    const auto lead = static_cast<unsigned char>(decoded_[pos_]);
-    size_t length = Utf8SequenceLength(lead);
-    if (length == 0 || pos_ + length > decoded_.size()) length = 1;
-    character = std::string_view(decoded_).substr(pos_, length);
-    pos_ += length;
-    return true;
+  explicit TDocumentReader(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), open_error_(fd_ < 0 ? errno : 0) {}
+  ~TDocumentReader() {
+    if (fd_ >= 0) ::close(fd_);
   }
+  TDocumentReader(const TDocumentReader&) = delete;
+  TDocumentReader& operator=(const TDocumentReader&) = delete;
+
+  bool Opened() const { return fd_ >= 0; }
+  // No file of that name (as opposed to one that cannot be read).
+  bool Missing() const { return open_error_ == ENOENT || open_error_ == ENOTDIR; }
 
   bool AtEnd() { return !Fill(); }
+
+  // Appends characters to `piece` until `max_counted` have been counted or the text ends; a
+  // carriage return or line feed adds a blank and is not counted.
+  void ReadPiece(std::string& piece, int max_counted) {
+    int counted = 0;
+    while (counted < max_counted && Fill()) {
+      const char* const data = decoded_.data();
+      const size_t size = decoded_.size();
+      size_t i = pos_;
+      while (i < size && counted < max_counted) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x80) {
+          piece += (c == '\r' || c == '\n') ? ' ' : static_cast<char>(c);
+          if (c != '\r' && c != '\n') ++counted;
+          ++i;
+          continue;
+        }
+        size_t length = Utf8SequenceLength(c);
+        if (length == 0 || i + length > size) length = 1;
+        piece.append(data + i, length);
+        ++counted;
+        i += length;
+      }
+      pos_ = i;
+    }
+  }
 
  private:
   // Makes sure a decoded character is waiting; false when none is left.
@@ -112,9 +135,15 @@ class TDocumentReader {
 
   std::string ReadBlock() {
     std::string block(kReadBlock, '\0');
-    const size_t got = file_ ? std::fread(block.data(), 1, block.size(), file_.get()) : 0;
+    size_t got = 0;
+    while (fd_ >= 0 && got < block.size()) {
+      const ssize_t n = ::read(fd_, block.data() + got, block.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // end of file, or a read error ends the text there
+      got += static_cast<size_t>(n);
+    }
+    if (got < block.size()) finished_ = true;
     block.resize(got);
-    if (got < kReadBlock) finished_ = true;  // end of file, or a read error ends the text there
     return block;
   }
 
@@ -123,7 +152,7 @@ class TDocumentReader {
       first_block_ = false;
       charset_ = DeclaredCharset(std::string_view(block).substr(0, 4096));
     }
-    std::string bytes = carry_ + block;
+    std::string bytes = carry_.empty() ? std::move(block) : carry_ + block;
     carry_.clear();
     const bool may_be_utf8 = IsUtf8Charset(charset_) || (charset_.empty() && !windows_1252_);
     if (!finished_ && may_be_utf8) {
@@ -148,7 +177,8 @@ class TDocumentReader {
     }
   }
 
-  std::unique_ptr<std::FILE, TFileCloser> file_;
+  int fd_;
+  int open_error_;
   std::string charset_;
   std::string carry_;
   std::string decoded_;
@@ -196,15 +226,66 @@ std::string ShownPath(const std::string& path) {
 }
 
 // What the page needs of one entry, found ahead of its turn.
+// Position of `upper_word` (upper-case ASCII) in `text` without regard to ASCII case.
+size_t FindNoCase(const std::string& text, std::string_view upper_word) {
+  if (text.size() < upper_word.size()) return std::string::npos;
+  const size_t last = text.size() - upper_word.size();
+  for (size_t i = 0; i <= last; ++i) {
+    size_t k = 0;
+    while (k < upper_word.size()) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+      if (c != static_cast<unsigned char>(upper_word[k])) break;
+      ++k;
+    }
+    if (k == upper_word.size()) return i;
+  }
+  return std::string::npos;
+}
+
+// Title and summary of a document; false when no file of that name exists. A file that exists
+// but cannot be read gets "NO TITLE" and whatever text was read.
+bool ReadDocument(const std::string& path, TDocumentSummary& result) {
+  TDocumentReader reader(path);
+  if (reader.Missing()) {
+    result.title = kNoTitle;
+    return false;
+  }
+  bool in_tag = false;
+  std::string piece;
+  for (int round = 0; reader.Opened() && round < kPieceCount && !reader.AtEnd(); ++round) {
+    piece.clear();
+    reader.ReadPiece(piece, kPieceCharacters);
+    if (result.title.empty()) {
+      const size_t open = FindNoCase(piece, "<TITLE");
+      const size_t close = FindNoCase(piece, "</TITLE");
+      if (open != std::string::npos && close != std::string::npos && close > open) {
+        if (close > open + 7) {
+          result.title = CutUtf8(piece.substr(open + 7, close - open - 7), kTextLimit);
+        }
+        piece.erase(open, close - open);
+      }
+    }
+    piece = CutUtf8(StripTags(piece, in_tag), kTextLimit);
+    result.summary = CutUtf8(result.summary + piece, kTextLimit);
+  }
+  if (result.title.empty() || static_cast<unsigned char>(result.title[0]) < 0x20) {
+    result.title = kNoTitle;
+  }
+  return true;
+}
+
 // The page's lines for one entry of the result list; none for a stop line or a file that no
 // longer exists.
 using TPreparedEntry = std::vector<std::string>;
 
 TPreparedEntry PrepareEntry(const std::string& file_name, bool summary) {
   TPreparedEntry lines;
-  if (IsStopLine(file_name) || !FileExists(file_name)) return lines;
+  if (IsStopLine(file_name)) return lines;
+  TDocumentSummary doc;
+  // With summaries, opening the document tells whether it still exists.
+  if (summary ? !ReadDocument(file_name, doc) : !FileExists(file_name)) return lines;
   if (summary) {
-    const TDocumentSummary doc = ReadTitleAndSummary(file_name);
     lines.push_back("<B><A HREF=\"" + HrefForPath(file_name) + "\">" +
                     EscapeHtmlMarkup(BlankControls(doc.title)) + "<BR></A></B>");
     lines.push_back(CutUtf8("<BLOCKQUOTE>" + BlankControls(doc.summary), kTextLimit));
@@ -282,14 +363,40 @@ int CountDocuments(const std::vector<std::string>& entries) {
       std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !IsStopLine(e); }));
 }
 
+// One pass that gives the same text as first replacing, without regard to case, every "</H" by
+// " <H", then every "<BR>" and every "<P>" by a blank, and then dropping the tags. None of the
+// replacements can make or break another, so each is recognised where it stands: "<BR>" and
+// "<P>" are a blank (dropped inside a tag, which they therefore do not end), "</H" is a blank
+// followed by the start of a tag.
 std::string StripTags(const std::string& text, bool& in_tag) {
-  std::string source = text;
-  ReplaceAllText(source, "</H", " <H");
-  ReplaceAllText(source, "<BR>", " ");
-  ReplaceAllText(source, "<P>", " ");
+  auto upper_at = [&](size_t i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  };
+  auto starts = [&](size_t i, std::string_view upper_word) {
+    if (i + upper_word.size() > text.size()) return false;
+    for (size_t k = 0; k < upper_word.size(); ++k) {
+      if (upper_at(i + k) != static_cast<unsigned char>(upper_word[k])) return false;
+    }
+    return true;
+  };
   std::string kept;
-  kept.reserve(source.size());
-  for (char c : source) {
+  kept.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '<') {
+      if (starts(i, "<BR>") || starts(i, "<P>")) {
+        if (!in_tag) kept += ' ';
+        i += text[i + 1] == 'P' || text[i + 1] == 'p' ? 2 : 3;
+        continue;
+      }
+      if (starts(i, "</H")) {
+        if (!in_tag) kept += ' ';
+        in_tag = true;  // the "<" of " <H"; the "H" is part of the tag
+        i += 2;
+        continue;
+      }
+    }
     if (in_tag) {
       if (c == '>') in_tag = false;
     } else if (c == '<') {
@@ -303,37 +410,7 @@ std::string StripTags(const std::string& text, bool& in_tag) {
 
 TDocumentSummary ReadTitleAndSummary(const std::string& path) {
   TDocumentSummary result;
-  TDocumentReader reader(path);
-  bool in_tag = false;
-  std::string piece;
-  std::string_view character;
-  for (int round = 0; reader.Opened() && round < kPieceCount && !reader.AtEnd(); ++round) {
-    piece.clear();
-    int counted = 0;
-    while (counted < kPieceCharacters && reader.Next(character)) {
-      if (character == "\r" || character == "\n") {
-        piece += ' ';
-      } else {
-        piece += character;
-        ++counted;
-      }
-    }
-    if (result.title.empty()) {
-      const std::string upper = UpperCase(piece);
-      const size_t open = upper.find("<TITLE");
-      const size_t close = upper.find("</TITLE");
-      if (open != std::string::npos && close != std::string::npos && close > open) {
-        if (close > open + 7)
-          result.title = CutUtf8(piece.substr(open + 7, close - open - 7), kTextLimit);
-        piece.erase(open, close - open);
-      }
-    }
-    piece = CutUtf8(StripTags(piece, in_tag), kTextLimit);
-    result.summary = CutUtf8(result.summary + piece, kTextLimit);
-  }
-  if (result.title.empty() || static_cast<unsigned char>(result.title[0]) < 0x20) {
-    result.title = kNoTitle;
-  }
+  ReadDocument(path, result);
   return result;
 }
 

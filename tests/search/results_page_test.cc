@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+
+#include "core/routines.h"
 
 namespace tevra {
 namespace {
@@ -69,6 +72,41 @@ TEST(StripTagsTest, RemovesTagsAndLeavesBlanksForHeadingsAndBreaks) {
     EXPECT_EQ(StripTags(c.text, in_tag), c.expected) << c.text;
     EXPECT_FALSE(in_tag) << c.text;
   }
+}
+
+// The rule as it reads: the three replacements one after the other, then the tags dropped.
+std::string StripTagsByTheRule(const std::string& text, bool& in_tag) {
+  std::string t = text;
+  ReplaceAllText(t, "</H", " <H");
+  ReplaceAllText(t, "<BR>", " ");
+  ReplaceAllText(t, "<P>", " ");
+  std::string kept;
+  for (char c : t) {
+    if (in_tag) {
+      if (c == '>') in_tag = false;
+    } else if (c == '<') {
+      in_tag = true;
+    } else if (c != '>') {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
+TEST(StripTagsTest, SameAsTheReplacementsOneAfterTheOther) {
+  const std::string alphabet = "<>/HhBbRrPpx ";
+  std::mt19937 random(7);
+  for (int n = 0; n < 20000; ++n) {
+    std::string text(random() % 12, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    for (bool start_in_tag : {false, true}) {
+      bool by_rule = start_in_tag, fast = start_in_tag;
+      ASSERT_EQ(StripTags(text, fast), StripTagsByTheRule(text, by_rule)) << text << start_in_tag;
+      ASSERT_EQ(fast, by_rule) << text << start_in_tag;
+    }
+  }
+  bool in_tag = true;  // a break inside a tag does not end it
+  EXPECT_EQ(StripTags("x<BR>y>z", in_tag), "z");
 }
 
 TEST(StripTagsTest, CarriesTheInTagFlagAcrossTexts) {
