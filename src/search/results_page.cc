@@ -316,20 +316,28 @@ class TEntryPrefetch {
   }
 
  private:
+  // Entries are claimed a few at a time, so the writer is woken once per handful.
   void Work() {
+    constexpr size_t kClaim = 16;
+    std::vector<TPreparedEntry> done;
     for (;;) {
-      const size_t i = next_.fetch_add(1);
-      if (i >= entries_.size() || cancel_) return;
-      TPreparedEntry prepared;
-      try {
-        prepared = PrepareEntry(entries_[i], summary_);
-      } catch (...) {
-        prepared.clear();  // out of memory: the entry is left out rather than the page lost
+      const size_t first = next_.fetch_add(kClaim);
+      if (first >= entries_.size() || cancel_) return;
+      const size_t end = std::min(entries_.size(), first + kClaim);
+      done.clear();
+      for (size_t i = first; i < end; ++i) {
+        try {
+          done.push_back(PrepareEntry(entries_[i], summary_));
+        } catch (...) {
+          done.emplace_back();  // out of memory: the entry is left out rather than the page lost
+        }
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        slots_[i] = std::move(prepared);
-        ready_[i] = 1;
+        for (size_t i = first; i < end; ++i) {
+          slots_[i] = std::move(done[i - first]);
+          ready_[i] = 1;
+        }
       }
       done_.notify_all();
     }
@@ -349,7 +357,7 @@ class TEntryPrefetch {
 int PrefetchJobs(int requested, size_t entries) {
   if (requested == 1 || entries < 16) return 0;
   if (requested > 1) return requested;
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ struct TResultsPageRequest {
   std::string banner;                // the SrhBanner setting, macros not yet expanded
   std::string exe_dir;               // for the banner's "%exedir%"
   // Documents read at once, ahead of the one being written: 0 picks the number of processors
-  // (at most 8), 1 reads each on the calling thread when its turn comes. The page is the same.
+  // (at most 16), 1 reads each on the calling thread when its turn comes. The page is the same.
   int jobs = 0;
 };
 

@@ -204,15 +204,19 @@ std::vector<std::string> TSearchController::FillResultList() {
     if (a.size() != b.size()) return a.size() < b.size();
     return a < b;
   });
-  for (TLine& line : lines) line.text = Qs(*line.bytes);
+  bool ascii = true;
+  for (TLine& line : lines) {
+    line.text = Qs(*line.bytes);
+    for (char c : *line.bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  }
   const auto list_order = [](const TLine& x, const TLine& y) {
     const int c = x.text.compare(y.text, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : x.text < y.text;
   };
   // Names beyond ASCII may fold differently.
-  if (std::adjacent_find(lines.begin(), lines.end(), [&](const TLine& a, const TLine& b) {
-        return list_order(b, a);
-      }) != lines.end()) {
+  if (!ascii && std::adjacent_find(lines.begin(), lines.end(), [&](const TLine& a, const TLine& b) {
+                  return list_order(b, a);
+                }) != lines.end()) {
     std::stable_sort(lines.begin(), lines.end(), list_order);
   }
   QStringList texts;
