@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -39,6 +40,7 @@
 #include "browser/ui/history_controller.h"
 #include "browser/ui/html_viewer.h"
 #include "browser/ui/link_controller.h"
+#include "browser/ui/viewer_prefs_dialog.h"
 #include "core/color_text.h"
 #include "core/ini_file.h"
 #include "core/routines.h"
@@ -50,6 +52,7 @@
 #include "search/file_scan.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
+#include "search/ui/search_prefs_dialog.h"
 
 namespace tevra {
 
@@ -511,6 +514,36 @@ void TFM_PlatForm::CreateControllers() {
   connect(this, &TFM_PlatForm::Closed, this, [this] {
     if (SearchController->Searching()) SearchController->BT_STOPClick();
   });
+
+  auto run_modal = [this](QDialog& dialog) { return RunModal(dialog); };
+  SearchPrefs = std::make_unique<TSearchPrefsController>(*this, *SearchPage, SearchSettings,
+                                                         ResultFile, run_modal);
+  connect(MNU_SrhDef, &QAction::triggered, this,
+          [this] { Guarded([this] { SearchPrefs->MNU_SrhDefClick(); }); });
+  TViewerColorTargets targets;
+  targets.SearchSheet = SearchPage;
+  targets.PA_TEVS = SearchPage->PA_TEVS;
+  targets.CaseSenseCB = SearchPage->CaseSenseCB;
+  targets.CHK_WholeWord = SearchPage->CHK_WholeWord;
+  targets.PA_UserSet = SearchPage->PA_UserSet;
+  targets.BOX_Advance = SearchPage->BOX_Advance;
+  targets.PA_Result = SearchPage->PA_Result;
+  targets.HTML_MSG = SearchPage->HTML_MSG;
+  ViewerPrefs = new TViewerPrefsController(
+      *this, browser_widgets_, targets,
+      [this] {
+        if (Hooks.Refresh)
+          Hooks.Refresh();
+        else
+          HTMLViewer1->Reload();
+      },
+      run_modal, this);
+  connect(Fonts, &QAction::triggered, this,
+          [this] { Guarded([this] { ViewerPrefs->FontsClick(); }); });
+  Hooks.ApplyViewerColors = [this] {
+    ViewerPrefs->NoteStoredColors();
+    ViewerPrefs->ApplyViewerColors();
+  };
 }
 
 // ---------------------------------------------------------------------------------------------

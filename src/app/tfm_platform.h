@@ -41,6 +41,8 @@ class TSearchPage;
 class TSoundPlayer;
 class TFileScan;
 class TSearchController;
+class TSearchPrefsController;
+class TViewerPrefsController;
 
 // The start-up settings the window holds after reading them (section "StartUp").
 struct TStartUpSettings {
@@ -127,6 +129,8 @@ class TFM_PlatForm : public QMainWindow, public THost {
   std::unique_ptr<TFileScan> FileScan1;
   // Declared after FileScan1, so it goes first.
   std::unique_ptr<TSearchController> SearchController;
+  std::unique_ptr<TSearchPrefsController> SearchPrefs;  // "&Search Engine Preferences"
+  TViewerPrefsController* ViewerPrefs = nullptr;        // child of the window
 
   // ---- Widgets (named as given) ----
   QFrame* PA_ToolBar;

@@ -1,0 +1,431 @@
+#include "browser/ui/viewer_prefs_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFont>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <optional>
+#include <utility>
+
+#include "browser/ui/browser_widgets.h"
+#include "browser/ui/frame_viewer.h"
+#include "browser/ui/html_viewer.h"
+#include "core/ini_file.h"
+#include "core/routines.h"
+#include "platform/color_map.h"
+#include "platform/host.h"
+#include "platform/prompts.h"
+
+namespace tevra {
+
+namespace {
+
+constexpr int kCellSize = 17;
+constexpr const char* kTagProperty = "tag";
+constexpr const char* kPaletteHint = "Select a color from Windows Color Palette";
+
+// The sixteen explicit named colours in their usual grid order, as 0x00BBGGRR.
+constexpr TColor kGridColors[TColorGrid::kCells] = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
+    0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+
+template <typename W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+int TagOf(const QObject* object) {
+  return object ? object->property(kTagProperty).toInt() : 0;
+}
+
+void Paint(QWidget* widget, const QColor& background) {
+  if (!widget) return;
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, background);
+  // Buttons, check boxes among them, fill with their own role.
+  palette.setColor(widget->backgroundRole(), background);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+void SetFontAndColor(QWidget* widget, const QString& font_name, const QColor& color) {
+  if (!widget) return;
+  // Only the family is set, so children keep their own sizes and weights.
+  QFont font;
+  font.setFamily(font_name);
+  widget->setFont(font);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, color);
+  widget->setPalette(palette);
+}
+
+// The name a colour keeps: `held` while it still shows as `shown`, else the explicit colour.
+TColor ColorValueOf(const QColor& shown, TColor held) {
+  if (QColorFromTColor(held) == shown) return held;
+  return TColorFromQColor(shown);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TColorGrid
+
+TColorGrid::TColorGrid(QWidget* parent) : QWidget(parent) {
+  setFixedSize(sizeHint());
+  setCursor(Qt::PointingHandCursor);
+}
+
+TColor TColorGrid::CellColor(int index) {
+  return index >= 0 && index < kCells ? kGridColors[index] : kColorNone;
+}
+
+QRect TColorGrid::CellRect(int index) const {
+  return QRect(1 + (index % 4) * kCellSize, 1 + (index / 4) * kCellSize, kCellSize, kCellSize);
+}
+
+int TColorGrid::CellAt(const QPoint& point) const {
+  for (int i = 0; i < kCells; ++i)
+    if (CellRect(i).contains(point)) return i;
+  return -1;
+}
+
+void TColorGrid::SetForegroundIndex(int index) {
+  foreground_ = index >= 0 && index < kCells ? index : -1;
+  update();
+}
+
+TColor TColorGrid::ForegroundColor() const {
+  return CellColor(foreground_);
+}
+
+QSize TColorGrid::sizeHint() const {
+  return QSize(4 * kCellSize + 2, 4 * kCellSize + 2);
+}
+
+void TColorGrid::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Dark));
+  for (int i = 0; i < kCells; ++i) {
+    const QRect cell = CellRect(i).adjusted(1, 1, -1, -1);
+    painter.fillRect(cell, QColorFromTColor(CellColor(i)));
+    if (i == foreground_) {
+      painter.setPen(QPen(i == 0 ? Qt::white : Qt::black, 2));
+      painter.drawRect(cell.adjusted(2, 2, -2, -2));
+    }
+  }
+}
+
+void TColorGrid::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  const int cell = CellAt(event->position().toPoint());
+  if (cell < 0) return;
+  SetForegroundIndex(cell);
+  emit Change();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TFontForm
+
+const char* const TFontForm::kSamplePage =
+    "<center><h1>Heading</h1></center><ul>Some normal text.<li><a href=NoWhere>HotSpot "
+    "Item</a><li><b>Bold Text</b><li><i>Italicized Text</i><li><code>Code Text</code><li><pre>"
+    "Fixed fonts</pre></ul><hr>";
+
+TFontForm::TFontForm(TPrompts& prompts, QWidget* parent) : QDialog(parent), prompts_(prompts) {
+  setObjectName(QStringLiteral("TFontForm"));
+  setWindowTitle(QStringLiteral("Viewer Preferences"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+  auto* sample_frame = new QFrame(this);
+  sample_frame->setFrameShape(QFrame::StyledPanel);
+  sample_frame->setFrameShadow(QFrame::Sunken);
+  Viewer = Named(new THTMLViewer(sample_frame), "Viewer");
+  {
+    auto* inside = new QVBoxLayout(sample_frame);
+    inside->setContentsMargins(2, 2, 2, 2);
+    inside->addWidget(Viewer);
+  }
+  PA_Right = Named(new QWidget(this), "PA_Right");
+
+  auto grid_column = [this](QLabel*& label, const char* label_name, const QString& caption,
+                            TColorGrid*& grid, const char* grid_name, QPushButton*& button,
+                            const char* button_name, int tag) {
+    label = Named(new QLabel(caption, PA_Right), label_name);
+    grid = Named(new TColorGrid(PA_Right), grid_name);
+    grid->setProperty(kTagProperty, tag);
+    button = Named(new QPushButton(QStringLiteral("Color Palette"), PA_Right), button_name);
+    button->setToolTip(QString::fromLatin1(kPaletteHint));
+    button->setProperty(kTagProperty, tag);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(3);
+    column->addWidget(label);
+    column->addWidget(grid, 0, Qt::AlignHCenter);
+    column->addWidget(button);
+    connect(grid, &TColorGrid::Change, this, [this, grid] { FntColorGridChange(grid); });
+    connect(button, &QPushButton::clicked, this, [this, button] { SpeedButton2Click(button); });
+    return column;
+  };
+  auto* grids = new QHBoxLayout;
+  grids->setSpacing(6);
+  grids->addLayout(grid_column(Label5, "Label5", QStringLiteral("Background "), BGColorGrid,
+                               "BGColorGrid", SpeedButton3, "SpeedButton3", 2));
+  grids->addLayout(grid_column(Label2, "Label2", QStringLiteral("Link"), LinkColorGrid,
+                               "LinkColorGrid", SpeedButton4, "SpeedButton4", 3));
+  grids->addLayout(grid_column(Label1, "Label1", QStringLiteral("Text"), FntColorGrid,
+                               "FntColorGrid", SpeedButton2, "SpeedButton2", 1));
+  FntColorGrid->setToolTip(QStringLiteral("Use left mouse button to pick color"));
+
+  GroupBox1 = Named(new QGroupBox(QStringLiteral("Set Font"), PA_Right), "GroupBox1");
+  BT_PFONT = Named(new QPushButton(QStringLiteral("Proportional Font"), GroupBox1), "BT_PFONT");
+  BT_FFONT = Named(new QPushButton(QStringLiteral("Fixed Font"), GroupBox1), "BT_FFONT");
+  {
+    auto* row = new QHBoxLayout(GroupBox1);
+    row->setContentsMargins(8, 4, 8, 8);
+    row->addWidget(BT_PFONT);
+    row->addWidget(BT_FFONT);
+  }
+
+  CHK_Default = Named(new QCheckBox(QStringLiteral("&Save as Default"), PA_Right), "CHK_Default");
+  CHK_Default->setChecked(true);
+  BitBtn1 = Named(new QPushButton(QStringLiteral("&OK"), PA_Right), "BitBtn1");
+  BitBtn1->setDefault(true);
+  BitBtn2 = Named(new QPushButton(QStringLiteral("&Cancel"), PA_Right), "BitBtn2");
+  for (QPushButton* b : {SpeedButton2, SpeedButton3, SpeedButton4, BT_PFONT, BT_FFONT})
+    b->setAutoDefault(false);
+
+  auto* right = new QVBoxLayout(PA_Right);
+  right->setContentsMargins(8, 6, 8, 8);
+  right->setSpacing(6);
+  right->addLayout(grids);
+  right->addWidget(GroupBox1);
+  right->addWidget(CHK_Default);
+  right->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(BitBtn1);
+  buttons->addWidget(BitBtn2);
+  right->addLayout(buttons);
+
+  auto* whole = new QHBoxLayout(this);
+  whole->setContentsMargins(6, 6, 0, 6);
+  whole->setSpacing(0);
+  whole->addWidget(sample_frame, 1);
+  whole->addWidget(PA_Right);
+
+  connect(BT_PFONT, &QPushButton::clicked, this, &TFontForm::BT_PFONTClick);
+  connect(BT_FFONT, &QPushButton::clicked, this, &TFontForm::BT_FFONTClick);
+  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+  setFixedSize(524, 316);
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  FormCreate();
+}
+
+void TFontForm::FormCreate() {
+  Viewer->LoadFromString(QString::fromLatin1(kSamplePage));
+}
+
+void TFontForm::SetColorValues(TColor font_color, TColor hot_spot_color, TColor background) {
+  font_color_ = ColorValueOf(Viewer->DefFontColor(), font_color);
+  hot_spot_color_ = ColorValueOf(Viewer->DefHotSpotColor(), hot_spot_color);
+  background_ = ColorValueOf(Viewer->DefBackground(), background);
+}
+
+void TFontForm::SetColorByTag(int tag, TColor color) {
+  const QColor shown = QColorFromTColor(color);
+  switch (tag) {
+    case 1:
+      font_color_ = color;
+      Viewer->SetDefFontColor(shown);
+      break;
+    case 2:
+      background_ = color;
+      Viewer->SetDefBackground(shown);
+      break;
+    case 3:
+      hot_spot_color_ = color;
+      Viewer->SetDefHotSpotColor(shown);
+      break;
+    default:
+      break;
+  }
+}
+
+void TFontForm::FntColorGridChange(QObject* sender) {
+  auto* grid = qobject_cast<TColorGrid*>(sender);
+  if (!grid || grid->ForegroundIndex() < 0) return;
+  const TColor picked = grid->ForegroundColor();
+  grid->SetForegroundIndex(-1);
+  SetColorByTag(TagOf(grid), picked);
+}
+
+void TFontForm::SpeedButton2Click(QObject* sender) {
+  const std::optional<QColor> chosen = prompts_.ChooseColor(this, last_palette_color_);
+  if (!chosen || !chosen->isValid()) return;
+  last_palette_color_ = *chosen;
+  SetColorByTag(TagOf(sender), TColorFromQColor(*chosen));
+}
+
+void TFontForm::BT_PFONTClick() {
+  QFont initial(Viewer->DefFontName());
+  if (Viewer->DefFontSize() > 0) initial.setPointSize(Viewer->DefFontSize());
+  const std::optional<QFont> chosen = prompts_.ChooseFont(this, initial);
+  if (!chosen) return;
+  // The toolkit's font chooser offers no colour: the text colour stays as it is.
+  Viewer->SetDefFontName(chosen->family());
+  if (chosen->pointSize() > 0) Viewer->SetDefFontSize(chosen->pointSize());
+}
+
+void TFontForm::BT_FFONTClick() {
+  QFont initial(Viewer->DefPreFontName());
+  if (Viewer->DefFontSize() > 0) initial.setPointSize(Viewer->DefFontSize());
+  const std::optional<QFont> chosen = prompts_.ChooseFont(this, initial);
+  if (!chosen) return;
+  Viewer->SetDefPreFontName(chosen->family());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+void WriteViewerPrefs(const std::string& settings_file, const std::string& font_name,
+                      const std::string& pre_font_name, TColor font_color, int font_size,
+                      TColor link_color, TColor background) {
+  TIniFile ini(settings_file);
+  const std::string section = "HTMLViewer1";
+  ini.WriteString(section, "FontName", font_name);
+  ini.WriteString(section, "PreFontName", pre_font_name);
+  ini.WriteString(section, "FontColor", ColorToText(font_color));
+  ini.WriteInteger(section, "FontSize", font_size);
+  ini.WriteString(section, "LinkColor", ColorToText(link_color));
+  ini.WriteString(section, "Background", ColorToText(background));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TViewerPrefsController
+
+TViewerPrefsController::TViewerPrefsController(THost& host, TBrowserWidgets& widgets,
+                                               TViewerColorTargets targets,
+                                               std::function<void()> refresh,
+                                               std::function<int(QDialog&)> run_modal,
+                                               QObject* parent)
+    : QObject(parent),
+      host_(host),
+      widgets_(widgets),
+      targets_(targets),
+      refresh_(std::move(refresh)),
+      run_modal_(std::move(run_modal)) {
+  if (TFrameViewer* view = widgets_.HTMLViewer1) {
+    view->SetDefFontColor(QColorFromTColor(font_color_));
+    view->SetDefHotSpotColor(QColorFromTColor(hot_spot_color_));
+    view->SetDefBackground(QColorFromTColor(background_));
+  }
+  if (widgets_.MNU_DisplayImg)
+    connect(widgets_.MNU_DisplayImg, &QAction::triggered, this,
+            &TViewerPrefsController::MNU_DisplayImgClick);
+  if (widgets_.MNU_ImgCache)
+    connect(widgets_.MNU_ImgCache, &QAction::triggered, this,
+            &TViewerPrefsController::MNU_ImgCacheClick);
+}
+
+void TViewerPrefsController::NoteStoredColors() {
+  TFrameViewer& view = *widgets_.HTMLViewer1;
+  const TIniFile ini(host_.SettingsFile().toStdString());
+  auto note = [&ini](const char* key, const QColor& shown, TColor& held) {
+    const std::string text = ini.ReadString("HTMLViewer1", key, "");
+    if (IsSet(text)) {
+      if (const std::optional<TColor> stored = TextToColor(text);
+          stored && QColorFromTColor(*stored) == shown) {
+        held = *stored;
+        return;
+      }
+    }
+    held = ColorValueOf(shown, held);
+  };
+  note("FontColor", view.DefFontColor(), font_color_);
+  note("LinkColor", view.DefHotSpotColor(), hot_spot_color_);
+  note("Background", view.DefBackground(), background_);
+}
+
+void TViewerPrefsController::FontsClick() {
+  TFrameViewer& view = *widgets_.HTMLViewer1;
+  TFontForm form(host_.Prompts(), host_.MainWindow());
+  THTMLViewer& sample = *form.Viewer;
+  sample.SetDefFontName(view.DefFontName());
+  sample.SetDefFontColor(view.DefFontColor());
+  sample.SetDefFontSize(view.DefFontSize());
+  sample.SetDefHotSpotColor(view.DefHotSpotColor());
+  sample.SetDefBackground(view.DefBackground());
+  sample.SetDefPreFontName(view.DefPreFontName());
+  form.SetColorValues(font_color_, hot_spot_color_, background_);
+
+  const int result = run_modal_ ? run_modal_(form) : form.exec();
+  if (result != QDialog::Accepted) return;
+
+  view.SetDefFontName(sample.DefFontName());
+  view.SetDefPreFontName(sample.DefPreFontName());
+  view.SetDefFontColor(sample.DefFontColor());
+  view.SetDefFontSize(sample.DefFontSize());
+  view.SetDefHotSpotColor(sample.DefHotSpotColor());
+  view.SetDefBackground(sample.DefBackground());
+  font_color_ = form.FontColorValue();
+  hot_spot_color_ = form.HotSpotColorValue();
+  background_ = form.BackgroundValue();
+
+  // A document that has gone away cannot be laid out again; that must not cost the search
+  // page its colours nor the user the stored defaults.
+  if (refresh_) host_.Guarded(refresh_);
+  ApplyViewerColors();
+  if (form.CHK_Default->isChecked()) {
+    WriteViewerPrefs(host_.SettingsFile().toStdString(), view.DefFontName().toStdString(),
+                     view.DefPreFontName().toStdString(), font_color_, view.DefFontSize(),
+                     hot_spot_color_, background_);
+  }
+}
+
+void TViewerPrefsController::ApplyViewerColors() {
+  const TFrameViewer& view = *widgets_.HTMLViewer1;
+  const QColor b = view.DefBackground();
+  const QString f = view.DefFontName();
+  const QColor c = view.DefFontColor();
+  Paint(targets_.SearchSheet, b);
+  Paint(targets_.PA_TEVS, b);
+  SetFontAndColor(targets_.PA_TEVS, f, c);
+  Paint(targets_.CaseSenseCB, b);
+  Paint(targets_.CHK_WholeWord, b);
+  for (QWidget* panel : {targets_.PA_UserSet, targets_.BOX_Advance, targets_.PA_Result}) {
+    Paint(panel, b);
+    SetFontAndColor(panel, f, c);
+  }
+  if (THTMLViewer* pane = targets_.HTML_MSG) {
+    pane->SetDefBackground(b);
+    pane->SetDefFontName(f);
+    pane->SetDefFontColor(c);
+  }
+}
+
+void TViewerPrefsController::MNU_DisplayImgClick() {
+  widgets_.HTMLViewer1->SetViewImages(widgets_.MNU_DisplayImg->isChecked());
+}
+
+void TViewerPrefsController::MNU_ImgCacheClick() {
+  widgets_.HTMLViewer1->SetImageCacheCount(widgets_.MNU_ImgCache->isChecked() ? 5 : 0);
+}
+
+}  // namespace tevra

@@ -1,0 +1,337 @@
+#include "search/ui/search_prefs_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "core/app_dirs.h"
+#include "core/ini_file.h"
+#include "core/routines.h"
+#include "platform/host.h"
+#include "platform/prompts.h"
+#include "search/ui/search_page.h"
+
+namespace tevra {
+
+namespace {
+
+constexpr int kBannerMaxLength = 255;
+
+template <typename W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QString Qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
+std::string Std(const QString& s) {
+  return s.toStdString();
+}
+
+QLabel* BuddyLabel(const QString& caption, QWidget* buddy, const char* name, QWidget* parent) {
+  auto* label = Named(new QLabel(caption, parent), name);
+  label->setBuddy(buddy);
+  return label;
+}
+
+}  // namespace
+
+TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
+    : QDialog(parent), prompts_(prompts) {
+  setObjectName(QStringLiteral("TFM_SrhDefault"));
+  setWindowTitle(QStringLiteral("Search Engine Defaults"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+  ED_ResultFile = Named(new QLineEdit(this), "ED_ResultFile");
+  LB_ResultFile =
+      BuddyLabel(QStringLiteral("&Result file location"), ED_ResultFile, "LB_ResultFile", this);
+  BT_WEB = Named(new QToolButton(this), "BT_WEB");
+  BT_WEB->setIcon(QIcon::fromTheme(QStringLiteral("document-open"),
+                                   style()->standardIcon(QStyle::SP_DialogOpenButton)));
+  BT_WEB->setAutoRaise(true);
+  BT_WEB->setFocusPolicy(Qt::NoFocus);
+  CHK_LOCALRF =
+      Named(new QCheckBox(QStringLiteral("In &Executable's Directory"), this), "CHK_LOCALRF");
+  CHK_LOCALRF->setToolTip(
+      QStringLiteral("If checked, always looking for the file in the program's running directory"));
+  CHK_TEMP =
+      Named(new QCheckBox(QStringLiteral("In Windows Temporary Directory"), this), "CHK_TEMP");
+  CHK_TEMP->setToolTip(
+      QStringLiteral("If checked, stores result file under Windows default temporary directory"));
+
+  ED_Header = Named(new QLineEdit(this), "ED_Header");
+  LB_Header = BuddyLabel(QStringLiteral("&Heading"), ED_Header, "LB_Header", this);
+  ED_SubHeader = Named(new QLineEdit(this), "ED_SubHeader");
+  LB_SubHeader = BuddyLabel(QStringLiteral("&SubHeading"), ED_SubHeader, "LB_SubHeader", this);
+  ED_StartCpt = Named(new QLineEdit(this), "ED_StartCpt");
+  ED_StartCpt->setFixedWidth(160);
+  LB_StartCpt =
+      BuddyLabel(QStringLiteral("Start &Button Caption"), ED_StartCpt, "LB_StartCpt", this);
+
+  ED_FileType = Named(new QLineEdit(this), "ED_FileType");
+  LB_FileType = BuddyLabel(QStringLiteral("File Type"), ED_FileType, "LB_FileType", this);
+  CHK_HIDEFT = Named(new QCheckBox(QStringLiteral("Hide"), this), "CHK_HIDEFT");
+
+  DirTreeLimit = Named(new QLineEdit(this), "DirTreeLimit");
+  DirTreeLimit->setToolTip(QStringLiteral("Limit Search to this directory branch"));
+  LB_Directory =
+      BuddyLabel(QStringLiteral("Limit to Directory"), DirTreeLimit, "LB_Directory", this);
+  SpeedButton1 = Named(new QToolButton(this), "SpeedButton1");
+  SpeedButton1->setIcon(QIcon::fromTheme(QStringLiteral("folder-open"),
+                                         style()->standardIcon(QStyle::SP_DirOpenIcon)));
+  SpeedButton1->setToolTip(QStringLiteral("Click here to select a directory to search"));
+  SpeedButton1->setAutoRaise(true);
+  SpeedButton1->setFocusPolicy(Qt::NoFocus);
+  CHK_SubDir = Named(new QCheckBox(QStringLiteral("Include Sub Directories"), this), "CHK_SubDir");
+  CHK_SubDir->setToolTip(QStringLiteral("Check to have search include all sub-directories"));
+  CHK_DirRO = Named(new QCheckBox(QStringLiteral("Read Only"), this), "CHK_DirRO");
+  CHK_HIDEDIR = Named(new QCheckBox(QStringLiteral("Hide"), this), "CHK_HIDEDIR");
+  CHK_HIDEADV =
+      Named(new QCheckBox(QStringLiteral("Hide Advance Search Options"), this), "CHK_HIDEADV");
+
+  ED_Banner = Named(new QLineEdit(this), "ED_Banner");
+  ED_Banner->setMaxLength(kBannerMaxLength);
+  LB_Banner = BuddyLabel(
+      QStringLiteral("Message displays on top of search results screen (understands HTML)"),
+      ED_Banner, "LB_Banner", this);
+
+  Button2 = Named(new QPushButton(QStringLiteral("&OK"), this), "Button2");
+  Button2->setDefault(true);
+  Button3 = Named(new QPushButton(QStringLiteral("&Cancel"), this), "Button3");
+
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(6);
+  int row = 0;
+  grid->addWidget(LB_ResultFile, row++, 0, 1, 3);
+  {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(2);
+    line->addWidget(ED_ResultFile, 1);
+    line->addWidget(BT_WEB);
+    grid->addLayout(line, row++, 0, 1, 3);
+  }
+  {
+    auto* line = new QHBoxLayout;
+    line->addWidget(CHK_LOCALRF);
+    line->addSpacing(16);
+    line->addWidget(CHK_TEMP);
+    line->addStretch(1);
+    grid->addLayout(line, row++, 0, 1, 3);
+  }
+  grid->addItem(new QSpacerItem(0, 6), row++, 0);
+  grid->addWidget(LB_Header, row, 0);
+  grid->addWidget(ED_Header, row++, 1, 1, 2);
+  grid->addWidget(LB_SubHeader, row, 0);
+  grid->addWidget(ED_SubHeader, row++, 1, 1, 2);
+  grid->addWidget(LB_StartCpt, row, 0);
+  grid->addWidget(ED_StartCpt, row++, 1, Qt::AlignLeft);
+  grid->addWidget(LB_FileType, row, 0);
+  grid->addWidget(ED_FileType, row, 1);
+  grid->addWidget(CHK_HIDEFT, row++, 2);
+  grid->addWidget(LB_Directory, row, 0);
+  {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(2);
+    line->addWidget(DirTreeLimit, 1);
+    line->addWidget(SpeedButton1);
+    grid->addLayout(line, row, 1);
+  }
+  grid->addWidget(CHK_HIDEDIR, row++, 2);
+  {
+    auto* line = new QHBoxLayout;
+    line->addWidget(CHK_SubDir);
+    line->addSpacing(16);
+    line->addWidget(CHK_DirRO);
+    line->addStretch(1);
+    grid->addLayout(line, row++, 1, 1, 2);
+  }
+  grid->addWidget(CHK_HIDEADV, row++, 0, 1, 3);
+  grid->addItem(new QSpacerItem(0, 6), row++, 0);
+  grid->addWidget(LB_Banner, row++, 0, 1, 3);
+  grid->addWidget(ED_Banner, row++, 0, 1, 3);
+  grid->setColumnStretch(1, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(Button2);
+  buttons->addWidget(Button3);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->addLayout(grid);
+  column->addSpacing(8);
+  column->addLayout(buttons);
+
+  connect(CHK_LOCALRF, &QCheckBox::clicked, this, &TFM_SrhDefault::CHK_LOCALRFClick);
+  connect(CHK_TEMP, &QCheckBox::clicked, this, &TFM_SrhDefault::CHK_TEMPClick);
+  connect(BT_WEB, &QToolButton::clicked, this, &TFM_SrhDefault::BT_WEBClick);
+  connect(SpeedButton1, &QToolButton::clicked, this, &TFM_SrhDefault::SpeedButton1Click);
+  connect(Button2, &QPushButton::clicked, this, &TFM_SrhDefault::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TFM_SrhDefault::Button3Click);
+
+  // A fixed-size dialog in the middle of the screen.
+  setFixedSize(std::max(540, column->sizeHint().width()), column->sizeHint().height());
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFM_SrhDefault::Fill(const std::string& result_file, const TSearchSettings& s) {
+  filled_ = s;
+  ED_ResultFile->setText(Qs(result_file));
+  CHK_LOCALRF->setChecked(s.LocalRF == 2);
+  CHK_TEMP->setChecked(s.LocalRF == 3);
+  ED_Header->setText(Qs(s.Heading));
+  ED_SubHeader->setText(Qs(s.SubHeading));
+  ED_StartCpt->setText(Qs(s.StartCpt));
+  ED_FileType->setText(Qs(s.FileType));
+  CHK_HIDEFT->setChecked(s.HideFT);
+  DirTreeLimit->setText(Qs(s.Directory));
+  CHK_SubDir->setChecked(s.IncludeSub);
+  CHK_DirRO->setChecked(s.DIR_RO);
+  CHK_HIDEDIR->setChecked(s.HideDir);
+  CHK_HIDEADV->setChecked(s.HideAdv);
+  // The limit holds for typing only: a longer banner from the settings file is shown whole, so
+  // confirming the dialog for another change does not cut it.
+  const QString banner = Qs(s.SrhBanner);
+  ED_Banner->setMaxLength(std::max<int>(kBannerMaxLength, static_cast<int>(banner.size())));
+  ED_Banner->setText(banner);
+  // Long texts show their beginning.
+  for (QLineEdit* edit :
+       {ED_ResultFile, ED_Header, ED_SubHeader, ED_StartCpt, ED_FileType, DirTreeLimit, ED_Banner})
+    edit->setCursorPosition(0);
+}
+
+std::string TFM_SrhDefault::ResultFileText() const {
+  return Std(ED_ResultFile->text());
+}
+
+TSearchSettings TFM_SrhDefault::Settings() const {
+  TSearchSettings s = filled_;
+  s.Heading = Std(ED_Header->text());
+  s.SubHeading = Std(ED_SubHeader->text());
+  s.StartCpt = Std(ED_StartCpt->text());
+  s.FileType = Std(ED_FileType->text());
+  s.Directory = Std(DirTreeLimit->text());
+  s.Result_File = ResultFileText();
+  s.SrhBanner = Std(ED_Banner->text());
+  s.LocalRF = CHK_LOCALRF->isChecked() ? 2 : CHK_TEMP->isChecked() ? 3 : 1;
+  s.IncludeSub = CHK_SubDir->isChecked();
+  s.HideDir = CHK_HIDEDIR->isChecked();
+  s.DIR_RO = CHK_DirRO->isChecked();
+  s.HideFT = CHK_HIDEFT->isChecked();
+  s.HideAdv = CHK_HIDEADV->isChecked();
+  return s;
+}
+
+void TFM_SrhDefault::CHK_LOCALRFClick() {
+  if (!CHK_LOCALRF->isChecked()) return;
+  CHK_TEMP->setChecked(false);
+  ED_ResultFile->setText(Qs(FileNamePart(ResultFileText())));
+}
+
+void TFM_SrhDefault::CHK_TEMPClick() {
+  if (!CHK_TEMP->isChecked()) return;
+  CHK_LOCALRF->setChecked(false);
+  ED_ResultFile->setText(Qs(FileNamePart(ResultFileText())));
+}
+
+void TFM_SrhDefault::BT_WEBClick() {
+  // The chooser accepts a name that does not exist yet: the results file is often written only
+  // by the next search.
+  TFileDialogRequest request;
+  request.caption = QStringLiteral("Open");
+  request.start_dir = Qs(DirectoryPart(ResultFileText()));
+  request.file_name = ED_ResultFile->text();
+  request.filter = QStringLiteral("HTML Files|*.htm");
+  if (const std::optional<QString> chosen = prompts_.SaveFile(this, request))
+    ED_ResultFile->setText(*chosen);
+}
+
+void TFM_SrhDefault::SpeedButton1Click() {
+  QString start = DirTreeLimit->text();
+  if (start.isEmpty()) start = QStringLiteral("/");
+  if (const std::optional<QString> chosen =
+          prompts_.ChooseDirectory(this, QStringLiteral("Select Directory"), start))
+    DirTreeLimit->setText(*chosen);
+}
+
+void TFM_SrhDefault::Button2Click() {
+  done(QDialog::Accepted);
+}
+
+void TFM_SrhDefault::Button3Click() {
+  done(QDialog::Rejected);
+}
+
+bool SearchDefaultsDialog(QWidget* parent, TPrompts& prompts,
+                          const std::function<int(QDialog&)>& run_modal, std::string& result_file,
+                          TSearchSettings& settings) {
+  TFM_SrhDefault dialog(prompts, parent);
+  dialog.Fill(result_file, settings);
+  const int result = run_modal ? run_modal(dialog) : dialog.exec();
+  if (result != QDialog::Accepted) return false;
+  result_file = dialog.ResultFileText();
+  settings = dialog.Settings();
+  return true;
+}
+
+void WriteSearchDefaults(const std::string& settings_file, const TSearchSettings& s) {
+  TIniFile ini(settings_file);
+  const std::string section = "TEVRA";
+  ini.WriteString(section, "Heading", s.Heading);
+  ini.WriteString(section, "SubHeading", s.SubHeading);
+  ini.WriteString(section, "StartCpt", s.StartCpt);
+  ini.WriteString(section, "FileType", s.FileType);
+  ini.WriteString(section, "Directory", s.Directory);
+  ini.WriteString(section, "Result_File", s.Result_File);
+  ini.WriteString(section, "SrhBanner", s.SrhBanner);
+  ini.WriteInteger(section, "LocalRF", s.LocalRF);
+  ini.WriteBool(section, "IncludeSub", s.IncludeSub);
+  ini.WriteBool(section, "HideDir", s.HideDir);
+  ini.WriteBool(section, "Dir_RO", s.DIR_RO);
+  ini.WriteBool(section, "HideAdv", s.HideAdv);
+  ini.WriteBool(section, "HideFT", s.HideFT);
+}
+
+TSearchPrefsController::TSearchPrefsController(THost& host, TSearchPage& page,
+                                               TSearchSettings& settings, std::string& result_file,
+                                               std::function<int(QDialog&)> run_modal)
+    : host_(host),
+      page_(page),
+      settings_(settings),
+      result_file_(result_file),
+      run_modal_(std::move(run_modal)) {}
+
+void TSearchPrefsController::MNU_SrhDefClick() {
+  if (!SearchDefaultsDialog(host_.MainWindow(), host_.Prompts(), run_modal_, result_file_,
+                            settings_))
+    return;
+  std::exception_ptr write_failure;
+  try {
+    WriteSearchDefaults(Std(host_.SettingsFile()), settings_);
+  } catch (...) {
+    write_failure = std::current_exception();
+  }
+  page_.ApplySearchSettings(settings_);
+  result_file_ = PlaceResultFile(result_file_, settings_.LocalRF, Std(host_.ExeDir()));
+  if (write_failure) std::rethrow_exception(write_failure);
+}
+
+}  // namespace tevra

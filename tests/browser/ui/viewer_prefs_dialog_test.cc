@@ -1,0 +1,300 @@
+// "Viewer Preference" in the main window: the sample page and what the grids, the colour and
+// font choosers change in it; what OK, "Save as Default" and Cancel leave in the document
+// view, on the search page and in the settings file; the two image switches.
+#include "browser/ui/viewer_prefs_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "app/tfm_platform.h"
+#include "browser/ui/frame_viewer.h"
+#include "browser/ui/html_viewer.h"
+#include "core/app_dirs.h"
+#include "core/ini_file.h"
+#include "platform/color_map.h"
+#include "platform/prompts.h"
+#include "search/ui/search_page.h"
+
+namespace tevra {
+namespace {
+
+constexpr int kWhiteCell = 15;
+constexpr int kRedCell = 9;
+
+class ViewerPrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    exe_dir_ = dir_.path().toStdString() + "/";
+  }
+
+  void Settings(const QByteArray& text) {
+    QFile f(dir_.filePath(QStringLiteral("TEVRA.INI")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  QByteArray SettingsText() const {
+    QFile f(dir_.filePath(QStringLiteral("TEVRA.INI")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  std::string Stored(const char* key) const {
+    return TIniFile(exe_dir_ + "TEVRA.INI").ReadString("HTMLViewer1", key, "(none)");
+  }
+
+  // The window; the dialog is shown (offscreen) and handed to `answer_`, whose result closes it.
+  TFM_PlatForm& Make() {
+    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_), prompts_, QStringList());
+    window_->RunModal = [this](QDialog& d) {
+      auto* form = qobject_cast<TFontForm*>(&d);
+      EXPECT_NE(form, nullptr) << d.objectName().toStdString();
+      if (!form || !answer_) return int(QDialog::Rejected);
+      form->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+      return answer_(*form);
+    };
+    return *window_;
+  }
+
+  static void Pick(TColorGrid* grid, int cell, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(grid, button, {}, grid->CellRect(cell).center());
+  }
+  // The colour a widget fills its background with.
+  static QColor Background(QWidget* w) {
+    return w->autoFillBackground() ? w->palette().color(w->backgroundRole()) : QColor();
+  }
+
+  QTemporaryDir dir_;
+  std::string exe_dir_;
+  TScriptedPrompts prompts_;
+  std::function<int(TFontForm&)> answer_;
+  std::unique_ptr<TFM_PlatForm> window_;
+};
+
+TEST_F(ViewerPrefsTest, DialogShowsTheSampleWithTheViewsPreferences) {
+  Settings(
+      "[HTMLViewer1]\nFontName=Serif One\nPreFontName=Mono Two\nFontSize=15\nFontColor=clMaroon\n"
+      "LinkColor=clGreen\nBackground=clYellow\n");
+  TFM_PlatForm& w = Make();
+  bool seen = false;
+  answer_ = [&](TFontForm& f) {
+    seen = true;
+    EXPECT_EQ(f.windowTitle(), "Viewer Preferences");
+    EXPECT_EQ(f.size(), QSize(524, 316));
+    EXPECT_TRUE(f.CHK_Default->isChecked());
+    EXPECT_EQ(f.Viewer->DefFontName(), "Serif One");
+    EXPECT_EQ(f.Viewer->DefPreFontName(), "Mono Two");
+    EXPECT_EQ(f.Viewer->DefFontSize(), 15);
+    EXPECT_EQ(f.Viewer->DefFontColor(), QColor(0x80, 0, 0));
+    EXPECT_EQ(f.Viewer->DefHotSpotColor(), QColor(0, 0x80, 0));
+    EXPECT_EQ(f.Viewer->DefBackground(), QColor(0xFF, 0xFF, 0));
+    for (TColorGrid* g : {f.BGColorGrid, f.LinkColorGrid, f.FntColorGrid})
+      EXPECT_EQ(g->ForegroundIndex(), -1);
+    auto* sample = f.Viewer->findChild<QTextBrowser*>();
+    EXPECT_TRUE(sample && sample->toPlainText().contains("HotSpot Item"));
+    return int(QDialog::Rejected);
+  };
+  w.Fonts->trigger();
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(ViewerPrefsTest, WhiteBackgroundFromTheGridTurnsViewAndSearchPageWhiteAndIsStored) {
+  QFile doc(dir_.filePath(QStringLiteral("doc.htm")));
+  ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+  doc.write("<p>Plain page</p>");
+  doc.close();
+  TFM_PlatForm& w = Make();
+  w.OpenLocation(doc.fileName());
+  answer_ = [&](TFontForm& f) {
+    Pick(f.BGColorGrid, kRedCell, Qt::RightButton);  // picks nothing
+    EXPECT_NE(f.Viewer->DefBackground(), QColor(Qt::red));
+    Pick(f.BGColorGrid, kWhiteCell);
+    EXPECT_EQ(f.BGColorGrid->ForegroundIndex(), -1);
+    EXPECT_EQ(f.Viewer->DefBackground(), QColor(Qt::white));
+    Pick(f.FntColorGrid, kRedCell);
+    Pick(f.LinkColorGrid, 0);
+    f.BitBtn1->click();
+    return f.result();
+  };
+  w.Fonts->trigger();
+  const QColor white(Qt::white);
+  EXPECT_EQ(w.HTMLViewer1->DefBackground(), white);
+  // The document shown is laid out again with the new look.
+  ASSERT_NE(w.HTMLViewer1->ActiveViewer(), nullptr);
+  EXPECT_EQ(w.HTMLViewer1->ActiveViewer()->palette().color(QPalette::Base), white);
+  EXPECT_EQ(w.HTMLViewer1->DefFontColor(), QColor(Qt::red));
+  EXPECT_EQ(w.HTMLViewer1->DefHotSpotColor(), QColor(Qt::black));
+  TSearchPage& page = *w.SearchPage;
+  for (QWidget* part :
+       {static_cast<QWidget*>(&page), static_cast<QWidget*>(page.PA_TEVS),
+        static_cast<QWidget*>(page.CaseSenseCB), static_cast<QWidget*>(page.PA_UserSet),
+        static_cast<QWidget*>(page.BOX_Advance), static_cast<QWidget*>(page.PA_Result)})
+    EXPECT_EQ(Background(part), white) << part->objectName().toStdString();
+  EXPECT_EQ(page.PA_TEVS->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_EQ(page.HTML_MSG->DefBackground(), white);
+  EXPECT_EQ(page.HTML_MSG->DefFontColor(), QColor(Qt::red));
+  EXPECT_NE(page.HTML_MSG->DefHotSpotColor(), QColor(Qt::black));  // not passed on
+  EXPECT_EQ(Stored("Background"), "clWhite");
+  EXPECT_EQ(Stored("FontColor"), "clRed");
+  EXPECT_EQ(Stored("LinkColor"), "clBlack");
+}
+
+TEST_F(ViewerPrefsTest, UnchangedColoursKeepTheirSystemNames) {
+  // Without a stored value the view starts with the system's button colours; a stored system
+  // colour keeps its name too, although it shows as an explicit one.
+  for (const char* stored : {"", "clWindow"}) {
+    SCOPED_TRACE(stored);
+    Settings(QByteArray("[HTMLViewer1]\nBackground=") + stored + "\n");
+    TFM_PlatForm& w = Make();
+    answer_ = [&](TFontForm& f) {
+      f.BitBtn1->click();
+      return f.result();
+    };
+    w.Fonts->trigger();
+    EXPECT_EQ(Stored("FontColor"), "clBtnText");
+    EXPECT_EQ(Stored("LinkColor"), "clBlue");
+    EXPECT_EQ(Stored("Background"), *stored ? stored : "clBtnFace");
+    EXPECT_EQ(Stored("FontName"), "Times New Roman");
+    EXPECT_EQ(Stored("PreFontName"), "Courier New");
+    EXPECT_EQ(Stored("FontSize"), "12");
+  }
+}
+
+TEST_F(ViewerPrefsTest, ColorPaletteStartsFromTheLastChoiceAndStoresUnnamedColoursInHex) {
+  TFM_PlatForm& w = Make();
+  prompts_.answers = {QColor(32, 64, 128), QColor(Qt::green)};
+  answer_ = [&](TFontForm& f) {
+    f.SpeedButton4->click();  // link
+    f.SpeedButton3->click();  // background
+    f.SpeedButton2->click();  // text, cancelled
+    EXPECT_EQ(f.Viewer->DefHotSpotColor(), QColor(32, 64, 128));
+    EXPECT_EQ(f.Viewer->DefBackground(), QColor(0, 255, 0));
+    return int(QDialog::Accepted);
+  };
+  w.Fonts->trigger();
+  ASSERT_EQ(prompts_.asked.size(), 3u);
+  EXPECT_EQ(prompts_.asked[0].text, "#000000");
+  EXPECT_EQ(prompts_.asked[1].text, "#204080");
+  EXPECT_EQ(prompts_.asked[2].text, "#00ff00");
+  EXPECT_EQ(Stored("LinkColor"), "$00804020");
+  EXPECT_EQ(Stored("Background"), "clLime");
+  EXPECT_EQ(Stored("FontColor"), "clBtnText");
+}
+
+TEST_F(ViewerPrefsTest, ProportionalFontSetsNameAndSizeFixedFontOnlyItsName) {
+  TFM_PlatForm& w = Make();
+  QFont proportional(QStringLiteral("Prop Face"));
+  proportional.setPointSize(20);
+  QFont fixed(QStringLiteral("Fixed Face"));
+  fixed.setPointSize(7);
+  prompts_.answers = {proportional, fixed};
+  answer_ = [&](TFontForm& f) {
+    f.BT_PFONT->click();
+    f.BT_FFONT->click();
+    f.BT_PFONT->click();  // cancelled
+    return int(QDialog::Accepted);
+  };
+  w.Fonts->trigger();
+  ASSERT_EQ(prompts_.asked.size(), 3u);
+  EXPECT_EQ(prompts_.asked[0].text, "Times New Roman");
+  EXPECT_EQ(prompts_.asked[1].text, "Courier New");
+  EXPECT_EQ(w.HTMLViewer1->DefFontName(), "Prop Face");
+  EXPECT_EQ(w.HTMLViewer1->DefPreFontName(), "Fixed Face");
+  EXPECT_EQ(w.HTMLViewer1->DefFontSize(), 20);
+  EXPECT_EQ(Stored("FontSize"), "20");
+  EXPECT_EQ(w.SearchPage->PA_TEVS->font().family(), "Prop Face");
+  EXPECT_EQ(w.SearchPage->HTML_MSG->DefFontName(), "Prop Face");
+}
+
+TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOnly) {
+  Settings("[HTMLViewer1]\nBackground=clNavy\n");
+  TFM_PlatForm& w = Make();
+  const QByteArray before = SettingsText();
+  const QColor navy(0, 0, 0x80);
+  int refreshes = 0;
+  w.Hooks.Refresh = [&] { ++refreshes; };
+  answer_ = [&](TFontForm& f) {
+    Pick(f.BGColorGrid, kWhiteCell);
+    return int(QDialog::Rejected);
+  };
+  w.Fonts->trigger();
+  EXPECT_EQ(w.HTMLViewer1->DefBackground(), navy);
+  EXPECT_EQ(Background(w.SearchPage->PA_TEVS), navy);
+  EXPECT_EQ(refreshes, 0);
+
+  answer_ = [&](TFontForm& f) {
+    Pick(f.BGColorGrid, kWhiteCell);
+    f.CHK_Default->setChecked(false);
+    return int(QDialog::Accepted);
+  };
+  w.Fonts->trigger();
+  EXPECT_EQ(w.HTMLViewer1->DefBackground(), QColor(Qt::white));
+  EXPECT_EQ(Background(w.SearchPage->PA_TEVS), QColor(Qt::white));
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(SettingsText(), before);
+
+  TFM_PlatForm again(ResolveAppDirs(exe_dir_), prompts_, QStringList());
+  EXPECT_EQ(again.HTMLViewer1->DefBackground(), navy);
+  EXPECT_EQ(Background(again.SearchPage->PA_TEVS), navy);
+  EXPECT_TRUE(prompts_.asked.empty());
+}
+
+TEST_F(ViewerPrefsTest, FailedRefreshIsReportedAndTheChoicesStillApplyAndAreStored) {
+  TFM_PlatForm& w = Make();
+  w.Hooks.Refresh = [] { throw std::runtime_error("Can't locate file: /gone.htm"); };
+  answer_ = [&](TFontForm& f) {
+    Pick(f.BGColorGrid, kRedCell);
+    return int(QDialog::Accepted);
+  };
+  w.Fonts->trigger();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, "Can't locate file: /gone.htm");
+  EXPECT_EQ(Background(w.SearchPage->PA_TEVS), QColor(Qt::red));
+  EXPECT_EQ(Stored("Background"), "clRed");
+}
+
+TEST_F(ViewerPrefsTest, StoredPreferencesReachTheSearchPageAtStart) {
+  Settings("[HTMLViewer1]\nFontName=Start Face\nFontColor=$0000FFFF\nBackground=clTeal\n");
+  TFM_PlatForm& w = Make();
+  const QColor teal(0, 0x80, 0x80);
+  EXPECT_EQ(Background(w.SearchPage->PA_TEVS), teal);
+  EXPECT_EQ(Background(w.SearchPage->CHK_WholeWord), teal);
+  EXPECT_EQ(w.SearchPage->PA_UserSet->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+  EXPECT_EQ(w.SearchPage->BOX_Advance->font().family(), "Start Face");
+  EXPECT_EQ(w.SearchPage->HTML_MSG->DefBackground(), teal);
+  EXPECT_EQ(w.SearchPage->HTML_MSG->DefFontName(), "Start Face");
+  // The browser page's bars keep their own colour.
+  EXPECT_NE(w.PA_Location->palette().color(QPalette::Window), teal);
+}
+
+TEST_F(ViewerPrefsTest, ImageSwitchesFollowTheirCheckMarks) {
+  TFM_PlatForm& w = Make();
+  ASSERT_TRUE(w.MNU_ImgCache->isChecked());
+  w.MNU_ImgCache->trigger();
+  EXPECT_FALSE(w.MNU_ImgCache->isChecked());
+  EXPECT_EQ(w.HTMLViewer1->ImageCacheCount(), 0);
+  w.MNU_ImgCache->trigger();
+  EXPECT_EQ(w.HTMLViewer1->ImageCacheCount(), 5);
+
+  ASSERT_TRUE(w.HTMLViewer1->ViewImages());
+  w.MNU_DisplayImg->trigger();
+  EXPECT_FALSE(w.MNU_DisplayImg->isChecked());
+  EXPECT_FALSE(w.HTMLViewer1->ViewImages());
+  w.MNU_DisplayImg->trigger();
+  EXPECT_TRUE(w.HTMLViewer1->ViewImages());
+}
+
+}  // namespace
+}  // namespace tevra
