@@ -500,8 +500,23 @@ std::string HrefForPath(const std::string& path) {
   return EscapeHtmlText(out);
 }
 
-std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
-                                          const TBeforeDocument& before_document) {
+struct TResultsPageBuilder::TImpl {
+  TResultsPageRequest request;
+  std::unique_ptr<TEntryPrefetch> prefetch;
+};
+
+TResultsPageBuilder::TResultsPageBuilder(TResultsPageRequest request)
+    : impl_(std::make_unique<TImpl>()) {
+  impl_->request = std::move(request);
+  const TResultsPageRequest& r = impl_->request;
+  const int jobs = PrefetchJobs(r.jobs, r.entries.size());
+  if (jobs > 0) impl_->prefetch = std::make_unique<TEntryPrefetch>(r.entries, r.summary, jobs);
+}
+
+TResultsPageBuilder::~TResultsPageBuilder() = default;
+
+std::vector<std::string> TResultsPageBuilder::Build(const TBeforeDocument& before_document) {
+  const TResultsPageRequest& request = impl_->request;
   std::vector<std::string> lines;
   lines.push_back("<TITLE>Search Results for " + EscapeHtmlMarkup(BlankControls(request.keywords)) +
                   "</TITLE><META charset=\"utf-8\"><BODY>");
@@ -510,11 +525,7 @@ std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                          CountDocuments(request.entries)));
   if (request.aborted) lines.push_back("<H3>*** Search Aborted by User ***</H3>");
 
-  const int jobs = PrefetchJobs(request.jobs, request.entries.size());
-  std::unique_ptr<TEntryPrefetch> prefetch;
-  if (jobs > 0) {
-    prefetch = std::make_unique<TEntryPrefetch>(request.entries, request.summary, jobs);
-  }
+  TEntryPrefetch* prefetch = impl_->prefetch.get();
   for (size_t i = 0; i < request.entries.size(); ++i) {
     if (before_document) before_document(static_cast<int>(i));
     TPreparedEntry entry =
@@ -524,6 +535,11 @@ std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
 
   lines.push_back("<H3><A HREF=\"TEVRA\">New Search</A></H3></BODY>");
   return lines;
+}
+
+std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
+                                          const TBeforeDocument& before_document) {
+  return TResultsPageBuilder(request).Build(before_document);
 }
 
 void SaveResultsPage(const std::vector<std::string>& lines, const std::string& result_file) {

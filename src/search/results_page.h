@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,23 @@ using TBeforeDocument = std::function<void(int index)>;
 // Builds the lines of the results page.
 std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                                           const TBeforeDocument& before_document = {});
+
+// The same in two steps: construction starts reading the documents on worker threads, so the
+// caller can do other work meanwhile; Build then writes the lines in list order.
+class TResultsPageBuilder {
+ public:
+  explicit TResultsPageBuilder(TResultsPageRequest request);
+  ~TResultsPageBuilder();
+  TResultsPageBuilder(const TResultsPageBuilder&) = delete;
+  TResultsPageBuilder& operator=(const TResultsPageBuilder&) = delete;
+
+  // Once only.
+  std::vector<std::string> Build(const TBeforeDocument& before_document = {});
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
 
 // Saves the lines, each ended by CR LF, through a temporary file and a rename. Throws
 // std::runtime_error("Unable to write to <path>: <reason>") and leaves an old file intact.

@@ -134,24 +134,33 @@ void TSearchController::RunSearch() {
   page_.BT_STOP->setFocus();
   FindText = page_.ED_SearchString->text();
 
-  std::vector<std::string> entries;  // the result list's lines
+  // The result list's lines in its order: as the list shows them, and the file names as found.
+  QStringList texts;
+  std::vector<std::string> entries;
   {
     TWaitCursor hourglass;
     struct TCount {
       TSearchController* c;
+      const QStringList& texts;
       ~TCount() {
-        const int n = c->page_.FoundFilesListBox1->count();
-        c->page_.FoundFileNo->setText(c->stop_flag_ ? QStringLiteral("0")
-                                                    : Qs(TrimLeadingBlanks(FormatThousands(n))));
+        c->page_.FoundFileNo->setText(c->stop_flag_
+                                          ? QStringLiteral("0")
+                                          : Qs(TrimLeadingBlanks(FormatThousands(texts.size()))));
       }
-    } count{this};
+    } count{this, texts};
     scan_.AppendItems = false;
     progress_clock_.invalidate();  // the first file shows at once
     message_clock_.invalidate();
     StartKeywordScan(AddBackslash(directory));
-    entries = FillResultList();
+    SortResultLines(texts, entries);
   }
-  ChangeDirTo(Std(host_.ExeDir()));
+  // The hidden list is filled while the documents are already being read for the page.
+  try {
+    ChangeDirTo(Std(host_.ExeDir()));
+  } catch (...) {
+    FillResultList(texts);
+    throw;
+  }
 
   TResultsPageRequest request;
   request.keywords = Std(page_.ED_SearchString->text());
@@ -162,12 +171,15 @@ void TSearchController::RunSearch() {
   request.exe_dir = Std(host_.ExeDir());
   {
     TWaitCursor hourglass;
-    WriteResultsPage(request, result_lines_, result_file_, [this](int index) {
+    TResultsPageBuilder builder(std::move(request));
+    FillResultList(texts);
+    result_lines_ = builder.Build([this](int index) {
       ProcessMessages();
       if (index == 0 || ProgressDue()) {
         ShowProgress(QStringLiteral("Generate summary for file %1").arg(index));
       }
     });
+    SaveResultsPage(result_lines_, result_file_);
   }
   if (location_) location_->setText(QString::fromUtf8(kResultsLocation));
 
@@ -179,7 +191,7 @@ void TSearchController::RunSearch() {
   page_.HTML_MSG->show();
 }
 
-std::vector<std::string> TSearchController::FillResultList() {
+void TSearchController::SortResultLines(QStringList& texts, std::vector<std::string>& entries) {
   // The list keeps its lines sorted without regard to case. Lines put in already in its order
   // are appended instead of each being placed by a search; the order is found on the bytes
   // (letter case folded as the list folds it for ASCII) and checked with the list's own rule.
@@ -219,21 +231,23 @@ std::vector<std::string> TSearchController::FillResultList() {
                 }) != lines.end()) {
     std::stable_sort(lines.begin(), lines.end(), list_order);
   }
-  QStringList texts;
+  texts.clear();
   texts.reserve(static_cast<int>(lines.size()));
-  std::vector<std::string> entries;
+  entries.clear();
   entries.reserve(lines.size());
-  for (const TLine& line : lines) {
-    texts << line.text;
+  // The page is written from the file names as the scanner found them: one that is not UTF-8
+  // would not survive the list's text.
+  for (TLine& line : lines) {
+    texts << std::move(line.text);
     entries.push_back(*line.bytes);
   }
+}
+
+void TSearchController::FillResultList(const QStringList& texts) {
   auto* list = page_.FoundFilesListBox1;
   list->setSortingEnabled(false);
   list->addItems(texts);
   list->setSortingEnabled(true);
-  // The page is written from the file names as the scanner found them: one that is not UTF-8
-  // would not survive the list's text.
-  return entries;
 }
 
 void TSearchController::StartKeywordScan(const std::string& path) {

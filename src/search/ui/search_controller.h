@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,10 @@ class TSearchController : public QObject {
 
  private:
   void RunSearch();
-  // Fills the result list from the scanner's lines; returns them in the list's order.
-  std::vector<std::string> FillResultList();
+  // The scanner's lines in the result list's order, as text and as the file names found.
+  void SortResultLines(QStringList& texts, std::vector<std::string>& entries);
+  // Fills the result list with lines already in its order.
+  void FillResultList(const QStringList& texts);
   void SetFieldsEnabled(bool enabled);
   // The progress label is repainted at once, but at most a few dozen times a second.
   bool ProgressDue() const;
