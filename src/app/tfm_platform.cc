@@ -36,8 +36,10 @@
 #include <algorithm>
 
 #include "app/tfm_splash.h"
+#include "browser/ui/document_commands.h"
 #include "browser/ui/frame_viewer.h"
 #include "browser/ui/history_controller.h"
+#include "browser/ui/home_controller.h"
 #include "browser/ui/html_viewer.h"
 #include "browser/ui/link_controller.h"
 #include "browser/ui/viewer_prefs_dialog.h"
@@ -45,6 +47,9 @@
 #include "core/ini_file.h"
 #include "core/routines.h"
 #include "core/version.h"
+#include "lists/ui/bookmark_manager.h"
+#include "lists/ui/dir_bar.h"
+#include "lists/ui/helpers_controller.h"
 #include "platform/color_map.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
@@ -544,6 +549,48 @@ void TFM_PlatForm::CreateControllers() {
     ViewerPrefs->NoteStoredColors();
     ViewerPrefs->ApplyViewerColors();
   };
+
+  documents_ = new TDocumentCommands(
+      *this, browser_widgets_, ResultLines, *launcher_, [this] { return FileScan1->SearchStrings; },
+      [this] { return SearchController->FindText; }, this);
+  documents_->Bind({MNU_FindF2, FindAgain1, Copy1, SelectAll1, MNU_ExportASCII, MNU_SAVE, MNU_Print,
+                    MNU_PrintSetup, BT_FindText, BT_FindNext, BT_Print});
+  Hooks.Print = [this] { documents_->MNU_PrintClick(); };
+  home_ = new THomeController(
+      *this, *HTMLViewer1, {StartUp.LoadHome, StartUp.ShowTEVS, StartUp.GoBack, StartUp.HomePage},
+      *Timer1, run_modal, this);
+  Hooks.Home = [this] { home_->BT_HomeClick(); };
+  Hooks.Timer1Timer = [this] { home_->Timer1Timer(); };
+  connect(BT_Home, &QToolButton::clicked, this, [this] { Guarded(Hooks.Home); });
+  connect(GoHome1, &QAction::triggered, this, [this] { Guarded(Hooks.Home); });
+  connect(MNU_Home, &QAction::triggered, this,
+          [this] { Guarded([this] { home_->MNU_HomeClick(); }); });
+
+  dir_bar_ = new TDirBarController(*this, {PA_DIRBTN, &DirButtons, BT_CfgDirBtn}, *launcher_,
+                                   RunModal, this);
+  dir_bar_->Bind();
+  Hooks.ReadDirButtons = [this] { dir_bar_->ReadDirButtons(); };
+  Hooks.ArrangeDirButtons = [this] { dir_bar_->ArrangeDirButtons(); };
+  Hooks.DirButtonClick = [this](int k) { dir_bar_->DirButtonClick(k); };
+  TBookmarkWidgets bookmark_widgets;
+  bookmark_widgets.MNU_BookMark = MNU_BookMark;
+  bookmark_widgets.AddBookmark1 = AddBookmark1;
+  bookmark_widgets.BookmarkManager1 = BookmarkManager1;
+  bookmark_widgets.MNU_BMBAR = MNU_BMBAR;
+  bookmark_widgets.ED_Location = ED_Location;
+  bookmark_widgets.CurrentFile = [this] { return HTMLViewer1->CurrentFile(); };
+  bookmark_widgets.DocumentTitle = [this] { return HTMLViewer1->DocumentTitle(); };
+  bookmark_widgets.BookmarkFile = [this] { return StartUp.BookmarkFile; };
+  bookmarks_ = new TBookmarkController(*this, bookmark_widgets, RunModal, this);
+  bookmarks_->Bind();
+  Hooks.GenerateBMList = [this] { bookmarks_->GenerateBMList(); };
+  helpers_ = new THelpersController(
+      *this, *BT_Edit, *SearchPage->DirTreeLimit, *launcher_,
+      [this] { return HTMLViewer1->CurrentFile(); }, this);
+  helpers_->RunModal = run_modal;
+  helpers_->Bind(MNU_Helper, MNU_PATHLIST);
+  Hooks.SetupToolButton = [this] { helpers_->SetupToolButton(); };
+  Hooks.FillPathCombo = [this] { helpers_->FillPathCombo(); };
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,8 +33,13 @@ class QToolButton;
 
 namespace tevra {
 
+class TBookmarkController;
+class TDirBarController;
+class TDocumentCommands;
 class TFrameViewer;
+class THelpersController;
 class THistoryController;
+class THomeController;
 class TLauncher;
 class TLinkController;
 class TSearchPage;
@@ -101,6 +106,14 @@ class TFM_PlatForm : public QMainWindow, public THost {
   // Link activation and the history (tests replace the program starter and the sound player).
   TLinkController& Links() { return *links_; }
   THistoryController& History() { return *history_; }
+  // Bookmarks and the directory bar (tests replace the program starter of the bar).
+  TBookmarkController& Bookmarks() { return *bookmarks_; }
+  TDirBarController& DirBar() { return *dir_bar_; }
+  // Find, copy, export, save as and print; the home command and the idle return.
+  TDocumentCommands& DocumentCommands() { return *documents_; }
+  THomeController& HomeCommands() { return *home_; }
+  // Helper applications, the tool button and the path list.
+  THelpersController& Helpers() { return *helpers_; }
 
   // Runs a modal dialog (tests replace it so nothing blocks).
   std::function<int(QDialog&)> RunModal;
@@ -270,6 +283,13 @@ class TFM_PlatForm : public QMainWindow, public THost {
   std::unique_ptr<TSoundPlayer> sound_player_;
   TLinkController* links_ = nullptr;       // child of the window
   THistoryController* history_ = nullptr;  // child of the window
+
+  // Children of the window.
+  TBookmarkController* bookmarks_ = nullptr;
+  TDirBarController* dir_bar_ = nullptr;
+  TDocumentCommands* documents_ = nullptr;
+  THomeController* home_ = nullptr;
+  THelpersController* helpers_ = nullptr;
 };
 
 }  // namespace tevra

@@ -1,5 +1,7 @@
 #include "browser/html_prep.h"
 
+#include <algorithm>
+
 #include "browser/html_scan.h"
 
 namespace tevra {
@@ -75,12 +77,51 @@ bool SafeColor(const std::string& value) {
   return true;
 }
 
+char LowerChar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `text` holds `word` (lower case, not empty) in any letter case.
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+  const char first = word[0];
+  for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+    if (LowerChar(text[i]) != first) continue;
+    size_t k = 1;
+    while (k < word.size() && LowerChar(text[i + k]) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
+// Adds what the tag contributes to what a selector can name.
+void CollectTokens(const THtmlTag& tag, TDocTokens& tokens,
+                   std::unordered_set<std::string>& kind_keys) {
+  tokens.elements.insert(tag.name);
+  TElementKind kind;
+  kind.name = tag.name;
+  if (const auto* cls = tag.Attr("class")) {
+    for (auto& w : Words(*cls, false)) {
+      kind.classes.push_back(Lower(w));
+      tokens.classes.insert(std::move(w));
+    }
+    std::sort(kind.classes.begin(), kind.classes.end());
+  }
+  if (const auto* id = tag.Attr("id")) {
+    tokens.ids.insert(*id);
+    kind.id = Lower(*id);
+  }
+  std::string key = kind.name + '\x01' + kind.id;
+  for (const auto& c : kind.classes) key += '\x01' + c;
+  if (kind_keys.insert(std::move(key)).second) tokens.kinds.push_back(std::move(kind));
+}
+
 struct TEdit {
   size_t begin, end;
   std::string text;
   // A stylesheet to fill in once the whole document is known.
   enum { Plain, External, Inline } kind = Plain;
   std::string source;
+  bool merged_here = false;  // the place of the one <style> that holds every sheet
 };
 
 }  // namespace
@@ -102,6 +143,10 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
   TPreparedHtml out;
   out.frameset = ParseFrameset(html);
   TDocTokens tokens;
+  std::unordered_set<std::string> kind_keys;
+  // Only a document with sheets needs to be known to them.
+  const bool collect_tokens =
+      hooks && (ContainsNoCase(html, "<style") || ContainsNoCase(html, "stylesheet"));
   std::vector<TEdit> edits;
   bool have_title = false;
   TTagScanner scanner(html);
@@ -109,10 +154,15 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
   while (scanner.Next(tag)) {
     const std::string& name = tag.name;
     if (name[0] == '/') continue;
-    tokens.elements.insert(name);
-    if (const auto* cls = tag.Attr("class"))
-      for (auto& w : Words(*cls, false)) tokens.classes.insert(std::move(w));
-    if (const auto* id = tag.Attr("id")) tokens.ids.insert(*id);
+    if (collect_tokens) CollectTokens(tag, tokens, kind_keys);
+    // Qt's format table hashes no anchor names, so every element with its own id lands in one
+    // hash chain and a page with many of them loads in quadratic time; a title of its own (a
+    // hashed property, never shown as a tool tip) keeps the chains short.
+    const std::string* anchor_id = tag.Attr("id");
+    if (!anchor_id && name == "a") anchor_id = tag.Attr("name");
+    bool wants_title = anchor_id && !anchor_id->empty() && !tag.Attr("title") &&
+                       tag.end > tag.begin && html[tag.end - 1] == '>' && name != "style" &&
+                       name != "link" && name != "script" && name != "title" && name != "meta";
     if (name == "title") {
       size_t from = tag.end;
       size_t to = scanner.SkipRawText("title");
@@ -124,7 +174,9 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
       size_t from = tag.end;
       size_t to = scanner.SkipRawText("style");
       if (hooks && hooks->inline_css) {
-        TEdit edit{from, to, {}, TEdit::Inline, std::string(html.substr(from, to - from))};
+        size_t close = html.find('>', to);
+        size_t end = close == std::string_view::npos ? html.size() : close + 1;
+        TEdit edit{tag.begin, end, {}, TEdit::Inline, std::string(html.substr(from, to - from))};
         if (!MediumIsScreen(tag.Attr("media"))) edit.kind = TEdit::Plain;
         edits.push_back(std::move(edit));
       }
@@ -155,32 +207,53 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
     } else if (name == "a") {
       const std::string* href = tag.Attr("href");
       const std::string* target = tag.Attr("target");
-      if (!href || (!target && out.base_target.empty())) continue;
-      std::string rewritten =
-          "<a href=\"" + std::string(kLinkPrefix) + std::to_string(out.links.size()) + "\"";
-      for (const auto& attr : tag.attrs) {
-        if (attr.name == "href" || attr.name == "target") continue;
-        rewritten += " " + attr.name + "=\"" + EscapeAttr(attr.value) + "\"";
+      if (href && (target || !out.base_target.empty())) {
+        std::string rewritten =
+            "<a href=\"" + std::string(kLinkPrefix) + std::to_string(out.links.size()) + "\"";
+        for (const auto& attr : tag.attrs) {
+          if (attr.name == "href" || attr.name == "target") continue;
+          rewritten += " " + attr.name + "=\"" + EscapeAttr(attr.value) + "\"";
+        }
+        if (wants_title)
+          rewritten += " title=\"" + std::string(kAnchorTitleMark) + EscapeAttr(*anchor_id) + "\"";
+        wants_title = false;
+        rewritten += ">";
+        out.links.push_back({*href, target ? *target : out.base_target});
+        edits.push_back({tag.begin, tag.end, std::move(rewritten), TEdit::Plain, {}});
       }
-      rewritten += ">";
-      out.links.push_back({*href, target ? *target : out.base_target});
-      edits.push_back({tag.begin, tag.end, std::move(rewritten), TEdit::Plain, {}});
+    }
+    if (wants_title) {
+      size_t at = tag.end - 1;
+      if (at > tag.begin && html[at - 1] == '/') --at;
+      edits.push_back({at,
+                       at,
+                       " title=\"" + std::string(kAnchorTitleMark) + EscapeAttr(*anchor_id) + "\"",
+                       TEdit::Plain,
+                       {}});
     }
   }
   if (edits.empty()) return out;
+  // Every sheet goes into one <style> where the first one was: the importer's work for each
+  // sheet grows with the elements and their depth, whatever the sheet holds.
+  std::string merged;
+  bool first_sheet = true;
+  for (auto& edit : edits) {
+    if (edit.kind == TEdit::External) merged += hooks->external(edit.source, tokens) + "\n";
+    if (edit.kind == TEdit::Inline) merged += hooks->inline_css(edit.source, tokens) + "\n";
+    if (edit.kind == TEdit::Plain) continue;
+    edit.merged_here = first_sheet;
+    first_sheet = false;
+  }
   out.rewritten = true;
-  out.html.reserve(html.size() + 1024);
+  out.html.reserve(html.size() + merged.size() + 1024);
+  if (hooks && hooks->merged) merged = hooks->merged(merged, tokens);
+  const bool blank = merged.find_first_not_of(" \n") == std::string::npos;
   size_t pos = 0;
   for (auto& edit : edits) {
     if (edit.begin < pos) continue;
     out.html.append(html.substr(pos, edit.begin - pos));
-    if (edit.kind == TEdit::External) {
-      out.html += "<style>" + GuardStyleText(hooks->external(edit.source, tokens)) + "</style>";
-    } else if (edit.kind == TEdit::Inline) {
-      out.html += GuardStyleText(hooks->inline_css(edit.source, tokens));
-    } else {
-      out.html += edit.text;
-    }
+    if (edit.merged_here && !blank) out.html += "<style>" + GuardStyleText(merged) + "</style>";
+    if (edit.kind == TEdit::Plain) out.html += edit.text;
     pos = edit.end;
   }
   out.html.append(html.substr(pos));

@@ -16,9 +16,17 @@
 
 namespace tevra {
 
+// One kind of element of a document: its name with its classes and id, all lower case.
+struct TElementKind {
+  std::string name;
+  std::vector<std::string> classes;  // sorted
+  std::string id;
+};
+
 // What a document contains that a selector can name. Element names are lower case.
 struct TDocTokens {
   std::unordered_set<std::string> elements, classes, ids;
+  std::vector<TElementKind> kinds;  // every distinct kind of element
 };
 
 struct TPageLink {
@@ -31,6 +39,8 @@ struct TSheetHooks {
   std::function<std::string(const std::string& href, const TDocTokens& tokens)> external;
   // The CSS to put in place of the text of a <style> element.
   std::function<std::string(const std::string& css, const TDocTokens& tokens)> inline_css;
+  // The CSS of all the document's sheets, merged into one, as it goes to the renderer.
+  std::function<std::string(const std::string& css, const TDocTokens& tokens)> merged;
 };
 
 struct TPreparedHtml {
@@ -43,6 +53,9 @@ struct TPreparedHtml {
 };
 
 inline constexpr std::string_view kLinkPrefix = "tevra-link:";
+// Begins the title given to elements with an id (U+E000, a private-use character); the view
+// shows no tool tip for such titles.
+inline constexpr std::string_view kAnchorTitleMark = "\xEE\x80\x80";
 
 // Without hooks, stylesheets stay as the document has them.
 TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks = nullptr);

@@ -1,6 +1,9 @@
 #include "lists/helper_table.h"
 
+#include <stdexcept>
+
 #include "core/ini_file.h"
+#include "core/routines.h"
 
 namespace tevra {
 
@@ -15,6 +18,58 @@ std::string LookupHelper(const std::string& settings_file, const std::string& ex
   const TIniFile ini(settings_file);
   if (!ini.Exists()) return std::string();
   return ini.ReadString(kHelpersSection, key, std::string());
+}
+
+THelperTable ReadHelperTable(const std::string& settings_file) {
+  THelperTable table;
+  const TIniFile ini(settings_file);
+  if (!ini.Exists()) return table;
+  table.editor = ini.ReadString(kEditorSection, kProgramKey, "");
+  table.web_browser = ini.ReadString(kWebBrowserSection, kProgramKey, "");
+  for (const std::string& key : ini.ReadSection(kHelpersSection))
+    table.rows.push_back({key, ini.ReadString(kHelpersSection, key, "")});
+  return table;
+}
+
+void WriteHelperTable(const std::string& settings_file, const THelperTable& table) {
+  TIniFile ini(settings_file);
+  ini.EraseSection(kHelpersSection);
+  for (const TKeyedRow& row : table.rows) ini.WriteString(kHelpersSection, row.key, row.value);
+  auto write_program = [&ini](const char* section, const std::string& program) {
+    if (IsSet(program))
+      ini.WriteString(section, kProgramKey, program);
+    else
+      ini.EraseSection(section);
+  };
+  write_program(kEditorSection, table.editor);
+  write_program(kWebBrowserSection, table.web_browser);
+}
+
+std::string ReadToolProgram(const std::string& settings_file) {
+  return TIniFile(settings_file).ReadString(kEditorSection, kProgramKey, "");
+}
+
+std::string ListKeyFromTyped(const std::string& typed) {
+  static const char* const kEmpty = "File Extension cannot be empty";
+  if (typed.empty()) throw std::runtime_error(kEmpty);
+  const std::string key = typed.front() == '.' ? typed.substr(1) : typed;
+  // The settings file drops blanks around a key, so what is left decides how the line reads.
+  const size_t first = key.find_first_not_of(" \t");
+  if (first == std::string::npos) throw std::runtime_error(kEmpty);
+  if (key.find('=') != std::string::npos || key[first] == '[' || key[first] == ';')
+    throw std::runtime_error("File Extension cannot contain \"=\" or begin with \"[\" or \";\"");
+  return key;
+}
+
+std::string ToolButtonHint(const std::string& program_path) {
+  const size_t slash = program_path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? program_path : program_path.substr(slash + 1);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (const size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot, 4);
+  if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name;
 }
 
 }  // namespace tevra

@@ -58,6 +58,19 @@ TEST(HtmlPrepTest, LinksWithTargetsGetPrivateAddresses) {
   EXPECT_NE(p.html.find("<a href=\"tevra-link:0\" class=\"c\">t</a>"), std::string::npos);
 }
 
+TEST(HtmlPrepTest, ElementsWithIdsGetTitlesOfTheirOwn) {
+  const std::string mark(kAnchorTitleMark);
+  TPreparedHtml p = PrepareHtml(
+      "<h2 id=a>x</h2><a name=\"b\"/><p id=c title=t>y</p><a href=q target=f id=d>z</a>");
+  ASSERT_TRUE(p.rewritten);
+  EXPECT_NE(p.html.find("<h2 id=a title=\"" + mark + "a\">"), std::string::npos) << p.html;
+  EXPECT_NE(p.html.find("<a name=\"b\" title=\"" + mark + "b\"/>"), std::string::npos) << p.html;
+  EXPECT_NE(p.html.find("<p id=c title=t>"), std::string::npos) << "an own title stays";
+  EXPECT_NE(p.html.find("<a href=\"tevra-link:0\" id=\"d\" title=\"" + mark + "d\">"),
+            std::string::npos)
+      << p.html;
+}
+
 TEST(HtmlPrepTest, DocumentsWithoutTargetsOrSheetsStayAsTheyAre) {
   TPreparedHtml p = PrepareHtml("<p>x <a href=y>y</a><link rel=stylesheet href=s.css>");
   EXPECT_FALSE(p.rewritten);
@@ -104,9 +117,9 @@ TEST(HtmlPrepTest, SheetsGoThroughTheHooksInDocumentOrder) {
       &hooks);
   EXPECT_EQ(seen, "ext:a.css;in:p{x};");
   EXPECT_EQ(p.html.find("b.css"), std::string::npos) << "an alternate sheet is dropped";
-  EXPECT_NE(p.html.find("<style>.k{color:red}</style>"), std::string::npos);
-  EXPECT_EQ(p.html.find("</style><script>"), std::string::npos)
-      << "sheet text cannot end the element";
+  // One <style> in place of the first sheet holds them all.
+  EXPECT_EQ(p.html.find("<style>.k{color:red}\np{}<\\/style><script>\n</style>"), 0u) << p.html;
+  EXPECT_EQ(p.html.find("<style>", 1), std::string::npos);
 }
 
 }  // namespace

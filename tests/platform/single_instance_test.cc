@@ -75,7 +75,11 @@ class TwoStartsTest : public ::testing::Test {
     EXPECT_TRUE(second.waitForFinished(20000));
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
   }
-  QStringList TraceLines(int at_least) const {
+  // Trace lines once `done` accepts them (or after ten seconds). Readiness probes may add
+  // "raise" lines at any time before the test's own starts, so tests look for their lines
+  // rather than counting.
+  template <typename Done>
+  QStringList TraceLinesWhen(Done done) const {
     QElapsedTimer clock;
     clock.start();
     QStringList lines;
@@ -83,7 +87,7 @@ class TwoStartsTest : public ::testing::Test {
       QFile f(dir_.filePath("trace"));
       if (f.open(QIODevice::ReadOnly))
         lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-      if (lines.size() >= at_least) break;
+      if (done(lines)) break;
       QThread::msleep(50);
     }
     return lines;
@@ -104,18 +108,24 @@ TEST_F(TwoStartsTest, SecondStartHandsItsArgumentOverAndEnds) {
   QFile(dir_.filePath("instance")).open(QIODevice::WriteOnly);
 
   StartFirst();
-  const int probes = TraceLines(1).size();  // the readiness probe raised the window
 
   EXPECT_EQ(RunSecond({"handed.htm"}), 0);
-  QStringList lines = TraceLines(probes + 1);
-  ASSERT_EQ(lines.size(), probes + 1);
+  const auto handoff_at = [](const QStringList& lines) {
+    for (int i = 0; i < lines.size(); ++i)
+      if (lines[i].startsWith("handoff")) return i;
+    return -1;
+  };
+  QStringList lines = TraceLinesWhen([&](const QStringList& l) { return handoff_at(l) >= 0; });
+  const int at = handoff_at(lines);
+  ASSERT_GE(at, 0);
   const QString path = dir_.filePath("handed.htm");
-  EXPECT_EQ(lines.last(), QStringLiteral("handoff %1 shown %1").arg(path));
+  EXPECT_EQ(lines[at], QStringLiteral("handoff %1 shown %1").arg(path));
 
   EXPECT_EQ(RunSecond({}), 0);
-  lines = TraceLines(probes + 2);
-  ASSERT_EQ(lines.size(), probes + 2);
+  lines = TraceLinesWhen([&](const QStringList& l) { return l.size() > at + 1; });
+  ASSERT_GT(lines.size(), at + 1);
   EXPECT_EQ(lines.last(), "raise");
+  EXPECT_EQ(lines.filter("handoff").size(), 1);
   EXPECT_EQ(first_.state(), QProcess::Running);
 }
 

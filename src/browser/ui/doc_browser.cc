@@ -1,7 +1,9 @@
 #include "browser/ui/doc_browser.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QTextCursor>
+#include <QToolTip>
 
 namespace tevra {
 
@@ -54,6 +56,19 @@ void TDocBrowser::leaveEvent(QEvent* event) {
 void TDocBrowser::focusInEvent(QFocusEvent* event) {
   QTextBrowser::focusInEvent(event);
   if (OnFocused) OnFocused();
+}
+
+bool TDocBrowser::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    // Titles the view gave elements with an id are bookkeeping, not tool tips.
+    auto* help = static_cast<QHelpEvent*>(event);
+    QTextCursor cursor = cursorForPosition(viewport()->mapFromGlobal(help->globalPos()));
+    if (cursor.charFormat().toolTip().startsWith(QChar(0xE000))) {
+      QToolTip::hideText();
+      return true;
+    }
+  }
+  return QTextBrowser::event(event);
 }
 
 void TDocBrowser::LinkActivated(const QUrl& url) {

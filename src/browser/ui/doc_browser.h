@@ -30,6 +30,11 @@ class TDocBrowser : public QTextBrowser {
   std::function<void()> OnFocused;
 
   QVariant loadResource(int type, const QUrl& name) override;
+  // Forgets the link under the mouse and the one pressed, before another document is set.
+  void ResetLinkState() {
+    covered_.clear();
+    pressed_link_.clear();
+  }
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -37,6 +42,7 @@ class TDocBrowser : public QTextBrowser {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void Decode(const QString& stored, QString& address, QString& target) const;

@@ -49,6 +49,8 @@ class TFrameSplitter : public QSplitter {
   TFrameSplitter(Qt::Orientation orientation, std::vector<TFrameLength> lengths)
       : QSplitter(orientation), lengths_(std::move(lengths)) {
     setChildrenCollapsible(false);
+    // A frame border the user sees and can drag.
+    setStyleSheet(QStringLiteral("QSplitter::handle { background-color: palette(mid); }"));
     connect(this, &QSplitter::splitterMoved, this, [this] { dragged_ = true; });
   }
 
@@ -229,7 +231,8 @@ struct TFrameViewer::TImpl {
   static QString ResolveResource(const QUrl& address, const QString& base_dir) {
     // Qt re-encodes what the document wrote; try the text as Qt keeps it, then decoded.
     for (const QString& text :
-         {address.toString(QUrl::FullyEncoded), address.toString(QUrl::FullyDecoded)}) {
+         {address.toString(QUrl::FullyEncoded),
+          QUrl::fromPercentEncoding(address.toString(QUrl::FullyEncoded).toUtf8())}) {
       std::string file = SplitAnchor(Std(text)).file;
       std::string found = FindExistingFile(LinkFilePath(file, Std(base_dir)));
       if (!found.empty()) return Qs(found);
@@ -237,35 +240,46 @@ struct TFrameViewer::TImpl {
     return {};
   }
 
-  // Shows `file` (an existing regular file) in `node`, at `anchor`.
+  // Shows `file` (an existing regular file) in `node`, at `anchor`. A frame that shows a
+  // document keeps its browser for the next one.
   void ShowFile(TFrameNode* node, const QString& file, const QString& anchor, QWidget* container) {
-    ResetNode(node);
+    TDocKind kind = DocKindOf(Std(file));
+    TPreparedDocument page;
+    if (kind == TDocKind::Html) page = PrepareDocumentFile(file);
+    const bool frameset = page.frameset && node->depth < kMaxFrameDepth;
+    TDocBrowser* browser = !frameset && node->children.empty() ? node->browser : nullptr;
+    if (browser) {
+      browser->ResetLinkState();
+    } else {
+      ResetNode(node);
+    }
     node->file = file;
     node->anchor = anchor;
-    TDocKind kind = DocKindOf(Std(file));
-    if (kind == TDocKind::Html) {
-      node->page = PrepareDocumentFile(file);
-      if (node->page.frameset && node->depth < kMaxFrameDepth) {
-        node->title = node->page.title;
-        node->widget = BuildFrameset(node, *node->page.frameset, node->id, 0);
-        Attach(node, container);
-        return;
-      }
+    node->page = std::move(page);
+    node->title = kind == TDocKind::Html ? node->page.title : QString();
+    if (frameset) {
+      node->widget = BuildFrameset(node, *node->page.frameset, node->id, 0);
+      Attach(node, container);
+      return;
     }
-    TDocBrowser* browser = NewBrowser();
-    node->browser = browser;
-    node->widget = browser;
+    const bool attach = browser == nullptr;
+    if (!browser) {
+      browser = NewBrowser();
+      node->browser = browser;
+      node->widget = browser;
+    }
     browser->SetBaseDir(DirOf(file));
     ApplyLook(*browser, look, kind == TDocKind::Text);
-    Attach(node, container);
+    if (attach) Attach(node, container);
     if (kind == TDocKind::Text) {
       browser->setPlainText(ReadDocumentText(file));
     } else if (kind == TDocKind::Picture) {
       QString name = QFileInfo(file).fileName().toHtmlEscaped();
       browser->setHtml(QStringLiteral("<html><body><img src=\"%1\"></body></html>").arg(name));
     } else {
-      node->title = node->page.title;
       browser->setHtml(node->page.html);
+      FinishLook(*browser->document(), look);
+      node->page.html.clear();  // the document holds it now
     }
     if (!anchor.isEmpty()) browser->scrollToAnchor(anchor);
   }
@@ -382,9 +396,12 @@ struct TFrameViewer::TImpl {
   }
 
   // Loads a document as the view's new main document.
-  void LoadMain(const QString& file, const QString& anchor) {
-    if (root && root->file == file && root->browser && !file.isEmpty()) {
-      // Same document: move to the anchor without reading it again.
+  // Shows a document as the view's main document. The document shown already is read again
+  // when asked to load it (it may have changed, like a results page written anew) and is only
+  // moved to the anchor when a link leads into it; either way it stays one history entry.
+  void LoadMain(const QString& file, const QString& anchor, bool read_again) {
+    const bool same = root && !file.isEmpty() && root->file == file;
+    if (same && !read_again && root->browser) {
       if (!anchor.isEmpty())
         root->browser->scrollToAnchor(anchor);
       else
@@ -394,10 +411,16 @@ struct TFrameViewer::TImpl {
       HistoryChanged();
       return;
     }
-    if (THistoryEntry* current = history.Current()) current->scroll_y = ScrollOf(root.get());
+    THistoryEntry* current = history.Current();
+    if (current && !same) current->scroll_y = ScrollOf(root.get());
     ShowFile(root.get(), file, anchor, nullptr);
     frame_log.Clear();
-    history.Add(THistoryEntry{Std(file), Std(anchor), 0});
+    if (same && current && current->file == Std(file)) {
+      current->anchor = Std(anchor);
+      current->scroll_y = 0;
+    } else {
+      history.Add(THistoryEntry{Std(file), Std(anchor), 0});
+    }
     active = FirstBrowser(root.get());
     HistoryChanged();
   }
@@ -488,7 +511,7 @@ struct TFrameViewer::TImpl {
     if (path.empty()) throw TViewerError("Can't locate file: " + DecodePercent(wanted));
     QString file = Qs(path);
     if (node == root.get()) {
-      LoadMain(file, anchor);
+      LoadMain(file, anchor, false);
       return;
     }
     if (node->file == file && node->browser) {
@@ -557,31 +580,39 @@ TFrameViewer::~TFrameViewer() {
 
 void TFrameViewer::LoadFromFile(const QString& location) {
   TLocationParts parts = SplitAnchor(Std(location));
-  std::string wanted = parts.file;
-  if (!wanted.empty() && wanted[0] != '/') wanted = Std(QDir::currentPath()) + "/" + wanted;
-  std::string path =
-      parts.file.empty() ? std::string() : FindExistingFile(LinkFilePath(wanted, "/"));
+  std::string path = parts.file.empty()
+                         ? std::string()
+                         : FindExistingFile(LinkFilePath(parts.file, Std(QDir::currentPath())));
   if (path.empty()) throw TViewerError("Can't locate file: " + parts.file);
   TImpl::TProcessing processing(d_);
-  d_->LoadMain(Qs(path), Qs(parts.anchor));
+  d_->LoadMain(Qs(path), Qs(parts.anchor), true);
 }
 
 void TFrameViewer::LoadFromString(const QString& html, const QString& base_dir) {
   TImpl::TProcessing processing(d_);
   TFrameNode* root = d_->root.get();
-  d_->ResetNode(root);
-  TDocBrowser* browser = d_->NewBrowser();
-  root->browser = browser;
-  root->widget = browser;
   QString dir = base_dir;
   if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-  browser->SetBaseDir(dir);
+  TPreparedDocument page = PrepareDocumentText(html, dir);
+  TDocBrowser* browser = root->children.empty() ? root->browser : nullptr;
+  if (browser) {
+    browser->ResetLinkState();
+  } else {
+    d_->ResetNode(root);
+    browser = d_->NewBrowser();
+    root->browser = browser;
+    root->widget = browser;
+    d_->Attach(root, nullptr);
+  }
   root->file.clear();
-  root->page = PrepareDocumentText(html, dir);
+  root->anchor.clear();
+  root->page = std::move(page);
   root->title = root->page.title;
+  browser->SetBaseDir(dir);
   ApplyLook(*browser, d_->look, false);
-  d_->Attach(root, nullptr);
   browser->setHtml(root->page.html);
+  FinishLook(*browser->document(), d_->look);
+  root->page.html.clear();
   d_->active = browser;
 }
 

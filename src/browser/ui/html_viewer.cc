@@ -41,12 +41,14 @@ struct THTMLViewer::TImpl {
       page = PrepareDocumentText(html, base_dir);
     }
     browser->setHtml(page.html);
+    FinishLook(*browser->document(), look);
   }
 
   QVariant LoadResource(int type, const QUrl& address, const QString& dir) {
     if (type != QTextDocument::ImageResource) return {};
     for (const QString& text :
-         {address.toString(QUrl::FullyEncoded), address.toString(QUrl::FullyDecoded)}) {
+         {address.toString(QUrl::FullyEncoded),
+          QUrl::fromPercentEncoding(address.toString(QUrl::FullyEncoded).toUtf8())}) {
       std::string found =
           FindExistingFile(LinkFilePath(SplitAnchor(text.toStdString()).file, dir.toStdString()));
       if (!found.empty()) {
@@ -97,11 +99,10 @@ THTMLViewer::~THTMLViewer() {
 
 void THTMLViewer::LoadFromFile(const QString& file) {
   TLocationParts parts = SplitAnchor(file.toStdString());
-  std::string wanted = parts.file;
-  if (!wanted.empty() && wanted[0] != '/')
-    wanted = QDir::currentPath().toStdString() + "/" + wanted;
   std::string found =
-      parts.file.empty() ? std::string() : FindExistingFile(LinkFilePath(wanted, "/"));
+      parts.file.empty()
+          ? std::string()
+          : FindExistingFile(LinkFilePath(parts.file, QDir::currentPath().toStdString()));
   if (found.empty()) throw TViewerError("Can't locate file: " + parts.file);
   d_->file = QString::fromStdString(found);
   d_->base_dir = d_->file.left(d_->file.lastIndexOf('/') + 1);

@@ -1,8 +1,13 @@
 #include "browser/ui/page_loader.h"
 
+#include <QColor>
 #include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
 
+#include "browser/stylesheets.h"
 #include "browser/ui/view_look.h"
+#include "browser/view_paths.h"
 
 namespace tevra {
 
@@ -19,9 +24,61 @@ void TPreparedDocument::DecodeAnchor(const QString& stored, QString& address,
   target = QString::fromStdString(links[index].target);
 }
 
+namespace {
+
+bool prune_sheets = true;
+
+void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// Asks Qt's importer itself whether it reads the item and goes on after it: a rule placed after
+// the item applies only then.
+bool ImporterReads(std::string_view item) {
+  QString css = QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
+  if (css.contains(QLatin1String("</"))) return false;
+  QtMessageHandler previous = qInstallMessageHandler(DropMessage);  // its warnings on bad values
+  QTextDocument doc;
+  doc.setHtml(
+      QStringLiteral("<style>") + css +
+      QStringLiteral("\n.tevra-probe{color:#010203}</style><p class=\"tevra-probe\">x</p>"));
+  qInstallMessageHandler(previous);
+  QTextCursor cursor(&doc);
+  cursor.setPosition(1);
+  return cursor.charFormat().foreground().color() == QColor(1, 2, 3);
+}
+
+TSheetCache& SheetCache() {
+  static TSheetCache cache(16, ImporterReads);
+  return cache;
+}
+
+}  // namespace
+
+void SetStylesheetPruning(bool on) {
+  prune_sheets = on;
+}
+
+void ClearStylesheetCache() {
+  SheetCache().Clear();
+}
+
 TPreparedDocument PrepareDocumentUtf8(const std::string& html, const QString& base_dir) {
-  (void)base_dir;
-  TPreparedHtml prepared = PrepareHtml(html, nullptr);
+  std::string dir = base_dir.toStdString();
+  if (dir.empty()) dir.push_back('/');
+  TSheetHooks hooks;
+  hooks.external = [&dir](const std::string& href, const TDocTokens& tokens) {
+    std::string path = FindExistingFile(LinkFilePath(SplitAnchor(href).file, dir));
+    if (path.empty()) return std::string();
+    return SheetFileText(path, tokens, SheetCache(), prune_sheets);
+  };
+  hooks.inline_css = [&dir](const std::string& css, const TDocTokens& tokens) {
+    return InlineSheetText(css, dir, tokens, SheetCache(), prune_sheets);
+  };
+  if (prune_sheets) {
+    hooks.merged = [](const std::string& css, const TDocTokens& tokens) {
+      return IndexedCss(ParseCss(css, [](std::string_view) { return true; }), tokens);
+    };
+  }
+  TPreparedHtml prepared = PrepareHtml(html, &hooks);
   TPreparedDocument doc;
   doc.title = QString::fromStdString(prepared.title);
   doc.frameset = std::move(prepared.frameset);

@@ -26,6 +26,11 @@ struct TPreparedDocument {
 TPreparedDocument PrepareDocumentFile(const QString& path);
 // An HTML text held in memory; its stylesheets resolve against `base_dir`.
 TPreparedDocument PrepareDocumentText(const QString& html, const QString& base_dir);
+// Stylesheets are pruned against each document unless switched off (to compare the two).
+void SetStylesheetPruning(bool on);
+// Drops the parsed stylesheets kept for the pages of a tree.
+void ClearStylesheetCache();
+
 // The same from UTF-8 bytes.
 TPreparedDocument PrepareDocumentUtf8(const std::string& html, const QString& base_dir);
 

@@ -2,24 +2,19 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <string>
+#include <vector>
 
-#include <QStringDecoder>
 #include "browser/ui/doc_browser.h"
+#include "core/text_codec.h"
 
 namespace tevra {
-
-namespace {
-
-QString CssFamily(const QString& name) {
-  QString escaped = name;
-  escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), "\\'");
-  return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-}
-
-}  // namespace
 
 void ApplyLook(TDocBrowser& browser, const TViewLook& look, bool plain_text) {
   QPalette palette = browser.palette();
@@ -28,33 +23,72 @@ void ApplyLook(TDocBrowser& browser, const TViewLook& look, bool plain_text) {
   palette.setColor(QPalette::Link, look.hot_spot_color);
   browser.setPalette(palette);
   QTextDocument* doc = browser.document();
+  doc->setUndoRedoEnabled(false);
   QFont font(plain_text ? look.pre_font_name : look.font_name);
   font.setPointSize(look.font_size > 0 ? look.font_size : 12);
   if (plain_text) font.setStyleHint(QFont::TypeWriter);
   doc->setDefaultFont(font);
-  // Links take the application palette's colour unless a sheet says otherwise, and <pre> and
-  // <code> a fixed font of Qt's choosing; the default sheet yields to the document's own.
-  doc->setDefaultStyleSheet(
-      QStringLiteral(
-          "body { color: %1 } a { color: %2 } pre, code, tt, kbd, samp { font-family: %3 }")
-          .arg(look.font_color.name(), look.hot_spot_color.name(), CssFamily(look.pre_font_name)));
+}
+
+void FinishLook(QTextDocument& doc, const TViewLook& look) {
+  // The importer gives links the application's link colour and <pre>, <code>, <tt>, <kbd> and
+  // <samp> the system's fixed font; a default style sheet would do the same but makes the
+  // importer match it against every element.
+  const QColor app_link = QGuiApplication::palette().color(QPalette::Link);
+  const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).families().value(0);
+  const bool recolor = look.hot_spot_color != app_link;
+  const bool refont = !fixed.isEmpty() && look.pre_font_name != fixed;
+  if (!recolor && !refont) return;
+  // Most documents set their own; looking at the few formats in use spares the walk.
+  bool needed = false;
+  for (const QTextFormat& f : doc.allFormats()) {
+    if (!f.isCharFormat()) continue;
+    const QTextCharFormat format = f.toCharFormat();
+    if ((recolor && format.isAnchor() && format.foreground().style() != Qt::NoBrush &&
+         format.foreground().color() == app_link) ||
+        (refont && format.fontFamilies().toStringList().value(0) == fixed)) {
+      needed = true;
+      break;
+    }
+  }
+  if (!needed) return;
+  struct TChange {
+    int from, to;
+    QTextCharFormat format;
+  };
+  std::vector<TChange> changes;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      QTextCharFormat change;
+      bool any = false;
+      if (recolor && format.isAnchor() && !format.anchorHref().isEmpty() &&
+          format.foreground().style() != Qt::NoBrush && format.foreground().color() == app_link) {
+        change.setForeground(look.hot_spot_color);
+        any = true;
+      }
+      if (refont && format.fontFamilies().toStringList().value(0) == fixed) {
+        change.setFontFamilies({look.pre_font_name});
+        any = true;
+      }
+      if (any)
+        changes.push_back({fragment.position(), fragment.position() + fragment.length(), change});
+    }
+  }
+  if (changes.empty()) return;
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  for (const TChange& c : changes) {
+    cursor.setPosition(c.from);
+    cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(c.format);
+  }
+  cursor.endEditBlock();
 }
 
 std::string DecodeDocumentToUtf8(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError()) return bytes.toStdString();
-  static const char16_t kHigh[32] = {
-      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-  text.resize(bytes.size());
-  QChar* out = text.data();
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    out[i] = (c >= 0x80 && c < 0xA0) ? QChar(kHigh[c - 0x80]) : QChar(c);
-  }
-  return text.toStdString();
+  return DecodeToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 QString DecodeDocumentBytes(const QByteArray& bytes) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <string>
 
+class QTextDocument;
+
 namespace tevra {
 
 class TDocBrowser;
@@ -22,6 +24,9 @@ struct TViewLook {
 
 // Applies the look to a browser before its document is set; `plain_text` uses the fixed font.
 void ApplyLook(TDocBrowser& browser, const TViewLook& look, bool plain_text);
+// Gives the links and fixed-font text of a document just set the look's colour and font, where
+// the document does not set its own.
+void FinishLook(QTextDocument& doc, const TViewLook& look);
 
 // The bytes of a document file decoded for display (declared charset, else UTF-8 when valid,
 // else Windows-1252). Empty with `ok` false when the file cannot be read.

@@ -18,12 +18,12 @@
 
 #include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
-#include "core/ini_file.h"
 #include "core/routines.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
 #include "search/file_scan.h"
 #include "search/keyword_request.h"
+#include "search/path_list.h"
 #include "search/results_page.h"
 #include "search/search_settings.h"
 #include "search/ui/search_page.h"
@@ -270,9 +270,8 @@ void TSearchController::StartKeywordScan(const std::string& path) {
 
 std::string TSearchController::ResolveSearchDir() const {
   std::string d = Std(page_.DirTreeLimit->currentText());
-  if (d.rfind("- ", 0) == 0) {
-    d = TIniFile(Std(host_.SettingsFile())).ReadString("SrhPath", d.substr(2), "");
-  }
+  if (const std::optional<std::string> description = PathListDescription(d))
+    d = LookupPath(Std(host_.SettingsFile()), *description);
   return ExpandExeMacros(d, Std(host_.ExeDir()));
 }
 

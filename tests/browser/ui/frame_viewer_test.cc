@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <vector>
 
+#include "browser/ui/page_loader.h"
 #include "qt_test_env.h"
 
 namespace tevra {
@@ -266,6 +267,63 @@ TEST_F(FrameViewerTest, BodyColourAttributesAreKept) {
   EXPECT_EQ(at.charFormat().foreground().color(), QColor("#654321"));
 }
 
+QString ColourOf(QTextBrowser* browser, const QString& text) {
+  QTextCursor found = browser->document()->find(text);
+  QTextCursor at(browser->document());
+  at.setPosition(found.selectionStart() + 1);
+  const QBrush brush = at.charFormat().foreground();
+  return brush.style() == Qt::NoBrush ? QString("none") : brush.color().name();
+}
+
+TEST_F(FrameViewerTest, StylesheetsApplyAsTheDocumentUsesThem) {
+  view_.LoadFromFile(FixturePath("styled.htm"));
+  auto* browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
+  struct {
+    const char* text;
+    const char* colour;
+  } cases[] = {
+      {"Main rule", "#aa0000"},            // the rule after an unreadable @media is not read
+      {"Imported rule", "#0000aa"},        // @import in <style>, relative to the document
+      {"Imported twice over", "#aa00aa"},  // @import relative to the importing sheet
+      {"Inline rule", "#00aa00"},
+      {"Two classes", "#0000bb"},  // p.b outweighs .a
+      {"fn", "#8959a8"},
+      {"Screen media", "#00bbbb"},
+      {"Never dark", "none"},  // disabled, alternate and print sheets are not applied
+  };
+  for (const auto& c : cases) EXPECT_EQ(ColourOf(browser, c.text), c.colour) << c.text;
+}
+
+TEST_F(FrameViewerTest, PrunedStylesheetsLookTheSame) {
+  SetStylesheetPruning(false);
+  view_.LoadFromFile(FixturePath("styled.htm"));
+  QString unpruned = qobject_cast<QTextBrowser*>(view_.ActiveViewer())->document()->toHtml();
+  SetStylesheetPruning(true);
+  view_.Reload();
+  QString pruned = qobject_cast<QTextBrowser*>(view_.ActiveViewer())->document()->toHtml();
+  EXPECT_EQ(pruned, unpruned);
+}
+
+TEST_F(FrameViewerTest, DeclaredCharsetsDecide) {
+  QTemporaryDir dir;
+  struct {
+    QByteArray bytes;
+    QString text;
+  } cases[] = {
+      {"<meta charset=\"windows-1252\"><p>caf\xc3\xa9</p>",
+       QString::fromUtf8("caf\xc3\x83\xc2\xa9")},
+      {"<p>caf\xc3\xa9</p>", QString::fromUtf8("caf\xc3\xa9")},
+      {"<p>caf\xe9 \x80</p>", QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac")},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    QString path = dir.filePath(QString("c%1.htm").arg(i++));
+    WriteFile(path, c.bytes);
+    view_.LoadFromFile(path);
+    EXPECT_NE(BrowserWithText(&view_, c.text), nullptr) << c.bytes.toStdString();
+  }
+}
+
 TEST_F(FrameViewerTest, ReloadKeepsScrollPosition) {
   view_.LoadFromFile(FixturePath("page1.htm#end"));
   auto* browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
@@ -323,6 +381,16 @@ TEST_F(FrameViewerHistoryTest, KeepsTheTenNewestAndDiscardsOnNewLoad) {
   EXPECT_EQ(view_.HistoryIndex(), 0);
   EXPECT_EQ(view_.History().mid(0, 2), (QStringList{docs_[11], docs_[8]}));
   EXPECT_FALSE(view_.FwdButtonEnabled());
+}
+
+TEST_F(FrameViewerHistoryTest, LoadingTheShownFileAgainReadsItAsOneEntry) {
+  view_.LoadFromFile(docs_[0]);
+  view_.LoadFromFile(docs_[1]);
+  WriteFile(docs_[1], "<title>New</title><p>Written anew</p>");
+  view_.LoadFromFile("file://" + docs_[1] + "#x");
+  EXPECT_NE(BrowserWithText(&view_, "Written anew"), nullptr);
+  EXPECT_EQ(view_.DocumentTitle(), "New");
+  EXPECT_EQ(view_.History(), (QStringList{docs_[1], docs_[0]}));
 }
 
 TEST_F(FrameViewerHistoryTest, SetHistoryIndexMovesAndIgnoresBadPositions) {

@@ -1,0 +1,59 @@
+#include "browser/plain_text_export.h"
+
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "core/atomic_file.h"
+#include "search/results_page.h"
+
+namespace tevra {
+
+std::vector<std::string> SplitTextLines(const std::string& contents) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  const size_t n = contents.size();
+  while (start < n) {
+    size_t end = contents.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(contents.substr(start));
+      break;
+    }
+    lines.push_back(contents.substr(start, end - start));
+    start = end + (contents[end] == '\r' && end + 1 < n && contents[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
+}
+
+std::string PlainTextOf(const std::string& contents) {
+  std::string text;
+  text.reserve(contents.size());
+  bool in_tag = false;
+  for (const std::string& line : SplitTextLines(contents)) {
+    text += StripTags(line, in_tag);
+    text += "\r\n";
+  }
+  return text;
+}
+
+void ExportPlainText(const std::string& source, const std::string& target) {
+  if (source.empty()) throw std::runtime_error("Cannot open file \"\": no document is shown");
+  struct stat info {};
+  if (::stat(source.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    throw std::runtime_error("Cannot open file \"" + source + "\": " + std::strerror(EISDIR));
+  std::ifstream in(source, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open file \"" + source + "\": " + std::strerror(errno));
+  const std::string contents((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("Cannot read file \"" + source + "\"");
+  std::string error;
+  if (!WriteFileAtomically(target, PlainTextOf(contents), &error)) {
+    throw std::runtime_error("Unable to write to " + target +
+                             (error.empty() ? std::string() : ": " + error));
+  }
+}
+
+}  // namespace tevra

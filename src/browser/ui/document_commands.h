@@ -1,0 +1,98 @@
+// TDocumentCommands: the commands on the document shown in the view: find (with the keywords
+// of the last search as a fall-back), copy, select all, export as plain text, save as, print
+// and printer setup. It owns the window's find dialog and the printer the print commands
+// share; it keeps no other state.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QPrinter;
+
+namespace tevra {
+
+class THost;
+class TLauncher;
+class TFindDialog;
+struct TBrowserWidgets;
+
+// The menu items and buttons that run the commands (any may be null).
+struct TDocumentCommandItems {
+  QAction* MNU_FindF2 = nullptr;
+  QAction* FindAgain1 = nullptr;
+  QAction* Copy1 = nullptr;
+  QAction* SelectAll1 = nullptr;
+  QAction* MNU_ExportASCII = nullptr;
+  QAction* MNU_SAVE = nullptr;
+  QAction* MNU_Print = nullptr;
+  QAction* MNU_PrintSetup = nullptr;
+  QAbstractButton* BT_FindText = nullptr;
+  QAbstractButton* BT_FindNext = nullptr;
+  QAbstractButton* BT_Print = nullptr;
+};
+
+class TDocumentCommands : public QObject {
+  Q_OBJECT
+ public:
+  static const char* const kSaveFilter;
+  static const char* const kExportFile;  // relative: written into the current directory
+
+  // `ResultLines`: the results page held in memory. `SearchStrings`: the keywords of the last
+  // search, in order. `SearchFindText`: the keyword text the last search put aside for the
+  // find dialog.
+  TDocumentCommands(THost& host, const TBrowserWidgets& widgets,
+                    const std::vector<std::string>& ResultLines, TLauncher& launcher,
+                    std::function<std::vector<std::string>()> SearchStrings,
+                    std::function<QString()> SearchFindText, QObject* parent = nullptr);
+  ~TDocumentCommands() override;
+
+  // Connects the items (and the pop-up menu's Copy2) to their handlers, each entered through
+  // the host's error guard. Ctrl+C and Ctrl+A typed in the document view then also go through
+  // Copy1 and SelectAll1 rather than the text browser's own copy, so the view's copy limit
+  // holds for them too.
+  void Bind(const TDocumentCommandItems& items);
+
+  void SetLauncher(TLauncher& launcher) { launcher_ = &launcher; }
+
+  void MNU_FindF2Click();
+  void FindDialogFind();
+  void Copy1Click();
+  void SelectAll1Click();
+  void MNU_ExportASCIIClick();
+  void SaveAs1Click();
+  void MNU_PrintClick();
+  void MNU_PrintSetupClick();
+
+  TFindDialog& FindDialog();
+  // The printer that Printer Setup configures and Print uses (made on first use).
+  QPrinter& Printer();
+  QString SaveDialogDir() const { return save_dir_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Takes the keyword text of a search that ran since the last look into the find dialog.
+  void TakeSearchFindText();
+  bool InView(QObject* object) const;
+
+  THost& host_;
+  const TBrowserWidgets& widgets_;
+  const std::vector<std::string>& result_lines_;
+  TLauncher* launcher_;
+  std::function<std::vector<std::string>()> search_strings_;
+  std::function<QString()> search_find_text_;
+  QString taken_find_text_;
+  TFindDialog* find_dialog_ = nullptr;  // child of the main window
+  std::unique_ptr<QPrinter> printer_;
+  QString save_dir_;
+  TDocumentCommandItems items_;
+};
+
+}  // namespace tevra

@@ -1,0 +1,100 @@
+#include "browser/ui/find_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tevra {
+
+namespace {
+
+template <typename W>
+W* Named(W* object, const char* name) {
+  object->setObjectName(QString::fromLatin1(name));
+  return object;
+}
+
+}  // namespace
+
+TFindDialog::TFindDialog(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("FindDialog"));
+  setWindowTitle(QStringLiteral("Find"));
+  setModal(false);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+
+  auto* label = new QLabel(QStringLiteral("Fi&nd what:"), this);
+  ED_FindText = Named(new QLineEdit(this), "ED_FindText");
+  ED_FindText->setMinimumWidth(220);
+  label->setBuddy(ED_FindText);
+  CHK_WholeWord =
+      Named(new QCheckBox(QStringLiteral("Match &whole word only"), this), "CHK_WholeWord");
+  CHK_MatchCase = Named(new QCheckBox(QStringLiteral("Match &case"), this), "CHK_MatchCase");
+  GB_Direction = Named(new QGroupBox(QStringLiteral("Direction"), this), "GB_Direction");
+  RD_Up = Named(new QRadioButton(QStringLiteral("&Up"), GB_Direction), "RD_Up");
+  RD_Down = Named(new QRadioButton(QStringLiteral("&Down"), GB_Direction), "RD_Down");
+  auto* direction = new QHBoxLayout(GB_Direction);
+  direction->addWidget(RD_Up);
+  direction->addWidget(RD_Down);
+  RD_Down->setChecked(true);
+  for (QWidget* w : {static_cast<QWidget*>(CHK_WholeWord), static_cast<QWidget*>(GB_Direction)}) {
+    w->setEnabled(false);
+    w->hide();
+  }
+
+  BT_FindNext = Named(new QPushButton(QStringLiteral("&Find Next"), this), "BT_FindNext");
+  BT_FindNext->setDefault(true);
+  BT_Close = Named(new QPushButton(QStringLiteral("Close"), this), "BT_Close");
+  BT_Close->setAutoDefault(false);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(label, 0, 0);
+  grid->addWidget(ED_FindText, 0, 1);
+  grid->addWidget(BT_FindNext, 0, 2);
+  grid->addWidget(CHK_MatchCase, 1, 0, 1, 2);
+  grid->addWidget(BT_Close, 1, 2);
+  grid->addWidget(CHK_WholeWord, 2, 0, 1, 2);
+  grid->addWidget(GB_Direction, 3, 0, 1, 2);
+  grid->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(BT_FindNext, &QPushButton::clicked, this, [this] {
+    if (OnFind) OnFind();
+  });
+  connect(BT_Close, &QPushButton::clicked, this, &QDialog::close);
+}
+
+QString TFindDialog::FindText() const {
+  return ED_FindText->text();
+}
+
+void TFindDialog::SetFindText(const QString& text) {
+  ED_FindText->setText(text);
+}
+
+bool TFindDialog::MatchCase() const {
+  return CHK_MatchCase->isChecked();
+}
+
+void TFindDialog::Execute() {
+  if (!isVisible()) {
+    if (QWidget* owner = parentWidget()) {
+      // Beside the owner's top right corner, where it hides the least of the document.
+      const QRect frame = owner->window()->frameGeometry();
+      adjustSize();
+      move(frame.right() - width() - 24, frame.top() + 90);
+    }
+    show();
+  }
+  raise();
+  activateWindow();
+  ED_FindText->setFocus();
+  ED_FindText->selectAll();
+}
+
+}  // namespace tevra

@@ -1,0 +1,201 @@
+// The document commands and the home page in the real main window: the keys of the menu, the
+// access file's print switch, a search whose keywords the find walks, its results page saved,
+// the Home command and the return to the home page after idle time.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/tfm_platform.h"
+#include "browser/ui/document_commands.h"
+#include "browser/ui/find_dialog.h"
+#include "browser/ui/frame_viewer.h"
+#include "core/app_dirs.h"
+#include "platform/prompts.h"
+#include "search/ui/search_controller.h"
+#include "search/ui/search_page.h"
+
+namespace tevra {
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// Lets the event loop run empty for a while, as between two inputs of a user.
+void IdleFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+class DocumentWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    exe_ = QFileInfo(dir_.path()).canonicalFilePath() + "/";
+    old_cwd_ = QDir::currentPath();
+  }
+  void TearDown() override {
+    window_.reset();
+    QDir::setCurrent(old_cwd_);
+  }
+
+  TFM_PlatForm& Shown(const QByteArray& settings, const QByteArray& access = {},
+                      const QStringList& args = {}) {
+    WriteFile(exe_ + "TEVRA.INI", settings);
+    if (!access.isEmpty()) WriteFile(exe_ + "QXACCESS.INI", access);
+    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_.toStdString()), prompts_, args);
+    window_->RunModal = [](QDialog&) { return 0; };
+    window_->show();
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QCoreApplication::processEvents();
+    return *window_;
+  }
+  QTextBrowser* Frame() {
+    return qobject_cast<QTextBrowser*>(window_->HTMLViewer1->ActiveViewer());
+  }
+  QStringList Asked(const QString& kind) const {
+    QStringList texts;
+    for (const auto& a : prompts_.asked)
+      if (a.kind == kind) texts << a.text;
+    return texts;
+  }
+
+  QTemporaryDir dir_;
+  QString exe_;
+  QString old_cwd_;
+  TScriptedPrompts prompts_;
+  std::unique_ptr<TFM_PlatForm> window_;
+};
+
+TEST_F(DocumentWindowTest, CtrlCAndCtrlAInTheDocumentGoThroughTheMenu) {
+  WriteFile(exe_ + "long.htm", "<p>" + QByteArray(32000, 'x') + "</p>");
+  TFM_PlatForm& w = Shown("", {}, {exe_ + "long.htm"});
+  ASSERT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "long.htm");
+  int copies = 0;
+  QObject::connect(w.Copy1, &QAction::triggered, [&] { ++copies; });
+  Frame()->setFocus();
+  QTest::keyClick(Frame(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(w.HTMLViewer1->SelectedText().size(), 32000);
+
+  QApplication::clipboard()->setText("before");
+  QTest::keyClick(Frame(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(Asked("message"), QStringList{"Selected text exceeds buffer size"});
+  EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+  QTextCursor cursor(Frame()->document());
+  cursor.setPosition(31999, QTextCursor::KeepAnchor);
+  Frame()->setTextCursor(cursor);
+  QTest::keyClick(Frame(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().size(), 31999);
+  // The platform's other copy key takes the same way.
+  Frame()->selectAll();
+  QTest::keyClick(Frame(), Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(Asked("message").size(), 2);
+}
+
+TEST_F(DocumentWindowTest, PrintFollowsTheAccessFilesSwitch) {
+  WriteFile(exe_ + "page.htm", "<p>print me</p>");
+  {
+    TFM_PlatForm& w = Shown("", "[Advance]\nALL_Enabled=0\nHTML_PRINT=0\n", {exe_ + "page.htm"});
+    QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(Asked("print").isEmpty()) << "Ctrl+P does nothing";
+    w.RunCommandWord("PRINT");
+    EXPECT_EQ(Asked("print"), QStringList{"1-999"}) << "the command word still prints";
+  }
+  prompts_.asked.clear();
+  TFM_PlatForm& w = Shown("", "[Advance]\nALL_Enabled=0\nHTML_PRINT=1\n", {exe_ + "page.htm"});
+  QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+  w.BT_Print->click();
+  EXPECT_EQ(Asked("print"), (QStringList{"1-999", "1-999"}));
+}
+
+TEST_F(DocumentWindowTest, FindWalksTheResultsOfASearchAndSaveAsKeepsThem) {
+  WriteFile(exe_ + "docs/a.htm", "<TITLE>Alpha</TITLE>A computer with a floppy disk.");
+  WriteFile(exe_ + "docs/b.htm", "<TITLE>Beta</TITLE>Only a floppy disk here.");
+  TFM_PlatForm& w = Shown("[TEVRA]\nDirectory=" + exe_.toUtf8() +
+                          "docs/\nFileType=*.htm\nFSComp=4\nFSize=1000000\nGetSummary=1\n");
+  w.NB_MAIN->setCurrentIndex(1);
+  w.SearchPage->ED_SearchString->setText("computer+floppy disk");
+  w.SearchController->BT_StartClick();
+  const QString results = QString::fromStdString(w.ResultFile);
+  ASSERT_EQ(w.HTMLViewer1->CurrentFile(), results);
+  ASSERT_EQ(w.NB_MAIN->currentIndex(), 0);
+
+  TDocumentCommands& commands = w.DocumentCommands();
+  w.MNU_FindF2->trigger();
+  EXPECT_EQ(commands.FindDialog().FindText(), "computer+floppy disk");
+  commands.FindDialog().close();
+  QStringList found;
+  for (int i = 0; i < 8 && Asked("message").isEmpty(); ++i) {
+    w.FindAgain1->trigger();
+    if (Asked("message").isEmpty()) found << w.HTMLViewer1->SelectedText().toLower();
+  }
+  ASSERT_FALSE(found.isEmpty());
+  EXPECT_EQ(found.first(), "computer");
+  EXPECT_EQ(found.last(), "floppy disk");
+  EXPECT_EQ(Asked("message"), QStringList{"\"computer+floppy disk\" not found"});
+
+  // Once opened, the results page is a file like any other: Save As copies it.
+  prompts_.answers = {exe_ + "kept.htm"};
+  w.MNU_SAVE->trigger();
+  EXPECT_EQ(prompts_.asked.back().file.file_name, QFileInfo(results).fileName());
+  QFile kept(exe_ + "kept.htm");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(kept.readAll().contains("Alpha"));
+  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "kept.htm");
+}
+
+TEST_F(DocumentWindowTest, HomeAndTheReturnToItAfterIdleTime) {
+  WriteFile(exe_ + "home.htm", "<title>Home</title><p>home</p>");
+  WriteFile(exe_ + "other.htm", "<p>other</p>");
+  {
+    TFM_PlatForm& w = Shown("");
+    w.BT_Home->click();
+    EXPECT_EQ(Asked("message"), QStringList{"No home page defined yet."});
+    w.RunCommandWord("HOME");
+    w.GoHome1->trigger();
+    EXPECT_EQ(Asked("message").size(), 3);
+  }
+  prompts_.asked.clear();
+  TFM_PlatForm& w =
+      Shown("[StartUp]\nHomePage=home.htm\nGoBack=1\nIdleSec=5\n", {}, {exe_ + "other.htm"});
+  w.RunCommandWord("HOME");
+  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "home.htm") << "a bare name is in ExeDir";
+  w.OpenLocation(exe_ + "other.htm");
+  w.NB_MAIN->setCurrentIndex(1);
+
+  w.Timer1->setInterval(300);
+  IdleFor(150);
+  // Input restarts the count (two points: the pointer may already rest on one of them).
+  QTest::mouseMove(w.BT_Search, QPoint(5, 5));
+  QTest::mouseMove(w.BT_Search, QPoint(10, 10));
+  IdleFor(200);
+  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "other.htm");
+  IdleFor(700);
+  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "home.htm");
+  EXPECT_EQ(w.NB_MAIN->currentIndex(), 0);
+  EXPECT_TRUE(w.Timer1->isActive()) << "it goes on ticking";
+  EXPECT_TRUE(Asked("message").isEmpty());
+}
+
+}  // namespace
+}  // namespace tevra

@@ -1,0 +1,191 @@
+// The helpers dialog and the path list from the main window: the Options menu items, the tool
+// button's picture, hint and program, and the search page's directory field.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/tfm_platform.h"
+#include "browser/ui/frame_viewer.h"
+#include "core/app_dirs.h"
+#include "core/ini_file.h"
+#include "lists/ui/helpers_controller.h"
+#include "lists/ui/helpers_dialog.h"
+#include "platform/process.h"
+#include "platform/prompts.h"
+#include "search/ui/search_controller.h"
+#include "search/ui/search_page.h"
+
+namespace tevra {
+namespace {
+
+class TRecordingLauncher : public TLauncher {
+ public:
+  TStartResult StartDetached(const QString& program, const QStringList& arguments) override {
+    log << QStringList(QStringList{program} + arguments).join('|');
+    return TStartResult::Started;
+  }
+  bool OpenUrl(const QString&) override { return true; }
+  QStringList log;
+};
+
+class HelpersWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    exe_dir_ = dir_.path() + "/";
+    tool_ = Write("NOTEPAD.EXE", "#!/bin/sh\n");
+  }
+  void TearDown() override { window_.reset(); }
+
+  QString Write(const QString& name, const QByteArray& bytes) {
+    QFile f(exe_dir_ + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return exe_dir_ + name;
+  }
+  QString Settings() const { return exe_dir_ + "TEVRA.INI"; }
+
+  TFM_PlatForm& Shown() {
+    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
+                                             QStringList());
+    window_->RunModal = [this](QDialog& d) {
+      return user_ ? user_(static_cast<TFM_Helpers&>(d)) : 0;
+    };
+    window_->Helpers().SetLauncher(launcher_);
+    window_->show();
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QCoreApplication::processEvents();
+    return *window_;
+  }
+
+  static QStringList Items(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return items;
+  }
+
+  QTemporaryDir dir_;
+  QString exe_dir_;
+  QString tool_;
+  TScriptedPrompts prompts_;
+  TRecordingLauncher launcher_;
+  std::function<int(TFM_Helpers&)> user_;
+  std::unique_ptr<TFM_PlatForm> window_;
+};
+
+TEST_F(HelpersWindowTest, DirectoryFieldOffersThePathListAndSearchesTheStoredPath) {
+  Write("TEVRA.INI", "[TEVRA]\nDirectory=/typed/\n[SrhPath]\nDocs=/docs\nWeb=%exedir%HTML\n");
+  TFM_PlatForm& w = Shown();
+  QComboBox* field = w.SearchPage->DirTreeLimit;
+  EXPECT_EQ(Items(field), QStringList({"- Docs", "- Web"}));
+  EXPECT_EQ(field->currentText(), "/typed/");
+  field->setCurrentIndex(1);
+  EXPECT_EQ(w.SearchController->ResolveSearchDir(), (exe_dir_ + "HTML").toStdString());
+}
+
+TEST_F(HelpersWindowTest, PathListMenuRefillsTheFieldAfterOkAndAfterCancel) {
+  Write("TEVRA.INI", "[TEVRA]\nDirectory=/typed/\n[SrhPath]\nDocs=/docs\nWeb=/web\n");
+  TFM_PlatForm& w = Shown();
+  QComboBox* field = w.SearchPage->DirTreeLimit;
+
+  // Cancel stores nothing, but the items come from the file anyway.
+  user_ = [this](TFM_Helpers& d) {
+    EXPECT_EQ(d.windowTitle(), "Path List");
+    d.Ext_List->setCurrentRow(0);
+    d.BT_DeleteClick();
+    TIniFile(Settings().toStdString()).WriteString("SrhPath", "Elsewhere", "/else");
+    return int(QDialog::Rejected);
+  };
+  w.MNU_PATHLIST->trigger();
+  EXPECT_EQ(Items(field), QStringList({"- Docs", "- Web", "- Elsewhere"}));
+
+  user_ = [](TFM_Helpers& d) {
+    while (d.RowCount() > 0) {
+      d.Ext_List->setCurrentRow(0);
+      d.BT_DeleteClick();
+    }
+    return int(QDialog::Accepted);
+  };
+  w.MNU_PATHLIST->trigger();
+  EXPECT_FALSE(TIniFile(Settings().toStdString()).SectionExists("SrhPath"));
+  EXPECT_TRUE(Items(field).isEmpty());
+  EXPECT_EQ(field->currentText(), "/typed/");
+}
+
+TEST_F(HelpersWindowTest, ToolButtonTakesItsProgramsPictureAndHint) {
+  Write("TEVRA.INI", "[Editor]\nProgram=" + tool_.toUtf8() + "\n");
+  TFM_PlatForm& w = Shown();  // the activation sets the button up
+  EXPECT_EQ(w.BT_Edit->toolTip(), "Notepad");
+  EXPECT_TRUE(w.BT_Edit->text().isEmpty());
+  EXPECT_EQ(w.BT_Edit->iconSize(), QSize(30, 30));
+  EXPECT_FALSE(w.BT_Edit->icon().isNull());
+
+  // A program that no longer exists, or none, keeps the last picture and hint.
+  const qint64 picture = w.BT_Edit->icon().cacheKey();
+  user_ = [](TFM_Helpers& d) {
+    d.ED_Editor->setText(QStringLiteral("/no/such/editor"));
+    return int(QDialog::Accepted);
+  };
+  w.MNU_Helper->trigger();
+  EXPECT_EQ(w.BT_Edit->toolTip(), "Notepad");
+  EXPECT_EQ(w.BT_Edit->icon().cacheKey(), picture);
+  user_ = [](TFM_Helpers& d) {
+    d.ED_Editor->clear();
+    return int(QDialog::Accepted);
+  };
+  w.MNU_Helper->trigger();
+  EXPECT_FALSE(TIniFile(Settings().toStdString()).SectionExists("Editor"));
+  EXPECT_EQ(w.BT_Edit->toolTip(), "Notepad");
+
+  // A name without a directory is the program found on PATH, as starting it does.
+  SetButtonIcon(*w.BT_Edit, QStringLiteral("sh"));
+  EXPECT_EQ(w.BT_Edit->toolTip(), "Sh");
+}
+
+TEST_F(HelpersWindowTest, ToolButtonStartsItsProgramOnTheShownDocument) {
+  const QString page = Write("page.htm", "<html><body>text</body></html>");
+  Write("TEVRA.INI", "[EDITOR]\nProgram=" + tool_.toUtf8() + "\n");
+  TFM_PlatForm& w = Shown();
+  w.OpenLocation(page);
+  w.BT_Edit->click();
+  EXPECT_EQ(launcher_.log, QStringList({tool_ + "|" + w.HTMLViewer1->CurrentFile()}));
+  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), page);
+
+  Write("TEVRA.INI", "[EDITOR]\nProgram= \n");  // blank: nothing starts
+  w.BT_Edit->click();
+  EXPECT_EQ(launcher_.log.size(), 1);
+  EXPECT_TRUE(prompts_.asked.empty());
+}
+
+TEST_F(HelpersWindowTest, AFailedWriteIsReportedAndTheFieldIsRefilledAnyway) {
+  ASSERT_TRUE(QDir(exe_dir_).mkdir(QStringLiteral("TEVRA.INI")));  // cannot be replaced
+  TFM_PlatForm& w = Shown();
+  w.SearchPage->DirTreeLimit->addItem(QStringLiteral("- Stale"));
+  user_ = [](TFM_Helpers& d) {
+    d.ED_EXT->setText(QStringLiteral("zip"));
+    d.BT_ApplyClick();
+    return int(QDialog::Accepted);
+  };
+  w.MNU_Helper->trigger();
+  w.MNU_PATHLIST->trigger();
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  for (const auto& asked : prompts_.asked) {
+    EXPECT_EQ(asked.type, TMsgType::Error);
+    EXPECT_EQ(asked.text, "Unable to write to " + Settings());
+  }
+  EXPECT_EQ(w.SearchPage->DirTreeLimit->count(), 0);
+}
+
+}  // namespace
+}  // namespace tevra
