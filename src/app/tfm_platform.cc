@@ -538,6 +538,10 @@ void TFM_PlatForm::CreateControllers() {
       std::make_unique<TSearchController>(*this, *SearchPage, *FileScan1, SearchSettings,
                                           ResultFile, ResultLines, StopFlag, ED_Location);
   Hooks.SearchResults = [this] { SearchController->BT_IndexClick(); };
+  // A window closed during a search ends the scan at the next file.
+  connect(this, &TFM_PlatForm::Closed, this, [this] {
+    if (SearchController->Searching()) SearchController->BT_STOPClick();
+  });
 
   auto run_modal = [this](QDialog& dialog) { return RunModal(dialog); };
   SearchPrefs = std::make_unique<TSearchPrefsController>(*this, *SearchPage, SearchSettings,

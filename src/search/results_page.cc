@@ -1,6 +1,10 @@
 #include "search/results_page.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -8,13 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 
 #include "core/app_dirs.h"
 #include "core/atomic_file.h"
@@ -74,31 +76,50 @@ bool IsUtf8Charset(const std::string& charset) {
   return charset == "utf-8" || charset == "utf8";
 }
 
-struct TFileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // Yields the characters of a document, decoded to UTF-8, one at a time. The decoding is
 // chosen on the first block: the declared charset, else UTF-8 when the block is valid UTF-8,
 // else Windows-1252; a later block that is not valid UTF-8 falls back to Windows-1252.
 class TDocumentReader {
  public:
-  explicit TDocumentReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
-
-  bool Opened() const { return file_ != nullptr; }
-
-  // The next character as its UTF-8 bytes; false at the end of the file or on a read error.
-  bool Next(std::string_view& character) {
-    if (!Fill()) return false;
-    const auto lead = static_cast<unsigned char>(decoded_[pos_]);
-    size_t length = Utf8SequenceLength(lead);
-    if (length == 0 || pos_ + length > decoded_.size()) length = 1;
-    character = std::string_view(decoded_).substr(pos_, length);
-    pos_ += length;
-    return true;
+  explicit TDocumentReader(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), open_error_(fd_ < 0 ? errno : 0) {}
+  ~TDocumentReader() {
+    if (fd_ >= 0) ::close(fd_);
   }
+  TDocumentReader(const TDocumentReader&) = delete;
+  TDocumentReader& operator=(const TDocumentReader&) = delete;
+
+  bool Opened() const { return fd_ >= 0; }
+  // No file of that name (as opposed to one that cannot be read).
+  bool Missing() const { return open_error_ == ENOENT || open_error_ == ENOTDIR; }
 
   bool AtEnd() { return !Fill(); }
+
+  // Appends characters to `piece` until `max_counted` have been counted or the text ends; a
+  // carriage return or line feed adds a blank and is not counted.
+  void ReadPiece(std::string& piece, int max_counted) {
+    int counted = 0;
+    while (counted < max_counted && Fill()) {
+      const char* const data = decoded_.data();
+      const size_t size = decoded_.size();
+      size_t i = pos_;
+      while (i < size && counted < max_counted) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x80) {
+          piece += (c == '\r' || c == '\n') ? ' ' : static_cast<char>(c);
+          if (c != '\r' && c != '\n') ++counted;
+          ++i;
+          continue;
+        }
+        size_t length = Utf8SequenceLength(c);
+        if (length == 0 || i + length > size) length = 1;
+        piece.append(data + i, length);
+        ++counted;
+        i += length;
+      }
+      pos_ = i;
+    }
+  }
 
  private:
   // Makes sure a decoded character is waiting; false when none is left.
@@ -114,9 +135,15 @@ class TDocumentReader {
 
   std::string ReadBlock() {
     std::string block(kReadBlock, '\0');
-    const size_t got = file_ ? std::fread(block.data(), 1, block.size(), file_.get()) : 0;
+    size_t got = 0;
+    while (fd_ >= 0 && got < block.size()) {
+      const ssize_t n = ::read(fd_, block.data() + got, block.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // end of file, or a read error ends the text there
+      got += static_cast<size_t>(n);
+    }
+    if (got < block.size()) finished_ = true;
     block.resize(got);
-    if (got < kReadBlock) finished_ = true;  // end of file, or a read error ends the text there
     return block;
   }
 
@@ -125,7 +152,7 @@ class TDocumentReader {
       first_block_ = false;
       charset_ = DeclaredCharset(std::string_view(block).substr(0, 4096));
     }
-    std::string bytes = carry_ + block;
+    std::string bytes = carry_.empty() ? std::move(block) : carry_ + block;
     carry_.clear();
     const bool may_be_utf8 = IsUtf8Charset(charset_) || (charset_.empty() && !windows_1252_);
     if (!finished_ && may_be_utf8) {
@@ -150,7 +177,8 @@ class TDocumentReader {
     }
   }
 
-  std::unique_ptr<std::FILE, TFileCloser> file_;
+  int fd_;
+  int open_error_;
   std::string charset_;
   std::string carry_;
   std::string decoded_;
@@ -198,35 +226,82 @@ std::string ShownPath(const std::string& path) {
 }
 
 // What the page needs of one entry, found ahead of its turn.
-struct TPreparedEntry {
-  bool exists = false;
-  TDocumentSummary doc;
-};
+// Position of `upper_word` (upper-case ASCII) in `text` without regard to ASCII case.
+size_t FindNoCase(const std::string& text, std::string_view upper_word) {
+  if (text.size() < upper_word.size()) return std::string::npos;
+  const size_t last = text.size() - upper_word.size();
+  for (size_t i = 0; i <= last; ++i) {
+    size_t k = 0;
+    while (k < upper_word.size()) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+      if (c != static_cast<unsigned char>(upper_word[k])) break;
+      ++k;
+    }
+    if (k == upper_word.size()) return i;
+  }
+  return std::string::npos;
+}
 
-// Whether the file still exists is asked when the page is written, whenever its summary was
-// read.
-TPreparedEntry PrepareEntry(const std::string& entry, bool summary, TSummaryCache* cache) {
-  TPreparedEntry prepared;
-  if (IsStopLine(entry)) return prepared;
-  std::optional<TDocumentSummary> read_ahead;
-  if (summary && cache) read_ahead = cache->Take(entry);
-  if (!FileExists(entry)) return prepared;
-  prepared.exists = true;
-  if (summary) prepared.doc = read_ahead ? std::move(*read_ahead) : ReadTitleAndSummary(entry);
-  return prepared;
+// Title and summary of a document; false when no file of that name exists. A file that exists
+// but cannot be read gets "NO TITLE" and whatever text was read.
+bool ReadDocument(const std::string& path, TDocumentSummary& result) {
+  TDocumentReader reader(path);
+  if (reader.Missing()) {
+    result.title = kNoTitle;
+    return false;
+  }
+  bool in_tag = false;
+  std::string piece;
+  for (int round = 0; reader.Opened() && round < kPieceCount && !reader.AtEnd(); ++round) {
+    piece.clear();
+    reader.ReadPiece(piece, kPieceCharacters);
+    if (result.title.empty()) {
+      const size_t open = FindNoCase(piece, "<TITLE");
+      const size_t close = FindNoCase(piece, "</TITLE");
+      if (open != std::string::npos && close != std::string::npos && close > open) {
+        if (close > open + 7) {
+          result.title = CutUtf8(piece.substr(open + 7, close - open - 7), kTextLimit);
+        }
+        piece.erase(open, close - open);
+      }
+    }
+    piece = CutUtf8(StripTags(piece, in_tag), kTextLimit);
+    result.summary = CutUtf8(result.summary + piece, kTextLimit);
+  }
+  if (result.title.empty() || static_cast<unsigned char>(result.title[0]) < 0x20) {
+    result.title = kNoTitle;
+  }
+  return true;
+}
+
+// The page's lines for one entry of the result list; none for a stop line or a file that no
+// longer exists.
+using TPreparedEntry = std::vector<std::string>;
+
+TPreparedEntry PrepareEntry(const std::string& file_name, bool summary) {
+  TPreparedEntry lines;
+  if (IsStopLine(file_name)) return lines;
+  TDocumentSummary doc;
+  // With summaries, opening the document tells whether it still exists.
+  if (summary ? !ReadDocument(file_name, doc) : !FileExists(file_name)) return lines;
+  if (summary) {
+    lines.push_back("<B><A HREF=\"" + HrefForPath(file_name) + "\">" +
+                    EscapeHtmlMarkup(BlankControls(doc.title)) + "<BR></A></B>");
+    lines.push_back(CutUtf8("<BLOCKQUOTE>" + BlankControls(doc.summary), kTextLimit));
+  }
+  lines.push_back("<BR><I><A HREF=\"" + HrefForPath(ItalicLinkAddress(file_name)) + "\">" +
+                  EscapeHtmlText(ShownPath(LowerCase(file_name))) + "</A></I><BR>");
+  if (summary) lines.push_back("</BLOCKQUOTE><P>");
+  return lines;
 }
 
 // Prepares the entries in list order on a few threads; Take(i) waits for entry i. Documents are
 // independent, so reading them ahead changes nothing but the time the page takes.
 class TEntryPrefetch {
  public:
-  TEntryPrefetch(const std::vector<std::string>& entries, bool summary, TSummaryCache* cache,
-                 int jobs)
-      : entries_(entries),
-        summary_(summary),
-        cache_(cache),
-        slots_(entries.size()),
-        ready_(entries.size()) {
+  TEntryPrefetch(const std::vector<std::string>& entries, bool summary, int jobs)
+      : entries_(entries), summary_(summary), slots_(entries.size()), ready_(entries.size()) {
     for (int k = 0; k < jobs; ++k) workers_.emplace_back([this] { Work(); });
   }
   ~TEntryPrefetch() {
@@ -241,21 +316,28 @@ class TEntryPrefetch {
   }
 
  private:
+  // Entries are claimed a few at a time, so the writer is woken once per handful.
   void Work() {
+    constexpr size_t kClaim = 16;
+    std::vector<TPreparedEntry> done;
     for (;;) {
-      const size_t i = next_.fetch_add(1);
-      if (i >= entries_.size() || cancel_) return;
-      TPreparedEntry prepared;
-      try {
-        prepared = PrepareEntry(entries_[i], summary_, cache_);
-      } catch (...) {
-        prepared.exists = true;  // out of memory reading it: listed without title or summary
-        prepared.doc.title = kNoTitle;
+      const size_t first = next_.fetch_add(kClaim);
+      if (first >= entries_.size() || cancel_) return;
+      const size_t end = std::min(entries_.size(), first + kClaim);
+      done.clear();
+      for (size_t i = first; i < end; ++i) {
+        try {
+          done.push_back(PrepareEntry(entries_[i], summary_));
+        } catch (...) {
+          done.emplace_back();  // out of memory: the entry is left out rather than the page lost
+        }
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        slots_[i] = std::move(prepared);
-        ready_[i] = 1;
+        for (size_t i = first; i < end; ++i) {
+          slots_[i] = std::move(done[i - first]);
+          ready_[i] = 1;
+        }
       }
       done_.notify_all();
     }
@@ -263,7 +345,6 @@ class TEntryPrefetch {
 
   const std::vector<std::string>& entries_;
   const bool summary_;
-  TSummaryCache* const cache_;
   std::vector<TPreparedEntry> slots_;
   std::vector<char> ready_;
   std::mutex mutex_;
@@ -276,7 +357,7 @@ class TEntryPrefetch {
 int PrefetchJobs(int requested, size_t entries) {
   if (requested == 1 || entries < 16) return 0;
   if (requested > 1) return requested;
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
 }
 
 }  // namespace
@@ -290,14 +371,40 @@ int CountDocuments(const std::vector<std::string>& entries) {
       std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !IsStopLine(e); }));
 }
 
+// One pass that gives the same text as first replacing, without regard to case, every "</H" by
+// " <H", then every "<BR>" and every "<P>" by a blank, and then dropping the tags. None of the
+// replacements can make or break another, so each is recognised where it stands: "<BR>" and
+// "<P>" are a blank (dropped inside a tag, which they therefore do not end), "</H" is a blank
+// followed by the start of a tag.
 std::string StripTags(const std::string& text, bool& in_tag) {
-  std::string source = text;
-  ReplaceAllText(source, "</H", " <H");
-  ReplaceAllText(source, "<BR>", " ");
-  ReplaceAllText(source, "<P>", " ");
+  auto upper_at = [&](size_t i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  };
+  auto starts = [&](size_t i, std::string_view upper_word) {
+    if (i + upper_word.size() > text.size()) return false;
+    for (size_t k = 0; k < upper_word.size(); ++k) {
+      if (upper_at(i + k) != static_cast<unsigned char>(upper_word[k])) return false;
+    }
+    return true;
+  };
   std::string kept;
-  kept.reserve(source.size());
-  for (char c : source) {
+  kept.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '<') {
+      if (starts(i, "<BR>") || starts(i, "<P>")) {
+        if (!in_tag) kept += ' ';
+        i += text[i + 1] == 'P' || text[i + 1] == 'p' ? 2 : 3;
+        continue;
+      }
+      if (starts(i, "</H")) {
+        if (!in_tag) kept += ' ';
+        in_tag = true;  // the "<" of " <H"; the "H" is part of the tag
+        i += 2;
+        continue;
+      }
+    }
     if (in_tag) {
       if (c == '>') in_tag = false;
     } else if (c == '<') {
@@ -311,37 +418,7 @@ std::string StripTags(const std::string& text, bool& in_tag) {
 
 TDocumentSummary ReadTitleAndSummary(const std::string& path) {
   TDocumentSummary result;
-  TDocumentReader reader(path);
-  bool in_tag = false;
-  std::string piece;
-  std::string_view character;
-  for (int round = 0; reader.Opened() && round < kPieceCount && !reader.AtEnd(); ++round) {
-    piece.clear();
-    int counted = 0;
-    while (counted < kPieceCharacters && reader.Next(character)) {
-      if (character == "\r" || character == "\n") {
-        piece += ' ';
-      } else {
-        piece += character;
-        ++counted;
-      }
-    }
-    if (result.title.empty()) {
-      const std::string upper = UpperCase(piece);
-      const size_t open = upper.find("<TITLE");
-      const size_t close = upper.find("</TITLE");
-      if (open != std::string::npos && close != std::string::npos && close > open) {
-        if (close > open + 7)
-          result.title = CutUtf8(piece.substr(open + 7, close - open - 7), kTextLimit);
-        piece.erase(open, close - open);
-      }
-    }
-    piece = CutUtf8(StripTags(piece, in_tag), kTextLimit);
-    result.summary = CutUtf8(result.summary + piece, kTextLimit);
-  }
-  if (result.title.empty() || static_cast<unsigned char>(result.title[0]) < 0x20) {
-    result.title = kNoTitle;
-  }
+  ReadDocument(path, result);
   return result;
 }
 
@@ -423,73 +500,23 @@ std::string HrefForPath(const std::string& path) {
   return EscapeHtmlText(out);
 }
 
-struct TSummaryCache::TImpl {
-  std::mutex mutex;
-  std::condition_variable work;  // a document was added, or the cache closes
-  std::condition_variable read;  // a document was read
-  std::deque<std::string> queue;
-  std::unordered_map<std::string, std::optional<TDocumentSummary>> docs;  // empty: being read
-  bool closing = false;
-  std::vector<std::thread> workers;
-
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-      work.wait(lock, [&] { return closing || !queue.empty(); });
-      if (closing) return;
-      const std::string path = std::move(queue.front());
-      queue.pop_front();
-      lock.unlock();
-      TDocumentSummary doc;
-      try {
-        doc = ReadTitleAndSummary(path);
-      } catch (...) {
-        doc.title = kNoTitle;
-      }
-      lock.lock();
-      docs[path] = std::move(doc);
-      read.notify_all();
-    }
-  }
+struct TResultsPageBuilder::TImpl {
+  TResultsPageRequest request;
+  std::unique_ptr<TEntryPrefetch> prefetch;
 };
 
-TSummaryCache::TSummaryCache(int jobs) : impl_(std::make_unique<TImpl>()) {
-  if (jobs <= 0) jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-  for (int k = 0; k < jobs; ++k) impl_->workers.emplace_back([this] { impl_->Work(); });
+TResultsPageBuilder::TResultsPageBuilder(TResultsPageRequest request)
+    : impl_(std::make_unique<TImpl>()) {
+  impl_->request = std::move(request);
+  const TResultsPageRequest& r = impl_->request;
+  const int jobs = PrefetchJobs(r.jobs, r.entries.size());
+  if (jobs > 0) impl_->prefetch = std::make_unique<TEntryPrefetch>(r.entries, r.summary, jobs);
 }
 
-TSummaryCache::~TSummaryCache() {
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->closing = true;
-  }
-  impl_->work.notify_all();
-  for (auto& w : impl_->workers) w.join();
-}
+TResultsPageBuilder::~TResultsPageBuilder() = default;
 
-void TSummaryCache::Add(const std::string& path) {
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (!impl_->docs.emplace(path, std::nullopt).second) return;  // added before
-    impl_->queue.push_back(path);
-  }
-  impl_->work.notify_one();
-}
-
-std::optional<TDocumentSummary> TSummaryCache::Take(const std::string& path) {
-  std::unique_lock<std::mutex> lock(impl_->mutex);
-  const auto it = impl_->docs.find(path);
-  if (it == impl_->docs.end()) return std::nullopt;
-  // Elements stay where they are when the map grows; iterators may not.
-  std::optional<TDocumentSummary>* slot = &it->second;
-  impl_->read.wait(lock, [&] { return slot->has_value(); });
-  std::optional<TDocumentSummary> doc = std::move(*slot);
-  impl_->docs.erase(path);
-  return doc;
-}
-
-std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
-                                          const TBeforeDocument& before_document) {
+std::vector<std::string> TResultsPageBuilder::Build(const TBeforeDocument& before_document) {
+  const TResultsPageRequest& request = impl_->request;
   std::vector<std::string> lines;
   lines.push_back("<TITLE>Search Results for " + EscapeHtmlMarkup(BlankControls(request.keywords)) +
                   "</TITLE><META charset=\"utf-8\"><BODY>");
@@ -498,34 +525,28 @@ std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                          CountDocuments(request.entries)));
   if (request.aborted) lines.push_back("<H3>*** Search Aborted by User ***</H3>");
 
-  const int jobs = PrefetchJobs(request.jobs, request.entries.size());
-  std::unique_ptr<TEntryPrefetch> prefetch;
-  if (jobs > 0) {
-    prefetch =
-        std::make_unique<TEntryPrefetch>(request.entries, request.summary, request.summaries, jobs);
-  }
+  TEntryPrefetch* prefetch = impl_->prefetch.get();
   for (size_t i = 0; i < request.entries.size(); ++i) {
     if (before_document) before_document(static_cast<int>(i));
-    const std::string& file_name = request.entries[i];
-    const TPreparedEntry entry =
-        prefetch ? prefetch->Take(i) : PrepareEntry(file_name, request.summary, request.summaries);
-    if (!entry.exists) continue;
-    if (request.summary) {
-      lines.push_back("<B><A HREF=\"" + HrefForPath(file_name) + "\">" +
-                      EscapeHtmlMarkup(BlankControls(entry.doc.title)) + "<BR></A></B>");
-      lines.push_back(CutUtf8("<BLOCKQUOTE>" + BlankControls(entry.doc.summary), kTextLimit));
-    }
-    lines.push_back("<BR><I><A HREF=\"" + HrefForPath(ItalicLinkAddress(file_name)) + "\">" +
-                    EscapeHtmlText(ShownPath(LowerCase(file_name))) + "</A></I><BR>");
-    if (request.summary) lines.push_back("</BLOCKQUOTE><P>");
+    TPreparedEntry entry =
+        prefetch ? prefetch->Take(i) : PrepareEntry(request.entries[i], request.summary);
+    for (auto& line : entry) lines.push_back(std::move(line));
   }
 
   lines.push_back("<H3><A HREF=\"TEVRA\">New Search</A></H3></BODY>");
   return lines;
 }
 
+std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
+                                          const TBeforeDocument& before_document) {
+  return TResultsPageBuilder(request).Build(before_document);
+}
+
 void SaveResultsPage(const std::vector<std::string>& lines, const std::string& result_file) {
+  size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 2;
   std::string contents;
+  contents.reserve(size);
   for (const auto& line : lines) {
     contents += line;
     contents += "\r\n";

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,27 +44,6 @@ std::string EscapeHtmlMarkup(const std::string& text);
 // not printable ASCII or valid UTF-8 are percent-escaped, and the result is attribute-escaped.
 std::string HrefForPath(const std::string& path);
 
-// Reads titles and summaries of documents on a few threads as soon as they are known (while the
-// scan that finds them is still running), so the results page need not wait for them. Each
-// document added is read once; the page takes what was read.
-class TSummaryCache {
- public:
-  // `jobs` 0 picks a few threads.
-  explicit TSummaryCache(int jobs = 0);
-  ~TSummaryCache();
-  TSummaryCache(const TSummaryCache&) = delete;
-  TSummaryCache& operator=(const TSummaryCache&) = delete;
-
-  void Add(const std::string& path);
-  // The title and summary of a document added before, waiting while it is being read; none
-  // for a document never added. Each is handed out once.
-  std::optional<TDocumentSummary> Take(const std::string& path);
-
- private:
-  struct TImpl;
-  std::unique_ptr<TImpl> impl_;
-};
-
 struct TResultsPageRequest {
   std::string keywords;              // the keyword text as typed
   std::vector<std::string> entries;  // the sorted result list, stop lines included
@@ -74,10 +52,8 @@ struct TResultsPageRequest {
   std::string banner;                // the SrhBanner setting, macros not yet expanded
   std::string exe_dir;               // for the banner's "%exedir%"
   // Documents read at once, ahead of the one being written: 0 picks the number of processors
-  // (at most 8), 1 reads each on the calling thread when its turn comes. The page is the same.
+  // (at most 16), 1 reads each on the calling thread when its turn comes. The page is the same.
   int jobs = 0;
-  // Summaries read ahead; documents it does not hold are read when their turn comes.
-  TSummaryCache* summaries = nullptr;
 };
 
 // Called before each entry with its index, so the window can show "Generate summary for file %d"
@@ -87,6 +63,23 @@ using TBeforeDocument = std::function<void(int index)>;
 // Builds the lines of the results page.
 std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                                           const TBeforeDocument& before_document = {});
+
+// The same in two steps: construction starts reading the documents on worker threads, so the
+// caller can do other work meanwhile; Build then writes the lines in list order.
+class TResultsPageBuilder {
+ public:
+  explicit TResultsPageBuilder(TResultsPageRequest request);
+  ~TResultsPageBuilder();
+  TResultsPageBuilder(const TResultsPageBuilder&) = delete;
+  TResultsPageBuilder& operator=(const TResultsPageBuilder&) = delete;
+
+  // Once only.
+  std::vector<std::string> Build(const TBeforeDocument& before_document = {});
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
 
 // Saves the lines, each ended by CR LF, through a temporary file and a rename. Throws
 // std::runtime_error("Unable to write to <path>: <reason>") and leaves an old file intact.

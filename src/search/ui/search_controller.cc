@@ -32,6 +32,7 @@ namespace tevra {
 namespace {
 
 constexpr int kRepaintIntervalMs = 40;  // about 25 repaints a second
+constexpr qint64 kMessageIntervalNs = 1'000'000;
 
 std::string Std(const QString& text) {
   return text.toStdString();
@@ -118,7 +119,6 @@ void TSearchController::RunSearch() {
   struct TDone {
     TSearchController* c;
     ~TDone() {
-      c->summaries_.reset();
       c->searching_ = false;
       c->SetFieldsEnabled(true);
     }
@@ -134,53 +134,53 @@ void TSearchController::RunSearch() {
   page_.BT_STOP->setFocus();
   FindText = page_.ED_SearchString->text();
 
+  // The result list's lines in its order: as the list shows them, and the file names as found.
+  QStringList texts;
+  std::vector<std::string> entries;
   {
     TWaitCursor hourglass;
     struct TCount {
       TSearchController* c;
+      const QStringList& texts;
       ~TCount() {
-        const int n = c->page_.FoundFilesListBox1->count();
-        c->page_.FoundFileNo->setText(c->stop_flag_ ? QStringLiteral("0")
-                                                    : Qs(TrimLeadingBlanks(FormatThousands(n))));
+        c->page_.FoundFileNo->setText(c->stop_flag_
+                                          ? QStringLiteral("0")
+                                          : Qs(TrimLeadingBlanks(FormatThousands(texts.size()))));
       }
-    } count{this};
+    } count{this, texts};
     scan_.AppendItems = false;
     progress_clock_.invalidate();  // the first file shows at once
-    // Titles and summaries are read while the scan goes on.
-    if (page_.CHK_Summary->isChecked()) {
-      summaries_ = std::make_unique<TSummaryCache>();
-      scan_.OnFoundFile = [this](const std::string& DirPath, const TSearchRec& FileInfo) {
-        summaries_->Add(DirPath + FileInfo.Name);
-      };
-    }
-    struct TDetach {
-      TFileScan& scan;
-      ~TDetach() { scan.OnFoundFile = nullptr; }
-    } detach{scan_};
+    message_clock_.invalidate();
     StartKeywordScan(AddBackslash(directory));
-    FillResultList();
+    SortResultLines(texts, entries);
   }
-  ChangeDirTo(Std(host_.ExeDir()));
+  // The hidden list is filled while the documents are already being read for the page.
+  try {
+    ChangeDirTo(Std(host_.ExeDir()));
+  } catch (...) {
+    FillResultList(texts);
+    throw;
+  }
 
   TResultsPageRequest request;
   request.keywords = Std(page_.ED_SearchString->text());
-  for (const QString& line : page_.FoundFilesListBox1->Lines())
-    request.entries.push_back(Std(line));
+  request.entries = std::move(entries);
   request.summary = page_.CHK_Summary->isChecked();
   request.aborted = stop_flag_;
   request.banner = settings_.SrhBanner;
   request.exe_dir = Std(host_.ExeDir());
-  request.summaries = summaries_.get();
   {
     TWaitCursor hourglass;
-    WriteResultsPage(request, result_lines_, result_file_, [this](int index) {
+    TResultsPageBuilder builder(std::move(request));
+    FillResultList(texts);
+    result_lines_ = builder.Build([this](int index) {
       ProcessMessages();
       if (index == 0 || ProgressDue()) {
         ShowProgress(QStringLiteral("Generate summary for file %1").arg(index));
       }
     });
+    SaveResultsPage(result_lines_, result_file_);
   }
-  summaries_.reset();
   if (location_) location_->setText(QString::fromUtf8(kResultsLocation));
 
   host_.ShowPage(0);
@@ -191,19 +191,62 @@ void TSearchController::RunSearch() {
   page_.HTML_MSG->show();
 }
 
-void TSearchController::FillResultList() {
-  QStringList lines;
-  lines.reserve(static_cast<int>(scan_.FoundFiles.size()));
-  for (const auto& line : scan_.FoundFiles) lines << Qs(line);
-  // The list sorts without regard to case; lines put in already in its order are appended
-  // instead of each being placed by a search.
-  std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
+void TSearchController::SortResultLines(QStringList& texts, std::vector<std::string>& entries) {
+  // The list keeps its lines sorted without regard to case. Lines put in already in its order
+  // are appended instead of each being placed by a search; the order is found on the bytes
+  // (letter case folded as the list folds it for ASCII) and checked with the list's own rule.
+  struct TLine {
+    QString text;
+    const std::string* bytes;
+  };
+  std::vector<TLine> lines;
+  lines.reserve(scan_.FoundFiles.size());
+  for (const auto& line : scan_.FoundFiles) lines.push_back({QString(), &line});
+  std::stable_sort(lines.begin(), lines.end(), [](const TLine& x, const TLine& y) {
+    const std::string& a = *x.bytes;
+    const std::string& b = *y.bytes;
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      auto ca = static_cast<unsigned char>(a[i]);
+      auto cb = static_cast<unsigned char>(b[i]);
+      if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 'a' - 'A');
+      if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 'a' - 'A');
+      if (ca != cb) return ca < cb;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
   });
+  bool ascii = true;
+  for (TLine& line : lines) {
+    line.text = Qs(*line.bytes);
+    for (char c : *line.bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  }
+  const auto list_order = [](const TLine& x, const TLine& y) {
+    const int c = x.text.compare(y.text, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : x.text < y.text;
+  };
+  // Names beyond ASCII may fold differently.
+  if (!ascii && std::adjacent_find(lines.begin(), lines.end(), [&](const TLine& a, const TLine& b) {
+                  return list_order(b, a);
+                }) != lines.end()) {
+    std::stable_sort(lines.begin(), lines.end(), list_order);
+  }
+  texts.clear();
+  texts.reserve(static_cast<int>(lines.size()));
+  entries.clear();
+  entries.reserve(lines.size());
+  // The page is written from the file names as the scanner found them: one that is not UTF-8
+  // would not survive the list's text.
+  for (TLine& line : lines) {
+    texts << std::move(line.text);
+    entries.push_back(*line.bytes);
+  }
+}
+
+void TSearchController::FillResultList(const QStringList& texts) {
   auto* list = page_.FoundFilesListBox1;
   list->setSortingEnabled(false);
-  list->addItems(lines);
+  list->addItems(texts);
   list->setSortingEnabled(true);
 }
 
@@ -283,8 +326,13 @@ void TSearchController::ShowProgress(const QString& text) {
   page_.LB_Result->repaint();
 }
 
+// Called after every file and before every document. A round of message processing costs
+// more than testing a small file, so rounds closer than a millisecond are skipped: the window
+// still answers STOP and Esc within a millisecond plus one file.
 void TSearchController::ProcessMessages() {
+  if (message_clock_.isValid() && message_clock_.nsecsElapsed() < kMessageIntervalNs) return;
   QCoreApplication::processEvents();
+  message_clock_.start();
 }
 
 }  // namespace tevra

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <memory>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,6 @@ class THost;
 class TSearchPage;
 class TFileScan;
 struct TSearchSettings;
-class TSummaryCache;
 
 class TSearchController : public QObject {
   Q_OBJECT
@@ -53,7 +52,10 @@ class TSearchController : public QObject {
 
  private:
   void RunSearch();
-  void FillResultList();
+  // The scanner's lines in the result list's order, as text and as the file names found.
+  void SortResultLines(QStringList& texts, std::vector<std::string>& entries);
+  // Fills the result list with lines already in its order.
+  void FillResultList(const QStringList& texts);
   void SetFieldsEnabled(bool enabled);
   // The progress label is repainted at once, but at most a few dozen times a second.
   bool ProgressDue() const;
@@ -70,7 +72,7 @@ class TSearchController : public QObject {
   QLineEdit* location_;
   bool searching_ = false;
   QElapsedTimer progress_clock_;
-  std::unique_ptr<TSummaryCache> summaries_;
+  QElapsedTimer message_clock_;
 };
 
 }  // namespace tevra

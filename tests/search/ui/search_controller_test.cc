@@ -32,7 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -305,6 +304,7 @@ TEST_F(SearchControllerTest, StartSearchesWritesAndOpensTheResultsPage) {
   EXPECT_THAT(Found(), ElementsAre("a.htm", "sub/c.htm"));
   EXPECT_EQ(page_->FoundFileNo->text(), "2");
   EXPECT_EQ(controller_->FindText, "computer");
+  EXPECT_EQ(page_->LB_Result->text(), "Generate summary for file 0");
   EXPECT_THAT(host_.errors, IsEmpty());
   EXPECT_EQ(host_.page, 0);
   EXPECT_EQ(host_.opened, QStringList({QString::fromStdString(result_file_)}));
@@ -331,6 +331,35 @@ TEST_F(SearchControllerTest, StartSearchesWritesAndOpensTheResultsPage) {
   EXPECT_TRUE(page_->ED_SearchString->isEnabled());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(stop_flag_);
+}
+
+TEST_F(SearchControllerTest, ResultListIsInTheListsOwnOrder) {
+  for (const char* name : {"b.htm", "A.htm", "a.htm",
+                           "\xC3\x89"
+                           "bc.htm",
+                           "\xC3\xA9"
+                           "ba.htm",
+                           "eb.htm", "Z/x.htm", "y.htm"}) {
+    Doc(name, "word");
+  }
+  Search("word");
+  EXPECT_EQ(Found(),
+            (std::vector<std::string>{"A.htm", "a.htm", "b.htm", "eb.htm", "y.htm", "Z/x.htm",
+                                      "\xC3\xA9"
+                                      "ba.htm",
+                                      "\xC3\x89"
+                                      "bc.htm"}));
+  page_->FoundFilesListBox1->addItem(QStringLiteral("!.htm"));  // the list still sorts
+  EXPECT_EQ(page_->FoundFilesListBox1->Lines().first(), "!.htm");
+}
+
+TEST_F(SearchControllerTest, AFileNameThatIsNotUtf8StaysOnThePage) {
+  Doc("caf\xE9.htm", "<TITLE>Latin name</TITLE>word");
+  page_->CHK_Summary->setChecked(true);
+  Search("word");
+  ASSERT_EQ(result_lines_.size(), 8u);
+  EXPECT_EQ(result_lines_[3], "<B><A HREF=\"" + docs_ + "caf%E9.htm\">Latin name<BR></A></B>");
+  EXPECT_THAT(result_lines_[5], HasSubstr("caf\xC3\xA9.htm</A>"));
 }
 
 TEST_F(SearchControllerTest, KeywordsAndSearchTypesSelectDocuments) {

@@ -13,11 +13,14 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+#include <filesystem>
 
 #include "app/tfm_platform.h"
 #include "browser/ui/frame_viewer.h"
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
+#include "search/file_scan.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
 
@@ -136,6 +139,36 @@ TEST_F(SearchWindowTest, LinksOfTheResultsPageOpenTheirDocuments) {
   w.RunCommandWord(QStringLiteral("TEVRA RESULTS"));
   ClickLink(w, odd.toLower());  // the italic link shows the path in lower case
   EXPECT_EQ(w.HTMLViewer1->CurrentFile(), odd);
+}
+
+TEST_F(SearchWindowTest, ClosingTheWindowEndsARunningScan) {
+  for (int i = 0; i < 20; ++i) Write(QStringLiteral("docs/d%1.htm").arg(i), "computer");
+  TFM_PlatForm& w = Shown();
+  QTimer::singleShot(0, &w, [&w] { w.close(); });
+  SearchFor(w, QStringLiteral("computer"));
+  EXPECT_TRUE(w.FileScan1->Aborted);
+  EXPECT_LT(w.FileScan1->FoundFiles.size(), 20u);
+  EXPECT_FALSE(w.SearchController->Searching());
+}
+
+TEST_F(SearchWindowTest, TheSampleCollectionShowsTitlesAndSummaries) {
+  // The bundle as it is shipped: the program beside the demo collection and its settings.
+  namespace fs = std::filesystem;
+  fs::copy(fs::path(TEVRA_SOURCE_DIR) / "sample", exe_dir_.toStdString(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  TFM_PlatForm& w = Shown();
+  SearchFor(w, QStringLiteral("honey"));
+  ASSERT_EQ(w.HTMLViewer1->CurrentFile(), QString::fromStdString(w.ResultFile));
+  const auto& lines = w.ResultLines;
+  int documents = 0;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].rfind("<B><A HREF=", 0) != 0) continue;
+    ++documents;
+    EXPECT_THAT(lines[i], ::testing::Not(HasSubstr("NO TITLE")));
+    EXPECT_GT(lines[i + 1].size(), std::string("<BLOCKQUOTE>").size() + 20) << lines[i + 1];
+  }
+  EXPECT_GE(documents, 2);
+  EXPECT_THAT(lines[2], HasSubstr(std::to_string(documents) + " documents found"));
 }
 
 }  // namespace
