@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -32,35 +33,96 @@ class FdCloser {
   int fd_;
 };
 
-// Reads until `size` bytes or the end of the file; -1 on a failed read.
-ssize_t ReadFull(int fd, unsigned char* into, size_t size) {
-  size_t total = 0;
-  while (total < size) {
-    const ssize_t got = ::read(fd, into + total, size - total);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
+// Reads of one file. Once a read has met the end of the file, later reads return 0 without
+// asking the system again.
+struct FileReader {
+  int fd;
+  bool at_eof = false;
+
+  // Reads until `size` bytes or the end of the file; -1 on a failed read.
+  ssize_t ReadFull(unsigned char* into, size_t size) {
+    size_t total = 0;
+    while (total < size && !at_eof) {
+      const ssize_t got = ::read(fd, into + total, size - total);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (got == 0) at_eof = true;
+      total += static_cast<size_t>(got);
     }
-    if (got == 0) break;
-    total += static_cast<size_t>(got);
+    return static_cast<ssize_t>(total);
   }
-  return static_cast<ssize_t>(total);
+};
+
+// How common a byte is in documents (higher is more common), to anchor the candidate filter on
+// the two rarest bytes of a search string: fewer false candidates than its first and last byte.
+struct ByteFrequency {
+  unsigned char rank[256];
+  ByteFrequency() {
+    for (int c = 0; c < 256; ++c) rank[c] = c < 0x80 ? 40 : 10;
+    // Most common first.
+    static const char kOrder[] =
+        " eEtTaAoOiInNsSrRhHlLdDcCuU<>m/\"=pPfFgGyYwWbB.,-vVkK0123456789:;"
+        "xXjJqQzZ!?()#&_%";
+    int r = 255;
+    for (const char* p = kOrder; *p != 0; ++p, r -= 3) {
+      rank[static_cast<unsigned char>(*p)] = static_cast<unsigned char>(r > 50 ? r : 50);
+    }
+    rank['\n'] = 200;
+    rank['\t'] = 150;
+    rank['\r'] = 120;
+    rank[0] = 30;
+  }
+};
+const ByteFrequency kFrequency;
+
+// Offsets of the two rarest bytes of a needle (length >= 2), the first before the second.
+void RareOffsets(const unsigned char* needle, size_t m, size_t& a, size_t& b) {
+  size_t best = 0;
+  for (size_t i = 1; i < m; ++i) {
+    if (kFrequency.rank[needle[i]] < kFrequency.rank[needle[best]]) best = i;
+  }
+  size_t second = best == 0 ? 1 : 0;
+  for (size_t i = 0; i < m; ++i) {
+    if (i != best && kFrequency.rank[needle[i]] < kFrequency.rank[needle[second]]) second = i;
+  }
+  a = std::min(best, second);
+  b = std::max(best, second);
 }
 
 #if defined(__SSE2__)
+__attribute__((target("avx2"), always_inline)) inline uint32_t PairMask(const unsigned char* p,
+                                                                        size_t ra, size_t rb,
+                                                                        __m256i va, __m256i vb) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + ra));
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + rb));
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(y, vb))));
+}
+
 __attribute__((target("avx2"))) size_t FindBytesAvx2(const unsigned char* hay, size_t count,
                                                      const unsigned char* needle, size_t m,
-                                                     size_t& i) {
-  const __m256i vf = _mm256_set1_epi8(static_cast<char>(needle[0]));
-  const __m256i vl = _mm256_set1_epi8(static_cast<char>(needle[m - 1]));
+                                                     size_t ra, size_t rb, size_t& i) {
+  const __m256i va = _mm256_set1_epi8(static_cast<char>(needle[ra]));
+  const __m256i vb = _mm256_set1_epi8(static_cast<char>(needle[rb]));
+  auto candidates = [&](size_t at) __attribute__((target("avx2"))) {
+    return PairMask(hay + at, ra, rb, va, vb);
+  };
+  // Two chunks per step: one branch per 64 bytes while nothing is near.
+  for (; i + m - 1 + 64 <= count; i += 64) {
+    uint64_t mask = candidates(i) | (static_cast<uint64_t>(candidates(i + 32)) << 32);
+    while (mask != 0) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
+      if (std::memcmp(hay + at, needle, m) == 0) return at;
+      mask &= mask - 1;
+    }
+  }
   for (; i + m - 1 + 32 <= count; i += 32) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + m - 1));
-    uint32_t mask = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, vf), _mm256_cmpeq_epi8(b, vl))));
+    uint32_t mask = candidates(i);
     while (mask != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      if (std::memcmp(hay + at + 1, needle + 1, m - 2) == 0) return at;
+      if (std::memcmp(hay + at, needle, m) == 0) return at;
       mask &= mask - 1;
     }
   }
@@ -111,6 +173,14 @@ void UpperCaseAscii(unsigned char* data, size_t count) {
 
 size_t FindBytes(const unsigned char* hay, size_t count, const unsigned char* needle,
                  size_t needle_len) {
+  if (needle_len < 2) return FindBytesAt(hay, count, needle, needle_len, 0, 0);
+  size_t ra = 0, rb = 0;
+  RareOffsets(needle, needle_len, ra, rb);
+  return FindBytesAt(hay, count, needle, needle_len, ra, rb);
+}
+
+size_t FindBytesAt(const unsigned char* hay, size_t count, const unsigned char* needle,
+                   size_t needle_len, size_t ra, size_t rb) {
   const size_t m = needle_len;
   if (m == 0 || m > count) return count;
   if (m == 1) {
@@ -120,30 +190,37 @@ size_t FindBytes(const unsigned char* hay, size_t count, const unsigned char* ne
   size_t i = 0;
 #if defined(__SSE2__)
   if (kHaveAvx2) {
-    const size_t at = FindBytesAvx2(hay, count, needle, m, i);
+    const size_t at = FindBytesAvx2(hay, count, needle, m, ra, rb, i);
     if (at != count) return at;
   }
-  const __m128i vf = _mm_set1_epi8(static_cast<char>(needle[0]));
-  const __m128i vl = _mm_set1_epi8(static_cast<char>(needle[m - 1]));
+  const __m128i va = _mm_set1_epi8(static_cast<char>(needle[ra]));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(needle[rb]));
   for (; i + m - 1 + 16 <= count; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + ra));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + rb));
     uint32_t mask = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, vf), _mm_cmpeq_epi8(b, vl))));
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb))));
     while (mask != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      if (std::memcmp(hay + at + 1, needle + 1, m - 2) == 0) return at;
+      if (std::memcmp(hay + at, needle, m) == 0) return at;
       mask &= mask - 1;
     }
   }
 #endif
   for (; i + m <= count; ++i) {
-    if (hay[i] == needle[0] && hay[i + m - 1] == needle[m - 1] &&
-        std::memcmp(hay + i + 1, needle + 1, m - 2) == 0) {
+    if (hay[i + ra] == needle[ra] && hay[i + rb] == needle[rb] &&
+        std::memcmp(hay + i, needle, m) == 0) {
       return i;
     }
   }
   return count;
+}
+
+void RareByteOffsets(const std::string& needle, size_t& ra, size_t& rb) {
+  ra = rb = 0;
+  if (needle.size() >= 2) {
+    RareOffsets(reinterpret_cast<const unsigned char*>(needle.data()), needle.size(), ra, rb);
+  }
 }
 
 std::string PrepareSearchString(const std::string& text, bool case_sense) {
@@ -185,12 +262,14 @@ bool TFileMatcher::FindAccepted(const unsigned char* buffer, size_t count,
   const size_t m = needle.size();
   if (m == 0) return false;
   const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
+  size_t ra = 0, rb = 0;
+  RareByteOffsets(needle, ra, rb);
   const TStringSearchType type = settings_.SearchStringType;
   const bool check_start = type == sst_Prefix || type == sst_Word;
   const bool check_end = type == sst_Suffix || type == sst_Word;
   size_t pos = 0;
   while (pos + m <= count) {
-    const size_t off = FindBytes(buffer + pos, count - pos, n, m);
+    const size_t off = FindBytesAt(buffer + pos, count - pos, n, m, ra, rb);
     if (off == count - pos) return false;
     const size_t at = pos + off;
     if (type == sst_Normal) return true;
@@ -214,14 +293,17 @@ namespace {
 
 // The lazy look at the next block that tells whether a buffer's end is the file's end.
 struct PeekState {
-  int fd;
+  FileReader* reader;
   unsigned char* spare;
   ssize_t peeked = -2;  // -2: not read yet, -1: the read failed
 };
 
 bool PeekAtFileEnd(void* arg) {
   auto* peek = static_cast<PeekState*>(arg);
-  if (peek->peeked == -2) peek->peeked = ReadFull(peek->fd, peek->spare, kReadBufferSize);
+  if (peek->peeked == -2) {
+    if (peek->reader->at_eof) return true;
+    peek->peeked = peek->reader->ReadFull(peek->spare, kReadBufferSize);
+  }
   return peek->peeked == 0;
 }
 
@@ -255,13 +337,14 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
     size_t outstanding = strings;
 
     unsigned char* const block = buffer.data() + kCarryRoom;
-    ssize_t got = ReadFull(fd, block, kReadBufferSize);
+    FileReader reader{fd};
+    ssize_t got = reader.ReadFull(block, kReadBufferSize);
     if (got < 0) return kReadFailure;
     unsigned char* sb = block;
     size_t len = static_cast<size_t>(got);
     size_t fresh = len;  // bytes of this buffer not yet case-folded
     sb[len] = 0;
-    PeekState peek{fd, buffer.spare()};
+    PeekState peek{&reader, buffer.spare()};
     TBufferContext context;
     context.at_file_end = &PeekAtFileEnd;
     context.at_file_end_arg = &peek;
@@ -317,7 +400,7 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
         std::memcpy(block, buffer.spare(), static_cast<size_t>(got));
         peek.peeked = -2;
       } else {
-        got = ReadFull(fd, block, kReadBufferSize);
+        got = reader.ReadFull(block, kReadBufferSize);
         if (got < 0) return kReadFailure;
       }
       if (got == 0) break;

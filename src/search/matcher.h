@@ -110,8 +110,14 @@ std::string PrepareSearchString(const std::string& text, bool case_sense);
 // ASCII a-z to A-Z in place.
 void UpperCaseAscii(unsigned char* data, size_t count);
 
-// Position of the first occurrence of `needle` (length >= 1) in `hay`, or `count` when none.
+// Position of the first occurrence of `needle` in `hay`, or `count` when none (also for an
+// empty needle). Candidates are filtered on the needle's two rarest bytes.
 size_t FindBytes(const unsigned char* hay, size_t count, const unsigned char* needle,
                  size_t needle_len);
+// The same with the two filter offsets given (ra <= rb < needle_len; any two work).
+size_t FindBytesAt(const unsigned char* hay, size_t count, const unsigned char* needle,
+                   size_t needle_len, size_t ra, size_t rb);
+// The filter offsets that FindBytes picks for a needle.
+void RareByteOffsets(const std::string& needle, size_t& ra, size_t& rb);
 
 }  // namespace tevra
