@@ -91,30 +91,62 @@ void RareOffsets(const unsigned char* needle, size_t m, size_t& a, size_t& b) {
   b = std::max(best, second);
 }
 
+unsigned char Fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 0x20) : c;
+}
+
+// One byte of the candidate filter: without case sense a letter is compared with the 0x20 bit
+// set on both sides, which matches its two cases and nothing else.
+struct Anchor {
+  unsigned char value;
+  unsigned char or_mask;
+  Anchor(unsigned char c, bool fold) {
+    const bool letter = fold && c >= 'A' && c <= 'Z';
+    or_mask = letter ? 0x20 : 0;
+    value = static_cast<unsigned char>(c | or_mask);
+  }
+  bool Matches(unsigned char x) const { return static_cast<unsigned char>(x | or_mask) == value; }
+};
+
+// Compares text with a needle (upper-cased when folding).
+inline bool SameBytes(const unsigned char* text, const unsigned char* needle, size_t m, bool fold) {
+  if (!fold) return std::memcmp(text, needle, m) == 0;
+  for (size_t k = 0; k < m; ++k) {
+    if (Fold(text[k]) != needle[k]) return false;
+  }
+  return true;
+}
+
 #if defined(__SSE2__)
 __attribute__((target("avx2"), always_inline)) inline uint32_t PairMask(const unsigned char* p,
                                                                         size_t ra, size_t rb,
-                                                                        __m256i va, __m256i vb) {
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + ra));
-  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + rb));
+                                                                        __m256i va, __m256i vb,
+                                                                        __m256i fa, __m256i fb) {
+  const __m256i x =
+      _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + ra)), fa);
+  const __m256i y =
+      _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + rb)), fb);
   return static_cast<uint32_t>(
       _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(y, vb))));
 }
 
 __attribute__((target("avx2"))) size_t FindBytesAvx2(const unsigned char* hay, size_t count,
                                                      const unsigned char* needle, size_t m,
-                                                     size_t ra, size_t rb, size_t& i) {
-  const __m256i va = _mm256_set1_epi8(static_cast<char>(needle[ra]));
-  const __m256i vb = _mm256_set1_epi8(static_cast<char>(needle[rb]));
+                                                     size_t ra, size_t rb, bool fold, size_t& i) {
+  const Anchor a(needle[ra], fold), b(needle[rb], fold);
+  const __m256i va = _mm256_set1_epi8(static_cast<char>(a.value));
+  const __m256i vb = _mm256_set1_epi8(static_cast<char>(b.value));
+  const __m256i fa = _mm256_set1_epi8(static_cast<char>(a.or_mask));
+  const __m256i fb = _mm256_set1_epi8(static_cast<char>(b.or_mask));
   auto candidates = [&](size_t at) __attribute__((target("avx2"))) {
-    return PairMask(hay + at, ra, rb, va, vb);
+    return PairMask(hay + at, ra, rb, va, vb, fa, fb);
   };
   // Two chunks per step: one branch per 64 bytes while nothing is near.
   for (; i + m - 1 + 64 <= count; i += 64) {
     uint64_t mask = candidates(i) | (static_cast<uint64_t>(candidates(i + 32)) << 32);
     while (mask != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
-      if (std::memcmp(hay + at, needle, m) == 0) return at;
+      if (SameBytes(hay + at, needle, m, fold)) return at;
       mask &= mask - 1;
     }
   }
@@ -122,7 +154,7 @@ __attribute__((target("avx2"))) size_t FindBytesAvx2(const unsigned char* hay, s
     uint32_t mask = candidates(i);
     while (mask != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      if (std::memcmp(hay + at, needle, m) == 0) return at;
+      if (SameBytes(hay + at, needle, m, fold)) return at;
       mask &= mask - 1;
     }
   }
@@ -172,44 +204,47 @@ void UpperCaseAscii(unsigned char* data, size_t count) {
 }
 
 size_t FindBytes(const unsigned char* hay, size_t count, const unsigned char* needle,
-                 size_t needle_len) {
-  if (needle_len < 2) return FindBytesAt(hay, count, needle, needle_len, 0, 0);
+                 size_t needle_len, bool fold) {
   size_t ra = 0, rb = 0;
-  RareOffsets(needle, needle_len, ra, rb);
-  return FindBytesAt(hay, count, needle, needle_len, ra, rb);
+  if (needle_len >= 2) RareOffsets(needle, needle_len, ra, rb);
+  return FindBytesAt(hay, count, needle, needle_len, ra, rb, fold);
 }
 
 size_t FindBytesAt(const unsigned char* hay, size_t count, const unsigned char* needle,
-                   size_t needle_len, size_t ra, size_t rb) {
+                   size_t needle_len, size_t ra, size_t rb, bool fold) {
   const size_t m = needle_len;
   if (m == 0 || m > count) return count;
-  if (m == 1) {
+  if (m == 1 && !(fold && needle[0] >= 'A' && needle[0] <= 'Z')) {
     const void* p = std::memchr(hay, needle[0], count);
     return p == nullptr ? count : static_cast<size_t>(static_cast<const unsigned char*>(p) - hay);
   }
   size_t i = 0;
+  const Anchor a(needle[ra], fold), b(needle[rb], fold);
 #if defined(__SSE2__)
   if (kHaveAvx2) {
-    const size_t at = FindBytesAvx2(hay, count, needle, m, ra, rb, i);
+    const size_t at = FindBytesAvx2(hay, count, needle, m, ra, rb, fold, i);
     if (at != count) return at;
   }
-  const __m128i va = _mm_set1_epi8(static_cast<char>(needle[ra]));
-  const __m128i vb = _mm_set1_epi8(static_cast<char>(needle[rb]));
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a.value));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b.value));
+  const __m128i fa = _mm_set1_epi8(static_cast<char>(a.or_mask));
+  const __m128i fb = _mm_set1_epi8(static_cast<char>(b.or_mask));
   for (; i + m - 1 + 16 <= count; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + ra));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + rb));
+    const __m128i x =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + ra)), fa);
+    const __m128i y =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + rb)), fb);
     uint32_t mask = static_cast<uint32_t>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb))));
     while (mask != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      if (std::memcmp(hay + at, needle, m) == 0) return at;
+      if (SameBytes(hay + at, needle, m, fold)) return at;
       mask &= mask - 1;
     }
   }
 #endif
   for (; i + m <= count; ++i) {
-    if (hay[i + ra] == needle[ra] && hay[i + rb] == needle[rb] &&
-        std::memcmp(hay + i, needle, m) == 0) {
+    if (a.Matches(hay[i + ra]) && b.Matches(hay[i + rb]) && SameBytes(hay + i, needle, m, fold)) {
       return i;
     }
   }
@@ -264,23 +299,27 @@ bool TFileMatcher::FindAccepted(const unsigned char* buffer, size_t count,
   const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
   size_t ra = 0, rb = 0;
   RareByteOffsets(needle, ra, rb);
+  // Without case sense the text is compared as if upper-cased, neighbours included.
+  const bool fold = !settings_.CaseSense;
+  auto neighbour = [fold](unsigned char c) -> size_t { return fold ? Fold(c) : c; };
   const TStringSearchType type = settings_.SearchStringType;
   const bool check_start = type == sst_Prefix || type == sst_Word;
   const bool check_end = type == sst_Suffix || type == sst_Word;
   size_t pos = 0;
   while (pos + m <= count) {
-    const size_t off = FindBytesAt(buffer + pos, count - pos, n, m, ra, rb);
+    const size_t off = FindBytesAt(buffer + pos, count - pos, n, m, ra, rb, fold);
     if (off == count - pos) return false;
     const size_t at = pos + off;
     if (type == sst_Normal) return true;
     bool ok = true;
     if (check_start) {
-      ok = at == 0 ? (context.prev_byte < 0 ||
-                      settings_.DelimitersBefore.test(static_cast<size_t>(context.prev_byte)))
-                   : settings_.DelimitersBefore.test(buffer[at - 1]);
+      ok = at == 0 ? (context.prev_byte < 0 || settings_.DelimitersBefore.test(neighbour(
+                                                   static_cast<unsigned char>(context.prev_byte))))
+                   : settings_.DelimitersBefore.test(neighbour(buffer[at - 1]));
     }
     if (ok && check_end) {
-      ok = at + m == count ? context.AtFileEnd() : settings_.DelimitersAfter.test(buffer[at + m]);
+      ok = at + m == count ? context.AtFileEnd()
+                           : settings_.DelimitersAfter.test(neighbour(buffer[at + m]));
     }
     if (ok) return true;
     // The search goes on after the end of the rejected occurrence.
@@ -343,6 +382,7 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
     unsigned char* sb = block;
     size_t len = static_cast<size_t>(got);
     size_t fresh = len;  // bytes of this buffer not yet case-folded
+    const bool with_events = (before != nullptr && *before) || (after != nullptr && *after);
     sb[len] = 0;
     PeekState peek{&reader, buffer.spare()};
     TBufferContext context;
@@ -360,7 +400,9 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
           (*before)(path, cut_[i].c_str(), reinterpret_cast<const char*>(sb), read_count,
                     settings_.CaseSense);
         }
-        if (!settings_.CaseSense && fresh > 0) {
+        // The events show the block upper-cased as it is searched; without them the search
+        // compares case-folded and leaves the bytes as read.
+        if (with_events && !settings_.CaseSense && fresh > 0) {
           UpperCaseAscii(sb + len - fresh, fresh);
           fresh = 0;
         }

@@ -88,8 +88,8 @@ class TFileMatcher {
                          const TAfterBufferScanEvent* after = nullptr) const;
 
   // Searches `count` bytes of `buffer` for `needle` (already prepared: cut and, without case
-  // sense, upper-cased) under the word rule, judging the buffer's edges by `context`. The
-  // buffer must already be upper-cased when case does not matter.
+  // sense, upper-cased) under the word rule, judging the buffer's edges by `context`. Without
+  // case sense the buffer is compared as if upper-cased; it need not be converted.
   bool FindAccepted(const unsigned char* buffer, size_t count, const std::string& needle,
                     const TBufferContext& context) const;
 
@@ -112,11 +112,12 @@ void UpperCaseAscii(unsigned char* data, size_t count);
 
 // Position of the first occurrence of `needle` in `hay`, or `count` when none (also for an
 // empty needle). Candidates are filtered on the needle's two rarest bytes.
+// With `fold`, the needle is upper-case and the text is compared as if upper-cased (a-z only).
 size_t FindBytes(const unsigned char* hay, size_t count, const unsigned char* needle,
-                 size_t needle_len);
+                 size_t needle_len, bool fold = false);
 // The same with the two filter offsets given (ra <= rb < needle_len; any two work).
 size_t FindBytesAt(const unsigned char* hay, size_t count, const unsigned char* needle,
-                   size_t needle_len, size_t ra, size_t rb);
+                   size_t needle_len, size_t ra, size_t rb, bool fold = false);
 // The filter offsets that FindBytes picks for a needle.
 void RareByteOffsets(const std::string& needle, size_t& ra, size_t& rb);
 
