@@ -289,7 +289,8 @@ void TFileScan::Run::RunJob(Job& job, TMatchBuffer& buffer) {
 }
 
 void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
-  const std::string path = *job.dir_path + job.name;
+  // The full path only where it is used: opening without a folder handle, and the events.
+  const std::string path = job.dir && !buffer_events_ ? std::string() : *job.dir_path + job.name;
   const int dir_fd = job.dir ? job.dir->fd : AT_FDCWD;
   const char* name = job.dir ? job.name.c_str() : path.c_str();
   constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;

@@ -372,7 +372,10 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
   try {
     const TSearchType search_type = settings_.SearchType;
     const size_t strings = needles_.size();
-    std::vector<unsigned char> found(strings, 0);
+    // Which strings are found (under st_And), by their place in the list.
+    unsigned char small_found[16] = {};
+    std::vector<unsigned char> large_found(strings > 16 ? strings : 0, 0);
+    unsigned char* const found = strings > 16 ? large_found.data() : small_found;
     size_t outstanding = strings;
 
     unsigned char* const block = buffer.data() + kCarryRoom;
