@@ -1,14 +1,37 @@
+// Program entry: one running TEVRA per user. A later start hands its argument to the running
+// one and ends; the first start resolves its directories, creates the main window and runs.
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <optional>
 
+#include "app/tfm_platform.h"
+#include "core/app_dirs.h"
 #include "core/version.h"
+#include "platform/prompts.h"
+#include "platform/single_instance.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Window captions are exactly the program's own (no application name appended).
   app.setApplicationDisplayName(QString());
-  QMainWindow window;
-  window.setWindowTitle(QString::fromUtf8(tevra::kApplicationTitle));
-  window.resize(622, 458);
+  app.setQuitOnLastWindowClosed(false);
+
+  const QStringList arguments = app.arguments().mid(1);
+  tevra::TSingleInstance instance;
+  std::optional<QString> handed;
+  if (!arguments.isEmpty() && !arguments.first().isEmpty())
+    handed = tevra::HandoffArgument(arguments.first(), QDir::currentPath());
+  if (instance.SendToRunning(handed)) return 0;
+
+  const tevra::TAppDirs dirs = tevra::ResolveAppDirs(tevra::RunningExeDir());
+  instance.Listen();
+  tevra::TQtPrompts prompts;
+  tevra::TFM_PlatForm window(dirs, prompts, arguments);
+  QObject::connect(&instance, &tevra::TSingleInstance::Received, &window,
+                   &tevra::TFM_PlatForm::ReceiveHandoff);
+  QObject::connect(&window, &tevra::TFM_PlatForm::Closed, &app, &QApplication::quit,
+                   Qt::QueuedConnection);
   window.show();
+  window.activateWindow();
   return app.exec();
 }

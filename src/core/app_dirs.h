@@ -16,15 +16,17 @@ struct TAppDirs {
 // Directory of the running executable (from /proc/self/exe), with a trailing "/".
 std::string RunningExeDir();
 
-// Resolves AccessFile and SettingsDir for the given executable directory.
+// Resolves AccessFile and SettingsDir for the given executable directory. When "QXACCESS.INI"
+// does not exist under that name, a file of that name in other capitals is used.
 TAppDirs ResolveAppDirs(const std::string& exe_dir);
 
 // Replaces one placeholder: "%exedriver%" (only when written in lower case; replaced, found
 // without regard to case, by the drive of ExeDir, which is empty here) or else "%exedir%".
 std::string ExpandExeMacros(const std::string& text, const std::string& exe_dir);
 
-// The "LocalRF" rule: 2 puts the file-name part of `result_file` into ExeDir, 3 into TEMP (else
-// TMPDIR, else "/tmp/"), any other value keeps `result_file`.
+// The "LocalRF" rule: 2 puts the file-name part of `result_file` (at most 255 bytes) into
+// ExeDir, 3 into TEMP (else TMPDIR, else "/tmp/"; an empty variable counts as absent), any other
+// value keeps `result_file`.
 std::string PlaceResultFile(const std::string& result_file, long long local_rf,
                             const std::string& exe_dir);
 

@@ -20,7 +20,8 @@ constexpr TColor kClWindow = kSystemColorBase + 5;
 constexpr TColor kClWindowText = kSystemColorBase + 8;
 
 std::string ColorToText(TColor color);
-// A name (ASCII case ignored), a decimal number or "$" and hexadecimal digits; nullopt otherwise.
+// A name (ASCII case ignored), a decimal number (negative ones give their 32-bit two's
+// complement) or "$" and hexadecimal digits; nullopt otherwise and for values beyond 32 bits.
 std::optional<TColor> TextToColor(const std::string& text);
 
 }  // namespace tevra

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -101,24 +102,43 @@ std::string ReplaceFirstText(const std::string& text, const std::string& old_tex
 }
 
 void ReplaceAllText(std::string& text, const std::string& old_text, const std::string& new_text) {
-  if (old_text.empty()) return;
-  // Restarting from the beginning after each replacement finds the same occurrence as resuming
-  // just before the inserted text: nothing earlier matched, so a new occurrence must overlap it.
-  // Border occurrences are looked for only while each replacement shrinks the text, which bounds
-  // the number of steps; otherwise the search goes on after the inserted text.
+  const size_t old_size = old_text.size();
+  if (old_size == 0 || FindNoCase(text, old_text, 0) == std::string::npos) return;
+  // One pass over the text, in time proportional to its length. Occurrences of a fixed-length
+  // text are found in the order of their ends, which is also the order of their starts, so
+  // checking the output's end after every byte finds the same occurrence as searching again from
+  // the beginning. A shrinking replacement is fed back as input: occurrences it forms with the
+  // bytes before it are found too, and the text gets shorter with every step. Any other
+  // replacement is copied through, and no occurrence may begin inside it.
   const bool shrinks =
-      new_text.size() < old_text.size() && FindNoCase(new_text, old_text, 0) == std::string::npos;
-  size_t from = 0;
-  for (;;) {
-    const size_t at = FindNoCase(text, old_text, from);
-    if (at == std::string::npos) return;
-    text.replace(at, old_text.size(), new_text);
-    if (shrinks) {
-      from = at >= old_text.size() - 1 ? at - (old_text.size() - 1) : 0;
+      new_text.size() < old_size && FindNoCase(new_text, old_text, 0) == std::string::npos;
+  const char last = LowerAscii(old_text.back());
+  std::string out;
+  out.reserve(text.size());
+  std::string pending;  // replacement bytes still to be fed, last byte first
+  size_t barrier = 0;   // no occurrence may begin before this output position
+  size_t next = 0;
+  while (next < text.size() || !pending.empty()) {
+    if (!pending.empty()) {
+      out.push_back(pending.back());
+      pending.pop_back();
     } else {
-      from = at + new_text.size();
+      out.push_back(text[next++]);
+    }
+    if (LowerAscii(out.back()) != last || out.size() < barrier + old_size) continue;
+    const size_t at = out.size() - old_size;
+    size_t k = 0;
+    while (k < old_size && LowerAscii(out[at + k]) == LowerAscii(old_text[k])) ++k;
+    if (k < old_size) continue;
+    out.resize(at);
+    if (shrinks) {
+      pending.append(new_text.rbegin(), new_text.rend());
+    } else {
+      out += new_text;
+      barrier = out.size();
     }
   }
+  text = std::move(out);
 }
 
 std::string AddBackslash(const std::string& path) {

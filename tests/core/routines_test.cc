@@ -88,6 +88,8 @@ TEST(ReplaceTextTest, AllOccurrencesIncludingOnesFormedByAReplacement) {
       // Removing the inner occurrence forms a new one, which goes too.
       {"<<BR>BR>", "<BR>", "", ""},
       {"<<P>P>x", "<P>", " ", "< P>x"},
+      {"aaabb", "AAB", "a", "a"},
+      {"xaabby", "ab", "", "xy"},
       // New text holding the old one: each occurrence replaced once, and the call ends.
       {"aXa", "a", "aa", "aaXaa"},
       {"abAB", "ab", "xabx", "xabxxabx"},

@@ -89,6 +89,9 @@ class TFrameViewer : public QWidget {
   std::function<void(const QString& target, const QString& url)> OnHotSpotTargetCovered;
   std::function<void()> OnHistoryChange;
   std::function<void(bool processing)> OnProcessing;
+  // A link the view follows itself names no existing file: "Can't locate file: <path>". The
+  // view keeps its document; the window shows the text as an error.
+  std::function<void(const QString& text)> OnError;
 
  private:
   struct TImpl;

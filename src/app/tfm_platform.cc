@@ -1,0 +1,1093 @@
+#include "app/tfm_platform.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "app/tfm_splash.h"
+#include "browser/ui/frame_viewer.h"
+#include "browser/ui/history_controller.h"
+#include "browser/ui/html_viewer.h"
+#include "browser/ui/link_controller.h"
+#include "core/color_text.h"
+#include "core/ini_file.h"
+#include "core/routines.h"
+#include "core/version.h"
+#include "platform/color_map.h"
+#include "platform/process.h"
+#include "platform/prompts.h"
+#include "platform/sound.h"
+#include "search/file_scan.h"
+#include "search/ui/search_controller.h"
+#include "search/ui/search_page.h"
+
+namespace tevra {
+
+namespace {
+
+constexpr int kDesignedLeft = 137;
+constexpr int kDesignedTop = 110;
+constexpr int kDesignedWidth = 622;
+constexpr int kDesignedHeight = 458;
+
+// Positions and sizes beyond what a window system can hold are cut to it.
+int ClampCoordinate(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, -30000, 30000));
+}
+int ClampExtent(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, 1, 30000));
+}
+int ClampInt(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+template <typename W>
+W* Named(W* object, const char* name) {
+  object->setObjectName(QString::fromLatin1(name));
+  return object;
+}
+
+std::string Std(const QString& s) {
+  return s.toStdString();
+}
+QString Qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// The file itself, else a name that differs only in ASCII case in the same directory.
+QString ExistingFile(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isFile()) return path;
+  const QDir dir = info.dir();
+  if (!dir.exists()) return QString();
+  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(name);
+  }
+  return QString();
+}
+
+// Whether an item is enabled as the program set it. Qt reports every hidden action as
+// disabled, so a hidden item is asked while it is shown for a moment (nothing is painted or
+// dispatched in between).
+bool EnabledAsSet(QAction* item) {
+  if (item->isVisible()) return item->isEnabled();
+  const QSignalBlocker quiet(item);
+  item->setVisible(true);
+  const bool enabled = item->isEnabled();
+  item->setVisible(false);
+  return enabled;
+}
+
+bool IsStandardChooser(const QObject* o) {
+  return o->inherits("QFileDialog") || o->inherits("QColorDialog") || o->inherits("QFontDialog") ||
+         o->inherits("QAbstractPrintDialog") || o->inherits("QPageSetupDialog") ||
+         o->inherits("QPrintPreviewDialog");
+}
+
+}  // namespace
+
+TFM_PlatForm::TFM_PlatForm(const TAppDirs& dirs, TPrompts& prompts, const QStringList& arguments,
+                           QWidget* parent)
+    : QMainWindow(parent),
+      dirs_(dirs),
+      prompts_(prompts),
+      arguments_(arguments),
+      app_title_(QString::fromUtf8(kApplicationTitle)) {
+  setObjectName(QStringLiteral("TFM_PlatForm"));
+  RunModal = [](QDialog& dialog) { return dialog.exec(); };
+  move(kDesignedLeft, kDesignedTop);
+  resize(kDesignedWidth, kDesignedHeight);
+
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  BuildToolBar();
+  column->addWidget(PA_ToolBar);
+  NB_MAIN = Named(new QTabWidget(central), "NB_MAIN");
+  NB_MAIN->tabBar()->hide();
+  NB_MAIN->setDocumentMode(true);
+  BuildBrowserPage();
+  SearchPage = new TSearchPage(NB_MAIN);
+  NB_MAIN->addTab(BrowserPage, QStringLiteral("Browser"));
+  NB_MAIN->addTab(SearchPage, QStringLiteral("TEVS"));
+  column->addWidget(NB_MAIN, 1);
+  setCentralWidget(central);
+
+  BuildMenus();
+  BuildPopupMenu();
+
+  Timer1 = Named(new QTimer(this), "Timer1");
+  Timer1->setInterval(5000);
+  connect(Timer1, &QTimer::timeout, this, [this] {
+    if (Hooks.Timer1Timer) Guarded(Hooks.Timer1Timer);
+  });
+
+  connect(NB_MAIN, &QTabWidget::currentChanged, this, &TFM_PlatForm::NB_MAINPageChanged);
+  connect(BT_Search, &QToolButton::clicked, this, &TFM_PlatForm::BT_SearchClick);
+  connect(BT_EXIT, &QToolButton::clicked, this, &TFM_PlatForm::BT_EXITClick);
+  connect(BT_Index, &QPushButton::clicked, this,
+          [this] { RunCommandWord(QStringLiteral("TEVRA RESULTS")); });
+  connect(ED_Location, &QLineEdit::returnPressed, this, [this] {
+    if (!Hooks.OpenLocation) OpenLocation(ED_Location->text());
+  });
+
+  browser_widgets_.HTMLViewer1 = HTMLViewer1;
+  browser_widgets_.ED_Location = ED_Location;
+  browser_widgets_.EDIT_Clipboard = EDIT_Clipboard;
+  browser_widgets_.NB_MAIN = NB_MAIN;
+  browser_widgets_.BT_Prev = BT_Prev;
+  browser_widgets_.BT_Next = BT_Next;
+  browser_widgets_.BT_ReLoad = BT_ReLoad;
+  browser_widgets_.BT_Search = BT_Search;
+  browser_widgets_.MNU_Back = MNU_Back;
+  browser_widgets_.MNU_Forward = MNU_Forward;
+  browser_widgets_.POP_Back = POP_Back;
+  browser_widgets_.POP_Forward = POP_Forward;
+  browser_widgets_.POP_CopyLink = POP_CopyLink;
+  browser_widgets_.Copy2 = Copy2;
+  browser_widgets_.PopupMenu1 = PopupMenu1;
+  browser_widgets_.HistoryMenuItem = HistoryMenuItem->menuAction();
+  browser_widgets_.MNU_MenuBar = MNU_MenuBar;
+  browser_widgets_.MNU_ImgCache = MNU_ImgCache;
+  browser_widgets_.MNU_DisplayImg = MNU_DisplayImg;
+
+  CreateControllers();
+  FormCreate();
+  ED_Location->setFocus();
+}
+
+TFM_PlatForm::~TFM_PlatForm() {
+  qApp->removeEventFilter(this);
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->disconnect(this);
+  disconnect(qApp, nullptr, this, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building the window
+
+QIcon TFM_PlatForm::ToolIcon(const char* theme_name, const char* file_base,
+                             int standard_pixmap) const {
+  QIcon icon = QIcon::fromTheme(QString::fromLatin1(theme_name));
+  if (!icon.isNull()) return icon;
+  const QString base = Qs(dirs_.ExeDir) + QStringLiteral("icons/") + QString::fromLatin1(file_base);
+  for (const char* ext : {".png", ".svg", ".PNG", ".gif", ".ico"}) {
+    const QString file = base + QString::fromLatin1(ext);
+    if (QFileInfo::exists(file)) return QIcon(file);
+  }
+  return style()->standardIcon(static_cast<QStyle::StandardPixmap>(standard_pixmap));
+}
+
+void TFM_PlatForm::BuildToolBar() {
+  PA_ToolBar = Named(new QFrame(this), "PA_ToolBar");
+  PA_ToolBar->setFrameShape(QFrame::StyledPanel);
+  PA_ToolBar->setFrameShadow(QFrame::Raised);
+  PA_ToolBar->setFixedHeight(50);
+  // Captions such as "Refresh" fit the designed 45-pixel buttons in a small font.
+  QFont small = PA_ToolBar->font();
+  small.setPixelSize(11);
+  PA_ToolBar->setFont(small);
+  struct TSpec {
+    QToolButton** button;
+    const char* name;
+    int left, width;
+    const char* caption;
+    const char* hint;
+    const char* theme;
+    const char* file;
+    QStyle::StandardPixmap fallback;
+  };
+  const TSpec specs[] = {
+      {&BT_Prev, "BT_Prev", 6, 45, "Back", "Previous Document", "go-previous", "back",
+       QStyle::SP_ArrowBack},
+      {&BT_Next, "BT_Next", 52, 45, "Next", "Next Document", "go-next", "next",
+       QStyle::SP_ArrowForward},
+      {&BT_Home, "BT_Home", 98, 45, "Home", "Go to Home Page", "go-home", "home",
+       QStyle::SP_DirHomeIcon},
+      {&BT_ReLoad, "BT_ReLoad", 168, 45, "Refresh", "Refresh current document", "view-refresh",
+       "refresh", QStyle::SP_BrowserReload},
+      {&BT_Open, "BT_Open", 216, 45, "Open", "Load HTML File", "document-open", "open",
+       QStyle::SP_DialogOpenButton},
+      {&BT_Print, "BT_Print", 264, 45, "Print", "Print the current document", "document-print",
+       "print", QStyle::SP_FileDialogDetailedView},
+      {&BT_Search, "BT_Search", 320, 89, "Search Screen", "Toggle Search/Browser", "system-search",
+       "search", QStyle::SP_FileDialogContentsView},
+      {&BT_Edit, "BT_Edit", 414, 50, "",
+       "Tool Button. You may setup this button to launch your favourite editor/browser, by goto "
+       "Options - Helper Applications",
+       "accessories-text-editor", "tool", QStyle::SP_FileIcon},
+      {&BT_EXIT, "BT_EXIT", 464, 50, "Exit", "Exit Program", "application-exit", "exit",
+       QStyle::SP_DialogCloseButton},
+  };
+  for (const TSpec& s : specs) {
+    auto* b = Named(new QToolButton(PA_ToolBar), s.name);
+    b->setGeometry(s.left, 5, s.width, 40);
+    b->setText(QString::fromLatin1(s.caption));
+    b->setToolTip(QString::fromLatin1(s.hint));
+    b->setIcon(ToolIcon(s.theme, s.file, s.fallback));
+    b->setIconSize(QSize(20, 20));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
+    *s.button = b;
+  }
+  BT_Edit->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  BT_Edit->setIconSize(QSize(32, 32));
+  BT_Prev->setEnabled(false);
+  BT_Next->setEnabled(false);
+  BT_Open->hide();
+  BT_Print->hide();
+  BT_Edit->hide();
+}
+
+void TFM_PlatForm::BuildBrowserPage() {
+  BrowserPage = new QWidget(NB_MAIN);
+  BrowserPage->setObjectName(QStringLiteral("Browser"));
+  auto* column = new QVBoxLayout(BrowserPage);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  PA_Location = Named(new QFrame(BrowserPage), "PA_Location");
+  PA_Location->setFrameShape(QFrame::StyledPanel);
+  PA_Location->setFrameShadow(QFrame::Raised);
+  PA_Location->setFixedHeight(31);
+  LB_Location = Named(new QLabel(QStringLiteral("&Location"), PA_Location), "LB_Location");
+  LB_Location->setGeometry(8, 4, 54, 22);
+  ED_Location = Named(new QLineEdit(PA_Location), "ED_Location");
+  ED_Location->setGeometry(64, 4, 482, 22);
+  LB_Location->setBuddy(ED_Location);
+  column->addWidget(PA_Location);
+
+  PA_DIRBTN = Named(new QFrame(BrowserPage), "PA_DIRBTN");
+  PA_DIRBTN->setFrameShape(QFrame::StyledPanel);
+  PA_DIRBTN->setFrameShadow(QFrame::Raised);
+  PA_DIRBTN->setFixedHeight(32);
+  BT_CfgDirBtn = Named(new QToolButton(PA_DIRBTN), "BT_CfgDirBtn");
+  BT_CfgDirBtn->setToolTip(QStringLiteral("Config Directory Bar"));
+  BT_CfgDirBtn->setIcon(ToolIcon("configure", "config", QStyle::SP_FileDialogListView));
+  BT_CfgDirBtn->setAutoRaise(true);
+  BT_CfgDirBtn->setFocusPolicy(Qt::NoFocus);
+  BT_CfgDirBtn->setGeometry(5, 3, 25, 25);
+  EDIT_Clipboard = Named(new QLineEdit(PA_DIRBTN), "EDIT_Clipboard");
+  EDIT_Clipboard->hide();
+  column->addWidget(PA_DIRBTN);
+
+  HTMLViewer1 = Named(new TFrameViewer(BrowserPage), "HTMLViewer1");
+  column->addWidget(HTMLViewer1, 1);
+
+  PA_URL = Named(new QLabel(BrowserPage), "PA_URL");
+  PA_URL->setFrameShape(QFrame::StyledPanel);
+  PA_URL->setFrameShadow(QFrame::Sunken);
+  PA_URL->setFixedHeight(22);
+  PA_URL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  PA_URL->setIndent(4);
+  PA_URL->setTextFormat(Qt::PlainText);
+  PA_URL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  BT_Index = Named(new QPushButton(QStringLiteral("Search Results"), PA_URL), "BT_Index");
+  BT_Index->setToolTip(QStringLiteral("Redisplay last search results"));
+  BT_FindText = Named(new QPushButton(QStringLiteral("Find Text"), PA_URL), "BT_FindText");
+  BT_FindText->setToolTip(QStringLiteral("Find text within current document"));
+  BT_FindNext = Named(new QPushButton(QStringLiteral("Find Next"), PA_URL), "BT_FindNext");
+  BT_FindNext->setToolTip(QStringLiteral("Find text within current document"));
+  // Designed places for the designed width; every resize places them again.
+  BT_Index->setGeometry(335, 1, 120, 20);
+  BT_FindText->setGeometry(457, 1, 81, 20);
+  BT_FindNext->setGeometry(538, 1, 81, 20);
+  for (QPushButton* b : {BT_Index, BT_FindText, BT_FindNext}) b->setFocusPolicy(Qt::TabFocus);
+  column->addWidget(PA_URL);
+}
+
+QMenu* TFM_PlatForm::AddMenu(const char* name, const QString& caption) {
+  QMenu* menu = Named(menuBar()->addMenu(caption), name);
+  Named(menu->menuAction(), name);
+  return menu;
+}
+
+void TFM_PlatForm::AttachShortcut(QAction* item, const QKeySequence& shortcut) {
+  // The item shows its key; a twin on the window carries it, so that it also acts while the
+  // item or its menu (or the whole menu bar) is hidden, as long as the item is enabled.
+  item->setShortcut(shortcut);
+  item->setShortcutContext(Qt::WidgetShortcut);
+  auto* key = new QAction(this);
+  key->setObjectName(item->objectName() + QStringLiteral("_Key"));
+  key->setShortcut(shortcut);
+  key->setShortcutContext(Qt::WindowShortcut);
+  addAction(key);
+  connect(item, &QAction::changed, key, [item, key] { key->setShortcut(item->shortcut()); });
+  connect(key, &QAction::triggered, item, [item] {
+    if (EnabledAsSet(item)) item->trigger();
+  });
+}
+
+QAction* TFM_PlatForm::AddItem(QMenu* menu, const char* name, const QString& caption,
+                               const QKeySequence& shortcut, bool checkable) {
+  auto* item = Named(new QAction(caption, this), name);
+  item->setCheckable(checkable);
+  menu->addAction(item);
+  if (!shortcut.isEmpty()) AttachShortcut(item, shortcut);
+  return item;
+}
+
+QAction* TFM_PlatForm::AddSeparator(QMenu* menu, const char* name) {
+  QAction* bar = menu->addSeparator();
+  bar->setObjectName(QString::fromLatin1(name));
+  return bar;
+}
+
+void TFM_PlatForm::BuildMenus() {
+  menuBar()->setObjectName(QStringLiteral("MainMenu"));
+
+  MNU_File = AddMenu("MNU_File", QStringLiteral("&File"));
+  MNU_Open = AddItem(MNU_File, "MNU_Open", QStringLiteral("&Open File"), QKeySequence(Qt::Key_F2));
+  MNU_SAVE = AddItem(MNU_File, "MNU_SAVE", QStringLiteral("&Save As"));
+  Refresh1 = AddItem(MNU_File, "Refresh1", QStringLiteral("&Refresh File"),
+                     QKeySequence(Qt::CTRL | Qt::Key_R));
+  GoHome1 =
+      AddItem(MNU_File, "GoHome1", QStringLiteral("&Go Home"), QKeySequence(Qt::CTRL | Qt::Key_H));
+  MNU_ExportASCII = AddItem(MNU_File, "MNU_ExportASCII", QStringLiteral("&Export as plain text"));
+  MNU_CloseFile = AddItem(MNU_File, "MNU_CloseFile", QStringLiteral("&Close File"));
+  N3 = AddSeparator(MNU_File, "N3");
+  MNU_Print =
+      AddItem(MNU_File, "MNU_Print", QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+  MNU_PrintSetup = AddItem(MNU_File, "MNU_PrintSetup", QStringLiteral("Printer &Setup"));
+  BAR_Print = AddSeparator(MNU_File, "BAR_Print");
+  MNU_Exit = AddItem(MNU_File, "MNU_Exit", QStringLiteral("E&xit"));
+  for (QAction* a :
+       {MNU_Open, MNU_SAVE, MNU_ExportASCII, MNU_CloseFile, MNU_Print, MNU_PrintSetup, BAR_Print})
+    a->setVisible(false);
+
+  MNU_Find = AddMenu("MNU_Find", QStringLiteral("&Search"));
+  MNU_SrhToggle = AddItem(MNU_Find, "MNU_SrhToggle", QStringLiteral("Toggle Browse/Search Screen"));
+  MNU_SrhToggle->setVisible(false);
+  MNU_FindF2 = AddItem(MNU_Find, "MNU_FindF2", QStringLiteral("&Find Keyword within document"),
+                       QKeySequence(Qt::CTRL | Qt::Key_F));
+  FindAgain1 =
+      AddItem(MNU_Find, "FindAgain1", QStringLiteral("&Find Again"), QKeySequence(Qt::Key_F3));
+  Copy1 = AddItem(MNU_Find, "Copy1", QStringLiteral("&Copy to clipboard"),
+                  QKeySequence(Qt::CTRL | Qt::Key_C));
+  SelectAll1 = AddItem(MNU_Find, "SelectAll1", QStringLiteral("Select All"),
+                       QKeySequence(Qt::CTRL | Qt::Key_A));
+  MNU_Back =
+      AddItem(MNU_Find, "MNU_Back", QStringLiteral("Back"), QKeySequence(Qt::ALT | Qt::Key_Left));
+  MNU_Forward = AddItem(MNU_Find, "MNU_Forward", QStringLiteral("Forward"),
+                        QKeySequence(Qt::ALT | Qt::Key_Right));
+  MNU_Back->setVisible(false);
+  MNU_Forward->setVisible(false);
+
+  MNU_BookMark = AddMenu("MNU_BookMark", QStringLiteral("&Bookmark"));
+  AddBookmark1 = AddItem(MNU_BookMark, "AddBookmark1", QStringLiteral("&Add Bookmark"));
+  BookmarkManager1 = AddItem(MNU_BookMark, "BookmarkManager1", QStringLiteral("&Bookmark Manager"));
+  MNU_BMBAR = AddSeparator(MNU_BookMark, "MNU_BMBAR");
+  MNU_BMBAR->setVisible(false);
+  MNU_BookMark->menuAction()->setVisible(false);
+
+  MNU_Option = AddMenu("MNU_Option", QStringLiteral("&Options"));
+  MNU_Home = AddItem(MNU_Option, "MNU_Home", QStringLiteral("&Home Page"));
+  MNU_PATHLIST = AddItem(MNU_Option, "MNU_PATHLIST", QStringLiteral("&Path List"));
+  Fonts = AddItem(MNU_Option, "Fonts", QStringLiteral("&Viewer Preference"));
+  MNU_Helper = AddItem(MNU_Option, "MNU_Helper", QStringLiteral("&Helper Applications"));
+  MNU_SrhDef = AddItem(MNU_Option, "MNU_SrhDef", QStringLiteral("&Search Engine Preferences"));
+  N4 = AddSeparator(MNU_Option, "N4");
+  MNU_MenuBar = AddItem(MNU_Option, "MNU_MenuBar", QStringLiteral("Show &Menu Options"),
+                        QKeySequence(Qt::CTRL | Qt::Key_M), true);
+  MNU_ViewToolBar = AddItem(MNU_Option, "MNU_ViewToolBar", QStringLiteral("Show &Tool Bar"),
+                            QKeySequence(Qt::CTRL | Qt::Key_T), true);
+  MNU_ShowLocation = AddItem(MNU_Option, "MNU_ShowLocation", QStringLiteral("Show &Location"),
+                             QKeySequence(Qt::CTRL | Qt::Key_L), true);
+  MNU_DirBtn = AddItem(MNU_Option, "MNU_DirBtn", QStringLiteral("Show &Directory Buttons"),
+                       QKeySequence(Qt::CTRL | Qt::Key_D), true);
+  MNU_ShowURL =
+      AddItem(MNU_Option, "MNU_ShowURL", QStringLiteral("Show Status &Bar"), QKeySequence(), true);
+  N1 = AddSeparator(MNU_Option, "N1");
+  MNU_DisplayImg =
+      AddItem(MNU_Option, "MNU_DisplayImg", QStringLiteral("Display Images"), QKeySequence(), true);
+  MNU_ImgCache = AddItem(MNU_Option, "MNU_ImgCache", QStringLiteral("Enable Image Cache"),
+                         QKeySequence(), true);
+  MNU_AutoRefresh = AddItem(MNU_Option, "MNU_AutoRefresh", QStringLiteral("&Auto Refresh Window"),
+                            QKeySequence(), true);
+  N5 = AddSeparator(MNU_Option, "N5");
+  MNU_AutoSave = AddItem(MNU_Option, "MNU_AutoSave", QStringLiteral("Auto save options at exit"),
+                         QKeySequence(), true);
+  MNU_SaveOpt = AddItem(MNU_Option, "MNU_SaveOpt", QStringLiteral("&Save Options"),
+                        QKeySequence(Qt::CTRL | Qt::Key_O));
+  for (QAction* a : {MNU_MenuBar, MNU_ViewToolBar, MNU_ShowLocation, MNU_DirBtn, MNU_ShowURL,
+                     MNU_DisplayImg, MNU_ImgCache, MNU_AutoSave})
+    a->setChecked(true);
+  MNU_PATHLIST->setVisible(false);
+  MNU_Helper->setVisible(false);
+  MNU_SrhDef->setVisible(false);
+  MNU_Option->menuAction()->setVisible(false);
+
+  HistoryMenuItem = AddMenu("HistoryMenuItem", QStringLiteral("&History"));
+  About1 = AddMenu("About1", QStringLiteral("&About"));
+  AboutRoamKit1 = AddItem(About1, "AboutRoamKit1", QStringLiteral("&About..."));
+
+  connect(MNU_Exit, &QAction::triggered, this, &TFM_PlatForm::BT_EXITClick);
+  connect(MNU_SrhToggle, &QAction::triggered, this, &TFM_PlatForm::BT_SearchClick);
+  for (QAction* a :
+       {MNU_ViewToolBar, MNU_ShowLocation, MNU_DirBtn, MNU_ShowURL, MNU_AutoRefresh, MNU_AutoSave})
+    connect(a, &QAction::triggered, this, &TFM_PlatForm::MNU_ShowDirClick);
+  connect(MNU_MenuBar, &QAction::triggered, this, &TFM_PlatForm::MNU_MenuBarClick);
+  connect(MNU_SaveOpt, &QAction::triggered, this,
+          [this] { Guarded([this] { MNU_SaveOptClick(); }); });
+  connect(AboutRoamKit1, &QAction::triggered, this, &TFM_PlatForm::AboutRoamKit1Click);
+}
+
+void TFM_PlatForm::BuildPopupMenu() {
+  PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
+  auto popup_item = [this](const char* name, const QString& caption, const QKeySequence& key) {
+    auto* item = Named(new QAction(caption, this), name);
+    if (!key.isEmpty()) {
+      // Shown only; the same keys of the main menu's Back and Forward act on the window.
+      item->setShortcut(key);
+      item->setShortcutContext(Qt::WidgetShortcut);
+    }
+    PopupMenu1->addAction(item);
+    return item;
+  };
+  POP_Back = popup_item("POP_Back", QStringLiteral("&Back"), QKeySequence(Qt::ALT | Qt::Key_Left));
+  POP_Forward =
+      popup_item("POP_Forward", QStringLiteral("&Forward"), QKeySequence(Qt::ALT | Qt::Key_Right));
+  Copy2 = popup_item("Copy2", QStringLiteral("&Copy selected text to clipboard"), QKeySequence());
+  POP_CopyLink = popup_item("POP_CopyLink", QStringLiteral("Copy &Link Location to clipboard"),
+                            QKeySequence());
+  POP_CopyLink->setVisible(false);
+}
+
+// Controllers of the subsystems are created here, before the window reads its settings, and
+// set the hooks they provide.
+void TFM_PlatForm::CreateControllers() {
+  launcher_ = std::make_unique<TSystemLauncher>();
+  sound_player_ = std::make_unique<TQtSoundPlayer>();
+  links_ = new TLinkController(*this, browser_widgets_, *launcher_, *sound_player_, this);
+  links_->Bind();
+  // Back and Next into another folder refresh through the location commands' Refresh.
+  history_ = new THistoryController(
+      *this, browser_widgets_,
+      [this] {
+        if (Hooks.Refresh) Hooks.Refresh();
+      },
+      this);
+  history_->Bind();
+  Hooks.Back = [this] { history_->POP_BackClick(BT_Prev); };
+  Hooks.Next = [this] { history_->POP_BackClick(BT_Next); };
+  Hooks.HistoryClick = [this](int tag) { history_->HistoryClick(tag); };
+  FileScan1 = std::make_unique<TFileScan>();
+  SearchController =
+      std::make_unique<TSearchController>(*this, *SearchPage, *FileScan1, SearchSettings,
+                                          ResultFile, ResultLines, StopFlag, ED_Location);
+  Hooks.SearchResults = [this] { SearchController->BT_IndexClick(); };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void TFM_PlatForm::FormCreate() {
+  ready_ = false;
+  setWindowTitle(app_title_);
+
+  MNU_SrhToggle->setVisible(true);
+  AttachShortcut(MNU_SrhToggle, QKeySequence(Qt::Key_F1));
+  BT_Search->show();
+  BT_Index->show();
+
+  qApp->installEventFilter(this);  // AppMessage
+  OpenDialogDir = Qs(dirs_.ExeDir);
+  HTMLViewer1->SetHistoryMaxCount(10);
+
+  // Whatever part of the settings cannot be read keeps its designed state.
+  Guarded([this] { ReadINISettings(); });
+
+  for (int i = 0; i < 10; ++i) {
+    auto* item = new QAction(HistoryMenuItem);
+    item->setObjectName(QStringLiteral("HistoryItem%1").arg(i));
+    item->setData(i);
+    item->setVisible(false);
+    HistoryMenuItem->addAction(item);
+    connect(item, &QAction::triggered, this, [this, i] {
+      if (Hooks.HistoryClick) Guarded([this, i] { Hooks.HistoryClick(i); });
+    });
+    HistoryItems[static_cast<size_t>(i)] = item;
+  }
+  browser_widgets_.HistoryItems = HistoryItems;
+
+  if (Hooks.ReadDirButtons) Guarded(Hooks.ReadDirButtons);
+  for (int i = 0; i < 10; ++i) {
+    auto* b = new QToolButton(PA_DIRBTN);
+    b->setObjectName(QStringLiteral("DirButton%1").arg(i));
+    b->setGeometry(5 + 95 * i, 3, 95, 25);
+    b->setProperty("tag", i);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setVisible(false);  // a button shows once it has a caption
+    connect(b, &QToolButton::clicked, this, [this, i] {
+      if (Hooks.DirButtonClick) Guarded([this, i] { Hooks.DirButtonClick(i); });
+    });
+    DirButtons[static_cast<size_t>(i)] = b;
+  }
+  if (Hooks.ArrangeDirButtons) Guarded(Hooks.ArrangeDirButtons);
+
+  ResultLines.clear();
+  SearchPage->IMG_TEVSICON->setPixmap(
+      ToolIcon("system-search", "search", QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+  if (const QPixmap pixmap = SearchPage->IMG_TEVSICON->pixmap(); !pixmap.isNull())
+    setWindowIcon(QIcon(pixmap));
+  SearchPage->CB_SearchType->setCurrentIndex(0);
+  ready_ = true;
+}
+
+void TFM_PlatForm::ReadINISettings() {
+  features_.NoExit = false;
+  const TIniFile ini(dirs_.SettingsFile());
+  long long win_state = 0;
+  if (!ini.Exists()) {
+    resize(kDesignedWidth, kDesignedHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      move(area.center() - QPoint(kDesignedWidth / 2, kDesignedHeight / 2));
+    }
+  } else {
+    // Window.
+    const std::string title = ini.ReadString("Windows", "RTitle", "");
+    if (IsSet(title)) {
+      app_title_ = Qs(title);
+      setWindowTitle(app_title_);
+    }
+    win_state = ini.ReadInteger("Windows", "WinState", 0);
+    if (win_state == 0) {
+      const int top = ClampCoordinate(ini.ReadInteger("Windows", "Top", y()));
+      const int left = ClampCoordinate(ini.ReadInteger("Windows", "Left", x()));
+      const int height = ClampExtent(ini.ReadInteger("Windows", "Height", this->height()));
+      const int width = ClampExtent(ini.ReadInteger("Windows", "Width", this->width()));
+      move(left, top);
+      resize(width, height);
+    }
+
+    // Bars.
+    MNU_ViewToolBar->setChecked(ini.ReadBool("Windows", "Toolbar", true));
+    MNU_ShowLocation->setChecked(ini.ReadBool("Windows", "Location", true));
+    MNU_DirBtn->setChecked(ini.ReadBool("Windows", "DirButton", true));
+    MNU_ShowURL->setChecked(ini.ReadBool("Windows", "StatusBar", true));
+    PA_ToolBar->setVisible(MNU_ViewToolBar->isChecked());
+    PA_Location->setVisible(MNU_ShowLocation->isChecked());
+    PA_DIRBTN->setVisible(MNU_DirBtn->isChecked());
+    PA_URL->setVisible(MNU_ShowURL->isChecked());
+
+    MNU_AutoSave->setChecked(ini.ReadBool("Windows", "AutoSave", true));
+    MNU_ImgCache->setChecked(ini.ReadBool("HTMLViewer1", "ImgCache", true));
+    MNU_DisplayImg->setChecked(ini.ReadBool("HTMLViewer1", "DisplayImg", true));
+    MNU_AutoRefresh->setChecked(ini.ReadBool("HTMLViewer1", "AutoRefresh", false));
+    HTMLViewer1->SetViewImages(MNU_DisplayImg->isChecked());
+    HTMLViewer1->SetImageCacheCount(MNU_ImgCache->isChecked() ? 5 : 0);
+
+    MNU_MenuBar->setChecked(ini.ReadBool("Windows", "MENUBAR", true));
+    if (!MNU_MenuBar->isChecked()) {
+      for (QAction* menu : menuBar()->actions()) menu->setVisible(false);
+    }
+
+    // Start-up.
+    StartUp.LoadHome = ini.ReadBool("StartUp", "LoadHome", false);
+    StartUp.ShowTEVS = ini.ReadBool("StartUp", "ShowTEVS", false);
+    StartUp.HomePage = ini.ReadString("StartUp", "HomePage", "");
+    StartUp.GoBack = ini.ReadBool("StartUp", "GoBack", false);
+    StartUp.BookmarkFile =
+        ini.ReadString("StartUp", "Bookmark", dirs_.SettingsDir + "BOOKMARK.TXT");
+    Timer1->setInterval(ClampInt(ini.ReadInteger("StartUp", "IdleSec", 5) * 1000));
+
+    // Document view.
+    HTMLViewer1->SetDefFontName(
+        Qs(ini.ReadString("HTMLViewer1", "FontName", Std(HTMLViewer1->DefFontName()))));
+    HTMLViewer1->SetDefPreFontName(
+        Qs(ini.ReadString("HTMLViewer1", "PreFontName", Std(HTMLViewer1->DefPreFontName()))));
+    // A value that is set but is no colour leaves the view's colour as it is.
+    auto read_color = [&ini](const char* key) -> std::optional<QColor> {
+      const std::string text = ini.ReadString("HTMLViewer1", key, "");
+      if (!IsSet(text)) return std::nullopt;
+      const std::optional<TColor> color = TextToColor(text);
+      if (!color) return std::nullopt;
+      const QColor q = QColorFromTColor(*color);
+      if (!q.isValid()) return std::nullopt;
+      return q;
+    };
+    if (auto c = read_color("FontColor")) HTMLViewer1->SetDefFontColor(*c);
+    const long long size = ini.ReadInteger("HTMLViewer1", "FontSize", HTMLViewer1->DefFontSize());
+    if (size > 0) HTMLViewer1->SetDefFontSize(static_cast<int>(std::min<long long>(size, 1000)));
+    if (auto c = read_color("LinkColor")) HTMLViewer1->SetDefHotSpotColor(*c);
+    if (auto c = read_color("Background")) HTMLViewer1->SetDefBackground(*c);
+    if (Hooks.ApplyViewerColors) Guarded(Hooks.ApplyViewerColors);
+
+    // Search page.
+    SearchSettings = ReadSearchSettings(ini, dirs_.ExeDir);
+    ResultFile = PlaceResultFile(SearchSettings.Result_File, SearchSettings.LocalRF, dirs_.ExeDir);
+    SearchPage->CHK_Convert->setChecked(ini.ReadBool("TEVRA", "ConvertSymbol", true));
+    SearchPage->CHK_Summary->setChecked(ini.ReadBool("TEVRA", "GetSummary", true));
+    SearchPage->FileSizeComp1->setCurrentIndex(ClampInt(ini.ReadInteger("TEVRA", "FSComp", 4)));
+    SearchPage->FileSizeLimit->setValue(ClampInt(ini.ReadInteger("TEVRA", "FSize", 32000)));
+    SearchPage->FileAgeComp1->setCurrentIndex(ClampInt(ini.ReadInteger("TEVRA", "FGComp", 0)));
+    SearchPage->FileAgeLimit->setValue(ClampInt(ini.ReadInteger("TEVRA", "FGDays", 0)));
+
+    if (Hooks.FillPathCombo) Guarded(Hooks.FillPathCombo);
+    SearchPage->ApplySearchSettings(SearchSettings);
+  }
+
+  const TIniFile access(dirs_.AccessFile);
+  if (access.Exists()) {
+    const TAdvanceSwitches sw = ReadAdvanceSwitches(access);
+    TFeatureState st;
+    st.MNU_Option = MNU_Option->menuAction()->isVisible();
+    st.MNU_BookMark = MNU_BookMark->menuAction()->isVisible();
+    st.MNU_Print = MNU_Print->isVisible();
+    st.MNU_Print_Enabled = MNU_Print->isEnabled();
+    st.MNU_PrintSetup = MNU_PrintSetup->isVisible();
+    st.BAR_Print = BAR_Print->isVisible();
+    st.BT_Print = !BT_Print->isHidden();
+    st.MNU_Open = MNU_Open->isVisible();
+    st.BT_Open = !BT_Open->isHidden();
+    st.MNU_CloseFile = MNU_CloseFile->isVisible();
+    st.MNU_SAVE = MNU_SAVE->isVisible();
+    st.MNU_ExportASCII = MNU_ExportASCII->isVisible();
+    st.MNU_Helper = MNU_Helper->isVisible();
+    st.BT_Edit = !BT_Edit->isHidden();
+    st.BT_CfgDirBtn = !BT_CfgDirBtn->isHidden();
+    st.MNU_Home = MNU_Home->isVisible();
+    st.MNU_SrhDef = MNU_SrhDef->isVisible();
+    st.MNU_PATHLIST = MNU_PATHLIST->isVisible();
+    st.BT_EXIT = !BT_EXIT->isHidden();
+    features_ = ApplyFeatureSwitches(sw, MNU_MenuBar->isChecked(), st);
+    ApplyFeatureState();
+  }
+
+  if (win_state == 1)
+    setWindowState(Qt::WindowMinimized);
+  else if (win_state == 2)
+    setWindowState(Qt::WindowMaximized);
+  UpdateMenuBarVisible();
+}
+
+void TFM_PlatForm::ApplyFeatureState() {
+  const TFeatureState& st = features_;
+  MNU_Option->menuAction()->setVisible(st.MNU_Option);
+  MNU_BookMark->menuAction()->setVisible(st.MNU_BookMark);
+  MNU_Print->setVisible(st.MNU_Print);
+  MNU_Print->setEnabled(st.MNU_Print_Enabled);
+  MNU_PrintSetup->setVisible(st.MNU_PrintSetup);
+  BAR_Print->setVisible(st.BAR_Print);
+  BT_Print->setVisible(st.BT_Print);
+  MNU_Open->setVisible(st.MNU_Open);
+  BT_Open->setVisible(st.BT_Open);
+  MNU_CloseFile->setVisible(st.MNU_CloseFile);
+  MNU_SAVE->setVisible(st.MNU_SAVE);
+  MNU_ExportASCII->setVisible(st.MNU_ExportASCII);
+  MNU_Helper->setVisible(st.MNU_Helper);
+  BT_Edit->setVisible(st.BT_Edit);
+  BT_CfgDirBtn->setVisible(st.BT_CfgDirBtn);
+  MNU_Home->setVisible(st.MNU_Home);
+  MNU_SrhDef->setVisible(st.MNU_SrhDef);
+  MNU_PATHLIST->setVisible(st.MNU_PATHLIST);
+  BT_EXIT->setVisible(st.BT_EXIT);
+  if (st.FixedFrame) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+void TFM_PlatForm::MNU_SaveOptClick() {
+  TIniFile ini(dirs_.SettingsFile());
+  const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+  ini.WriteInteger("Windows", "Top", y());
+  ini.WriteInteger("Windows", "Left", x());
+  ini.WriteInteger("Windows", "Height", height());
+  ini.WriteInteger("Windows", "Width", width());
+  ini.WriteInteger("Windows", "WinState", state);
+  ini.WriteBool("Windows", "ToolBar", MNU_ViewToolBar->isChecked());
+  ini.WriteBool("Windows", "Location", MNU_ShowLocation->isChecked());
+  ini.WriteBool("Windows", "DirButton", MNU_DirBtn->isChecked());
+  ini.WriteBool("Windows", "MenuBar", MNU_MenuBar->isChecked());
+  ini.WriteBool("Windows", "StatusBar", MNU_ShowURL->isChecked());
+  ini.WriteBool("Windows", "AutoSave", MNU_AutoSave->isChecked());
+  ini.WriteBool("HTMLViewer1", "ImgCache", MNU_ImgCache->isChecked());
+  ini.WriteBool("HTMLViewer1", "DisplayImg", MNU_DisplayImg->isChecked());
+  ini.WriteBool("HTMLViewer1", "AutoRefresh", MNU_AutoRefresh->isChecked());
+  ini.WriteBool("TEVRA", "ConvertSymbol", SearchPage->CHK_Convert->isChecked());
+  ini.WriteBool("TEVRA", "GetSummary", SearchPage->CHK_Summary->isChecked());
+  ini.WriteInteger("TEVRA", "FSComp", SearchPage->FileSizeComp1->currentIndex());
+  ini.WriteInteger("TEVRA", "FSize", SearchPage->FileSizeLimit->value());
+  ini.WriteInteger("TEVRA", "FGComp", SearchPage->FileAgeComp1->currentIndex());
+  ini.WriteInteger("TEVRA", "FGDays", SearchPage->FileAgeLimit->value());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bars, menus, pages
+
+void TFM_PlatForm::MNU_ShowDirClick() {
+  PA_ToolBar->setVisible(MNU_ViewToolBar->isChecked());
+  PA_Location->setVisible(MNU_ShowLocation->isChecked());
+  PA_DIRBTN->setVisible(MNU_DirBtn->isChecked());
+  PA_URL->setVisible(MNU_ShowURL->isChecked());
+}
+
+void TFM_PlatForm::MNU_MenuBarClick() {
+  const bool options_visible = MNU_Option->menuAction()->isVisible();
+  const bool on = MNU_MenuBar->isChecked();
+  for (QAction* menu : menuBar()->actions()) menu->setVisible(on);
+  MNU_Option->menuAction()->setVisible(options_visible);
+  UpdateMenuBarVisible();
+}
+
+void TFM_PlatForm::UpdateMenuBarVisible() {
+  bool any = false;
+  for (const QAction* menu : menuBar()->actions()) any = any || menu->isVisible();
+  menuBar()->setVisible(any);
+}
+
+void TFM_PlatForm::BT_SearchClick() {
+  NB_MAIN->setCurrentIndex(NB_MAIN->currentIndex() == 1 ? 0 : 1);
+}
+
+void TFM_PlatForm::NB_MAINPageChanged(int index) {
+  const bool browsing = index == 0;
+  const bool show = MNU_MenuBar->isChecked() && browsing;
+  MNU_Find->menuAction()->setVisible(show);
+  MNU_BookMark->menuAction()->setVisible(show);
+  HistoryMenuItem->menuAction()->setVisible(show);
+  UpdateMenuBarVisible();
+  if (browsing) {
+    BT_Search->setText(QStringLiteral("Search Screen"));
+  } else {
+    BT_Search->setText(QStringLiteral("Browser Screen"));
+    SearchPage->ED_SearchString->setFocus();
+  }
+}
+
+void TFM_PlatForm::FormResize() {
+  const int w = PA_Location->width();
+  ED_Location->resize(std::max(0, w - 140), ED_Location->height());
+  const int index_left =
+      ED_Location->x() + ED_Location->width() - BT_Index->width() - BT_FindText->width() - 10;
+  BT_Index->move(index_left, BT_Index->y());
+  BT_FindText->move(index_left + BT_Index->width() + 2, BT_FindText->y());
+  BT_FindNext->move(index_left + BT_Index->width() + BT_FindText->width() + 2, BT_FindNext->y());
+  if (ready_ && Hooks.ArrangeDirButtons) Guarded(Hooks.ArrangeDirButtons);
+}
+
+void TFM_PlatForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation, idle time, input
+
+void TFM_PlatForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!activated_once_) {
+    // Without a window manager the window may never be activated; the start must not wait.
+    QTimer::singleShot(0, this, [this] {
+      // The bars get their first sizes only after the window's own first resize.
+      FormResize();
+      if (!activated_once_) FormActivate();
+    });
+  }
+}
+
+// Closing one of the program's own dialogs or message boxes hands the focus back to the window
+// (unless another of them is still open): that runs the activation sequence. Waiting for the
+// window system to activate the window would miss it where nobody returns the focus.
+void TFM_PlatForm::ScheduleActivation() {
+  if (!activated_once_ || activation_pending_) return;
+  activation_pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    activation_pending_ = false;
+    if (isVisible() && QApplication::activeModalWidget() == nullptr) FormActivate();
+  });
+}
+
+void TFM_PlatForm::FormActivate() {
+  const bool first = !activated_once_;
+  activated_once_ = true;
+  Trace(first ? QStringLiteral("activate first") : QStringLiteral("activate again"));
+  if (first) NB_MAIN->setCurrentIndex(0);
+  SearchPage->PA_TEVS->show();
+  SearchPage->HTML_MSG->show();
+  const QString message_page = ExistingFile(Qs(dirs_.ExeDir) + QStringLiteral("TEVRAMSG.HTM"));
+  if (!message_page.isEmpty())
+    Guarded([this, &message_page] { SearchPage->HTML_MSG->LoadFromFile(message_page); });
+  if (Hooks.SetupToolButton) Guarded(Hooks.SetupToolButton);
+  if (Hooks.GenerateBMList) Guarded(Hooks.GenerateBMList);
+  repaint();
+  if (first) {
+    if (arguments_.size() == 1) {
+      OpenLocation(arguments_.first());
+    } else if (StartUp.LoadHome) {
+      OpenLocation(Qs(StartUp.HomePage));
+    } else if (StartUp.ShowTEVS) {
+      NB_MAIN->setCurrentIndex(1);
+      BT_Search->setText(QStringLiteral("Browse"));
+      SearchPage->ED_SearchString->setFocus();
+    }
+  }
+  if (!idle_installed_) {
+    idle_installed_ = true;
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+      connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TFM_PlatForm::AppIdle);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+              if (state == Qt::ApplicationActive) AppActivate();
+            });
+  }
+}
+
+void TFM_PlatForm::AppIdle() {
+  // An interval of 0 would fire at once; such a timer never runs.
+  if (StartUp.GoBack && !Timer1->isActive() && Timer1->interval() > 0) Timer1->start();
+}
+
+void TFM_PlatForm::AppActivate() {
+  if (NB_MAIN->currentIndex() == 0 && MNU_AutoRefresh->isChecked() && isEnabled() &&
+      QApplication::activeModalWidget() == nullptr) {
+    if (Hooks.ReLoad)
+      Guarded(Hooks.ReLoad);
+    else if (Hooks.Refresh)
+      Guarded(Hooks.Refresh);
+  }
+}
+
+bool TFM_PlatForm::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseMove:
+      Timer1->stop();
+      break;
+    case QEvent::MouseButtonPress: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) Timer1->stop();
+      break;
+    }
+    case QEvent::Wheel:
+      if (static_cast<QWheelEvent*>(event)->angleDelta().y() != 0) Timer1->stop();
+      break;
+    case QEvent::ContextMenu:
+      // The document view (every frame it creates) and the location line share one pop-up menu.
+      if (watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w == ED_Location || w == HTMLViewer1 || HTMLViewer1->isAncestorOf(w)) {
+          PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+          return true;
+        }
+      }
+      break;
+    case QEvent::Hide:
+      if (watched != this && watched->isWidgetType()) {
+        const auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && qobject_cast<const QDialog*>(w) && !IsStandardChooser(w))
+          ScheduleActivation();
+      }
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+bool TFM_PlatForm::FormCloseQuery() const {
+  return !features_.NoExit;
+}
+
+bool TFM_PlatForm::FormClose() {
+  if (MNU_AutoSave->isChecked()) {
+    try {
+      MNU_SaveOptClick();
+    } catch (const std::exception& e) {
+      ReportError(QString::fromUtf8(e.what()));
+      return false;
+    }
+  }
+  ResultLines.clear();
+  return true;
+}
+
+void TFM_PlatForm::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery() || !FormClose()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  emit Closed();
+}
+
+void TFM_PlatForm::BT_EXITClick() {
+  close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hand-off, locations, commands
+
+void TFM_PlatForm::ReceiveHandoff(const std::optional<QString>& location) {
+  if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+  if (!location) {
+    Trace(QStringLiteral("raise"));
+    return;
+  }
+  ED_Location->setText(*location);
+  OpenLocation(ED_Location->text());
+  Trace(QStringLiteral("handoff %1 shown %2").arg(*location, HTMLViewer1->CurrentFile()));
+}
+
+void TFM_PlatForm::OpenLocation(const QString& location) {
+  if (Hooks.OpenLocation) {
+    Hooks.OpenLocation(location);
+    return;
+  }
+  BuiltInOpenLocation(location);
+}
+
+// Until the location controller is wired in: the special names, then the view loads the file.
+void TFM_PlatForm::BuiltInOpenLocation(const QString& location) {
+  if (IsBlank(Std(location))) return;
+  const QString expanded = Qs(ExpandExeMacros(Std(location), dirs_.ExeDir));
+  const QString upper = expanded.toUpper();
+  if (upper == QStringLiteral("TEVRA RESULTS")) {
+    RunCommandWord(QStringLiteral("TEVRA RESULTS"));
+    return;
+  }
+  if (upper == QStringLiteral("TEVRA")) {
+    BT_SearchClick();
+    return;
+  }
+  Guarded([&] {
+    NB_MAIN->setCurrentIndex(0);
+    HTMLViewer1->LoadFromFile(expanded);
+    ED_Location->setText(expanded);
+    BT_Search->setText(QStringLiteral("Search Screen"));
+    const QString title = HTMLViewer1->DocumentTitle();
+    SetCaption(app_title_ + QStringLiteral(" - ") +
+               (IsBlank(Std(title)) ? HTMLViewer1->CurrentFile() : title));
+  });
+}
+
+void TFM_PlatForm::BuiltInSearchResults() {
+  if (!ResultFile.empty() && QFileInfo(Qs(ResultFile)).isFile()) {
+    OpenLocation(Qs(ResultFile));
+    return;
+  }
+  prompts_.Message(this, TMsgType::Information,
+                   QStringLiteral("No search result has been saved yet"), TMsgButtons::Ok);
+}
+
+bool TFM_PlatForm::RunCommandWord(const QString& word) {
+  const QString w = word.toUpper();
+  auto run = [this](const std::function<void()>& hook) {
+    if (hook) Guarded(hook);
+  };
+  if (w == QStringLiteral("EXIT")) {
+    BT_EXITClick();
+  } else if (w == QStringLiteral("BACK")) {
+    run(Hooks.Back);
+  } else if (w == QStringLiteral("NEXT")) {
+    run(Hooks.Next);
+  } else if (w == QStringLiteral("PRINT")) {
+    run(Hooks.Print);
+  } else if (w == QStringLiteral("HOME")) {
+    run(Hooks.Home);
+  } else if (w == QStringLiteral("OPEN")) {
+    run(Hooks.Open);
+  } else if (w == QStringLiteral("REFRESH")) {
+    run(Hooks.Refresh);
+  } else if (w == QStringLiteral("TEVRA")) {
+    BT_SearchClick();
+  } else if (w == QStringLiteral("TEVRA RESULTS")) {
+    if (Hooks.SearchResults)
+      run(Hooks.SearchResults);
+    else
+      BuiltInSearchResults();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// THost
+
+QString TFM_PlatForm::ExeDir() const {
+  return Qs(dirs_.ExeDir);
+}
+
+QString TFM_PlatForm::SettingsFile() const {
+  return Qs(dirs_.SettingsFile());
+}
+
+int TFM_PlatForm::CurrentPage() const {
+  return NB_MAIN->currentIndex();
+}
+
+void TFM_PlatForm::ShowPage(int index) {
+  NB_MAIN->setCurrentIndex(index);
+}
+
+void TFM_PlatForm::SetCaption(const QString& caption) {
+  setWindowTitle(caption);
+}
+
+void TFM_PlatForm::SetStatusText(const QString& text) {
+  PA_URL->setText(text);
+}
+
+void TFM_PlatForm::ReportError(const QString& text) {
+  prompts_.Message(this, TMsgType::Error, text, TMsgButtons::Ok);
+}
+
+void TFM_PlatForm::AboutRoamKit1Click() {
+  TFM_Splash about(Qs(dirs_.ExeDir), this);
+  RunModal(about);
+}
+
+void TFM_PlatForm::Trace(const QString& line) const {
+  const QString file = qEnvironmentVariable("TEVRA_TRACE");
+  if (file.isEmpty()) return;
+  QFile out(file);
+  if (out.open(QIODevice::Append | QIODevice::Text)) out.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+}  // namespace tevra

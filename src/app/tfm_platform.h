@@ -1,0 +1,271 @@
+// TFM_PlatForm: the main window. It owns everything that lives for the whole run (tool bar,
+// notebook with the Browser and search pages, menus, bars, the document view, the idle timer),
+// reads and saves the window's settings, applies the access file's feature switches, runs the
+// start-up and activation sequences and is the THost through which the subsystem controllers
+// reach each other.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/ui/browser_widgets.h"
+#include "core/app_dirs.h"
+#include "core/feature_switches.h"
+#include "platform/host.h"
+#include "search/search_settings.h"
+
+class QAction;
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace tevra {
+
+class TFrameViewer;
+class THistoryController;
+class TLauncher;
+class TLinkController;
+class TSearchPage;
+class TSoundPlayer;
+class TFileScan;
+class TSearchController;
+
+// The start-up settings the window holds after reading them (section "StartUp").
+struct TStartUpSettings {
+  bool LoadHome = false;
+  bool ShowTEVS = false;
+  bool GoBack = false;
+  std::string HomePage;
+  std::string BookmarkFile;
+};
+
+class TFM_PlatForm : public QMainWindow, public THost {
+  Q_OBJECT
+ public:
+  // `arguments`: the command line without the program name. The window reads its settings
+  // from `dirs` at once; nothing of it is shown until show().
+  TFM_PlatForm(const TAppDirs& dirs, TPrompts& prompts, const QStringList& arguments,
+               QWidget* parent = nullptr);
+  ~TFM_PlatForm() override;
+
+  // ---- THost ----
+  void OpenLocation(const QString& location) override;
+  bool RunCommandWord(const QString& word) override;
+  QString ExeDir() const override;
+  QString SettingsFile() const override;
+  QString ApplicationTitle() const override { return app_title_; }
+  TPrompts& Prompts() override { return prompts_; }
+  QWidget* MainWindow() override { return this; }
+  int CurrentPage() const override;
+  void ShowPage(int index) override;
+  void SetCaption(const QString& caption) override;
+  void SetStatusText(const QString& text) override;
+  void ReportError(const QString& text) override;
+
+  // ---- Window handlers ----
+  // Writes the window's own options; throws TIniWriteError ("Unable to write to <file>").
+  void MNU_SaveOptClick();
+  // The activation sequence; the page reset and the start document only the first time.
+  void FormActivate();
+  // The user came back from another program: refresh when the Browser page shows, "Auto
+  // Refresh Window" is ticked and no modal dialog is open.
+  void AppActivate();
+  // Starts the idle timer when "GoBack" is on (the event queue has run empty).
+  void AppIdle();
+  void BT_EXITClick();
+  void BT_SearchClick();
+  void AboutRoamKit1Click();
+  // A later start of the program asked for this window (and to open `location`).
+  void ReceiveHandoff(const std::optional<QString>& location);
+
+  const TAppDirs& Dirs() const { return dirs_; }
+  TBrowserWidgets& BrowserWidgets() { return browser_widgets_; }
+  bool Ready() const { return ready_; }
+  bool NoExit() const { return features_.NoExit; }
+  bool FixedFrame() const { return features_.FixedFrame; }
+  const TFeatureState& Features() const { return features_; }
+  // Link activation and the history (tests replace the program starter and the sound player).
+  TLinkController& Links() { return *links_; }
+  THistoryController& History() { return *history_; }
+
+  // Runs a modal dialog (tests replace it so nothing blocks).
+  std::function<int(QDialog&)> RunModal;
+
+  // Operations of the subsystem controllers, set when they are created; each is a no-op
+  // until then.
+  struct THooks {
+    std::function<void(const QString&)> OpenLocation;  // replaces the built-in loader
+    std::function<void()> Back, Next, Print, Home, Open, Refresh, SearchResults;
+    std::function<void()> ReLoad;  // Refresh on return to the program
+    std::function<void(int)> HistoryClick;
+    std::function<void(int)> DirButtonClick;
+    std::function<void()> ReadDirButtons, ArrangeDirButtons;
+    std::function<void()> SetupToolButton, GenerateBMList;
+    std::function<void()> ApplyViewerColors, FillPathCombo;
+    std::function<void()> Timer1Timer;  // idle return
+  } Hooks;
+
+  // ---- Held settings ----
+  TSearchSettings SearchSettings;
+  std::string ResultFile;
+  TStartUpSettings StartUp;
+  QString OpenDialogDir;  // initial directory of the open-file dialog
+  std::vector<std::string> ResultLines;
+  bool StopFlag = false;
+  std::unique_ptr<TFileScan> FileScan1;
+  // Declared after FileScan1, so it goes first.
+  std::unique_ptr<TSearchController> SearchController;
+
+  // ---- Widgets (named as given) ----
+  QFrame* PA_ToolBar;
+  QToolButton* BT_Prev;
+  QToolButton* BT_Next;
+  QToolButton* BT_Home;
+  QToolButton* BT_ReLoad;
+  QToolButton* BT_Open;
+  QToolButton* BT_Print;
+  QToolButton* BT_Search;
+  QToolButton* BT_Edit;
+  QToolButton* BT_EXIT;
+
+  QTabWidget* NB_MAIN;
+  QWidget* BrowserPage;
+  TSearchPage* SearchPage;
+
+  QFrame* PA_Location;
+  QLabel* LB_Location;
+  QLineEdit* ED_Location;
+  QFrame* PA_DIRBTN;
+  std::array<QToolButton*, 10> DirButtons{};
+  QToolButton* BT_CfgDirBtn;
+  QLineEdit* EDIT_Clipboard;
+  TFrameViewer* HTMLViewer1;
+  QLabel* PA_URL;  // the status line; its text is the status text
+  QPushButton* BT_Index;
+  QPushButton* BT_FindText;
+  QPushButton* BT_FindNext;
+
+  QTimer* Timer1;
+
+  // Main menu: each menu is a QMenu whose menuAction() carries the same name.
+  QMenu* MNU_File;
+  QAction* MNU_Open;
+  QAction* MNU_SAVE;
+  QAction* Refresh1;
+  QAction* GoHome1;
+  QAction* MNU_ExportASCII;
+  QAction* MNU_CloseFile;
+  QAction* N3;
+  QAction* MNU_Print;
+  QAction* MNU_PrintSetup;
+  QAction* BAR_Print;
+  QAction* MNU_Exit;
+  QMenu* MNU_Find;
+  QAction* MNU_SrhToggle;
+  QAction* MNU_FindF2;
+  QAction* FindAgain1;
+  QAction* Copy1;
+  QAction* SelectAll1;
+  QAction* MNU_Back;
+  QAction* MNU_Forward;
+  QMenu* MNU_BookMark;
+  QAction* AddBookmark1;
+  QAction* BookmarkManager1;
+  QAction* MNU_BMBAR;
+  QMenu* MNU_Option;
+  QAction* MNU_Home;
+  QAction* MNU_PATHLIST;
+  QAction* Fonts;
+  QAction* MNU_Helper;
+  QAction* MNU_SrhDef;
+  QAction* N4;
+  QAction* MNU_MenuBar;
+  QAction* MNU_ViewToolBar;
+  QAction* MNU_ShowLocation;
+  QAction* MNU_DirBtn;
+  QAction* MNU_ShowURL;
+  QAction* N1;
+  QAction* MNU_DisplayImg;
+  QAction* MNU_ImgCache;
+  QAction* MNU_AutoRefresh;
+  QAction* N5;
+  QAction* MNU_AutoSave;
+  QAction* MNU_SaveOpt;
+  QMenu* HistoryMenuItem;
+  std::array<QAction*, 10> HistoryItems{};
+  QMenu* About1;
+  QAction* AboutRoamKit1;
+
+  QMenu* PopupMenu1;
+  QAction* POP_Back;
+  QAction* POP_Forward;
+  QAction* Copy2;
+  QAction* POP_CopyLink;
+
+ signals:
+  // The window has closed for good (the program ends).
+  void Closed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildToolBar();
+  void BuildBrowserPage();
+  void BuildMenus();
+  void BuildPopupMenu();
+  QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                   const QKeySequence& shortcut = QKeySequence(), bool checkable = false);
+  // Gives a menu item its shortcut key, which acts while the item is enabled, shown or not.
+  void AttachShortcut(QAction* item, const QKeySequence& shortcut);
+  QAction* AddSeparator(QMenu* menu, const char* name);
+  QMenu* AddMenu(const char* name, const QString& caption);
+  void CreateControllers();
+  void FormCreate();
+  void ReadINISettings();
+  void ApplyFeatureState();
+  bool FormCloseQuery() const;
+  bool FormClose();
+  void MNU_ShowDirClick();
+  void MNU_MenuBarClick();
+  void NB_MAINPageChanged(int index);
+  void FormResize();
+  void ScheduleActivation();
+  void UpdateMenuBarVisible();
+  void BuiltInOpenLocation(const QString& location);
+  void BuiltInSearchResults();
+  QIcon ToolIcon(const char* theme_name, const char* file_base, int standard_pixmap) const;
+  void Trace(const QString& line) const;
+
+  TAppDirs dirs_;
+  TPrompts& prompts_;
+  QStringList arguments_;
+  QString app_title_;
+  TBrowserWidgets browser_widgets_;
+  TFeatureState features_;
+  bool ready_ = false;
+  bool activated_once_ = false;
+  bool activation_pending_ = false;
+  bool idle_installed_ = false;
+  std::unique_ptr<TLauncher> launcher_;
+  std::unique_ptr<TSoundPlayer> sound_player_;
+  TLinkController* links_ = nullptr;       // child of the window
+  THistoryController* history_ = nullptr;  // child of the window
+};
+
+}  // namespace tevra

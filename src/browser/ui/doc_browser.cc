@@ -1,0 +1,74 @@
+#include "browser/ui/doc_browser.h"
+
+#include <QMouseEvent>
+#include <QTextCursor>
+
+namespace tevra {
+
+TDocBrowser::TDocBrowser(QWidget* parent) : QTextBrowser(parent) {
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  setMouseTracking(true);
+  connect(this, &QTextBrowser::anchorClicked, this, &TDocBrowser::LinkActivated);
+}
+
+QVariant TDocBrowser::loadResource(int type, const QUrl& name) {
+  if (ResourceLoader) return ResourceLoader(type, name, base_dir_);
+  return {};
+}
+
+void TDocBrowser::Decode(const QString& stored, QString& address, QString& target) const {
+  address = stored;
+  target.clear();
+  if (AnchorDecoder) AnchorDecoder(stored, address, target);
+}
+
+void TDocBrowser::mouseMoveEvent(QMouseEvent* event) {
+  QTextBrowser::mouseMoveEvent(event);
+  QString stored = anchorAt(event->position().toPoint());
+  if (stored == covered_) return;
+  covered_ = stored;
+  QString address, target;
+  Decode(stored, address, target);
+  if (OnCovered) OnCovered(target, address);
+}
+
+void TDocBrowser::mousePressEvent(QMouseEvent* event) {
+  pressed_link_ = anchorAt(event->position().toPoint());
+  if (OnFocused) OnFocused();  // a click makes the frame active even before focus arrives
+  QTextBrowser::mousePressEvent(event);
+}
+
+void TDocBrowser::mouseReleaseEvent(QMouseEvent* event) {
+  QTextBrowser::mouseReleaseEvent(event);  // emits anchorClicked for a click on a link
+  pressed_link_.clear();
+}
+
+void TDocBrowser::leaveEvent(QEvent* event) {
+  QTextBrowser::leaveEvent(event);
+  if (covered_.isEmpty()) return;
+  covered_.clear();
+  if (OnCovered) OnCovered(QString(), QString());
+}
+
+void TDocBrowser::focusInEvent(QFocusEvent* event) {
+  QTextBrowser::focusInEvent(event);
+  if (OnFocused) OnFocused();
+}
+
+void TDocBrowser::LinkActivated(const QUrl& url) {
+  // Qt hands the address over as a QUrl, which re-encodes it; the text stored in the document
+  // is the address as written.
+  QString stored = pressed_link_;
+  pressed_link_.clear();
+  if (stored.isEmpty()) {
+    QTextCursor cursor = textCursor();
+    if (cursor.charFormat().isAnchor()) stored = cursor.charFormat().anchorHref();
+  }
+  if (stored.isEmpty()) stored = url.toString();
+  QString address, target;
+  Decode(stored, address, target);
+  if (OnActivated) OnActivated(target, address);
+}
+
+}  // namespace tevra

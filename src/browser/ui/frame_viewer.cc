@@ -1,0 +1,791 @@
+#include "browser/ui/frame_viewer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QVBoxLayout>
+#include <memory>
+#include <vector>
+
+#include "browser/history_model.h"
+#include "browser/ui/doc_browser.h"
+#include "browser/ui/page_loader.h"
+#include "browser/ui/picture_cache.h"
+#include "browser/ui/view_look.h"
+#include "browser/view_paths.h"
+
+namespace tevra {
+
+namespace {
+
+constexpr int kMaxFrameDepth = 8;
+constexpr int kCopyLimit = 31999;
+
+std::string Std(const QString& text) {
+  return text.toStdString();
+}
+QString Qs(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QString DirOf(const QString& file) {
+  int slash = file.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? QString() : file.left(slash + 1);
+}
+
+// Splitter of a frameset: its panes take the sizes the frameset asks for until the user drags
+// a border.
+class TFrameSplitter : public QSplitter {
+ public:
+  TFrameSplitter(Qt::Orientation orientation, std::vector<TFrameLength> lengths)
+      : QSplitter(orientation), lengths_(std::move(lengths)) {
+    setChildrenCollapsible(false);
+    connect(this, &QSplitter::splitterMoved, this, [this] { dragged_ = true; });
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QSplitter::resizeEvent(event);
+    if (dragged_ || count() == 0) return;
+    int total =
+        (orientation() == Qt::Horizontal ? width() : height()) - handleWidth() * (count() - 1);
+    std::vector<int> sizes = ComputeFrameSizes(lengths_, total);
+    QList<int> list(sizes.begin(), sizes.end());
+    while (list.size() < count()) list.append(0);
+    setSizes(list);
+  }
+
+ private:
+  std::vector<TFrameLength> lengths_;
+  bool dragged_ = false;
+};
+
+}  // namespace
+
+// One frame of the view: the whole view (the root), or a FRAME of a frameset. It shows either a
+// document in its browser or a frameset made of child frames.
+struct TFrameNode {
+  QString name;
+  QString id;  // child positions from the root, "" for the root, else "0", "0.1", ...
+  TFrameNode* parent = nullptr;
+  int depth = 0;  // framesets documents above this frame
+  std::vector<std::unique_ptr<TFrameNode>> children;
+  QWidget* widget = nullptr;  // the browser or the splitter shown for this frame
+  TDocBrowser* browser = nullptr;
+  QString file;    // the document or frameset shown, full path
+  QString anchor;  // anchor it was opened at
+  QString title;
+  TPreparedDocument page;  // link targets of the document shown
+};
+
+struct TFrameViewer::TImpl {
+  TFrameViewer* q;
+  QVBoxLayout* layout = nullptr;
+  std::unique_ptr<TFrameNode> root;
+  THistoryModel history;
+  TFrameLog frame_log;
+  TPictureCache pictures;
+  TViewLook look;
+  bool view_images = true;
+  TDocBrowser* active = nullptr;
+  TDocBrowser* link_browser = nullptr;  // the browser of the link last clicked or covered
+  int processing_depth = 0;
+
+  explicit TImpl(TFrameViewer* viewer) : q(viewer) {}
+
+  // Fires OnProcessing(true) now and OnProcessing(false) when it goes out of scope; nested
+  // loads report once.
+  struct TProcessing {
+    TImpl* d;
+    explicit TProcessing(TImpl* impl) : d(impl) {
+      if (d->processing_depth++ == 0 && d->q->OnProcessing) d->q->OnProcessing(true);
+    }
+    ~TProcessing() {
+      if (--d->processing_depth == 0 && d->q->OnProcessing) d->q->OnProcessing(false);
+    }
+  };
+
+  void HistoryChanged() {
+    if (q->OnHistoryChange) q->OnHistoryChange();
+  }
+
+  TFrameNode* NodeOf(TDocBrowser* browser, TFrameNode* node = nullptr) {
+    if (!node) node = root.get();
+    if (!node || !browser) return nullptr;
+    if (node->browser == browser) return node;
+    for (auto& child : node->children)
+      if (TFrameNode* found = NodeOf(browser, child.get())) return found;
+    return nullptr;
+  }
+
+  TFrameNode* NodeById(const QString& id) {
+    TFrameNode* node = root.get();
+    if (id.isEmpty()) return node;
+    for (const QString& part : id.split(QLatin1Char('.'))) {
+      int index = part.toInt();
+      if (!node || index < 0 || index >= static_cast<int>(node->children.size())) return nullptr;
+      node = node->children[index].get();
+    }
+    return node;
+  }
+
+  TFrameNode* NodeByName(const QString& name, TFrameNode* node) {
+    if (!node) return nullptr;
+    if (node != root.get() && node->name.compare(name, Qt::CaseInsensitive) == 0) return node;
+    for (auto& child : node->children)
+      if (TFrameNode* found = NodeByName(name, child.get())) return found;
+    return nullptr;
+  }
+
+  TDocBrowser* FirstBrowser(TFrameNode* node) {
+    if (!node) return nullptr;
+    if (node->browser) return node->browser;
+    for (auto& child : node->children)
+      if (TDocBrowser* b = FirstBrowser(child.get())) return b;
+    return nullptr;
+  }
+
+  bool BrowserAlive(TDocBrowser* browser) { return browser && NodeOf(browser); }
+
+  TDocBrowser* Active() {
+    if (!BrowserAlive(active)) active = FirstBrowser(root.get());
+    return active;
+  }
+
+  // Empties a frame: its widget and child frames go.
+  void ResetNode(TFrameNode* node) {
+    if (active && NodeOf(active, node)) active = nullptr;
+    if (link_browser && NodeOf(link_browser, node)) link_browser = nullptr;
+    node->children.clear();
+    if (node->widget) {
+      node->widget->hide();
+      node->widget->deleteLater();
+      node->widget->setParent(nullptr);
+    }
+    node->widget = nullptr;
+    node->browser = nullptr;
+    node->file.clear();
+    node->anchor.clear();
+    node->title.clear();
+    node->page = TPreparedDocument();
+  }
+
+  TDocBrowser* NewBrowser() {
+    auto* browser = new TDocBrowser;
+    browser->setFrameShape(QFrame::NoFrame);
+    browser->ResourceLoader = [this](int type, const QUrl& address, const QString& base_dir) {
+      return LoadResource(type, address, base_dir);
+    };
+    browser->AnchorDecoder = [this, browser](const QString& stored, QString& address,
+                                             QString& target) {
+      TFrameNode* node = NodeOf(browser);
+      if (node) node->page.DecodeAnchor(stored, address, target);
+    };
+    browser->OnCovered = [this, browser](const QString& target, const QString& address) {
+      link_browser = browser;
+      if (q->OnHotSpotTargetCovered) q->OnHotSpotTargetCovered(target, address);
+    };
+    browser->OnActivated = [this, browser](const QString& target, const QString& address) {
+      link_browser = browser;
+      active = browser;
+      LinkClicked(browser, target, address);
+    };
+    browser->OnFocused = [this, browser] { active = browser; };
+    return browser;
+  }
+
+  QVariant LoadResource(int type, const QUrl& address, const QString& base_dir) {
+    if (type == QTextDocument::ImageResource) {
+      QString path = ResolveResource(address, base_dir);
+      if (path.isEmpty()) return {};
+      if (!view_images) return PlaceholderImage(TPictureCache::PeekSize(path));
+      QImage image = pictures.Load(path);
+      if (image.isNull()) return {};
+      return image;
+    }
+    return {};
+  }
+
+  static QImage PlaceholderImage(QSize size) {
+    if (!size.isValid() || size.isEmpty()) size = QSize(16, 16);
+    size = size.boundedTo(QSize(4000, 4000));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+    return image;
+  }
+
+  static QString ResolveResource(const QUrl& address, const QString& base_dir) {
+    // Qt re-encodes what the document wrote; try the text as Qt keeps it, then decoded.
+    for (const QString& text :
+         {address.toString(QUrl::FullyEncoded), address.toString(QUrl::FullyDecoded)}) {
+      std::string file = SplitAnchor(Std(text)).file;
+      std::string found = FindExistingFile(LinkFilePath(file, Std(base_dir)));
+      if (!found.empty()) return Qs(found);
+    }
+    return {};
+  }
+
+  // Shows `file` (an existing regular file) in `node`, at `anchor`.
+  void ShowFile(TFrameNode* node, const QString& file, const QString& anchor, QWidget* container) {
+    ResetNode(node);
+    node->file = file;
+    node->anchor = anchor;
+    TDocKind kind = DocKindOf(Std(file));
+    if (kind == TDocKind::Html) {
+      node->page = PrepareDocumentFile(file);
+      if (node->page.frameset && node->depth < kMaxFrameDepth) {
+        node->title = node->page.title;
+        node->widget = BuildFrameset(node, *node->page.frameset, node->id, 0);
+        Attach(node, container);
+        return;
+      }
+    }
+    TDocBrowser* browser = NewBrowser();
+    node->browser = browser;
+    node->widget = browser;
+    browser->SetBaseDir(DirOf(file));
+    ApplyLook(*browser, look, kind == TDocKind::Text);
+    Attach(node, container);
+    if (kind == TDocKind::Text) {
+      browser->setPlainText(ReadDocumentText(file));
+    } else if (kind == TDocKind::Picture) {
+      QString name = QFileInfo(file).fileName().toHtmlEscaped();
+      browser->setHtml(QStringLiteral("<html><body><img src=\"%1\"></body></html>").arg(name));
+    } else {
+      node->title = node->page.title;
+      browser->setHtml(node->page.html);
+    }
+    if (!anchor.isEmpty()) browser->scrollToAnchor(anchor);
+  }
+
+  // Puts the frame's widget where it belongs: the view itself for the root, else the slot
+  // prepared by the frameset.
+  void Attach(TFrameNode* node, QWidget* container) {
+    if (!container) {
+      layout->addWidget(node->widget);
+    } else if (auto* splitter = qobject_cast<QSplitter*>(container)) {
+      int index = container->property("tevra_slot").toInt();
+      splitter->insertWidget(index, node->widget);
+    }
+    node->widget->show();
+  }
+
+  QWidget* BuildFrameset(TFrameNode* node, const TFrameSpec& spec, const QString& id_prefix,
+                         int first_index) {
+    (void)first_index;
+    int rows = static_cast<int>(spec.rows.size());
+    int cols = static_cast<int>(spec.cols.size());
+    bool by_rows = rows > 1 || cols == 1;
+    auto* outer = new TFrameSplitter(by_rows ? Qt::Vertical : Qt::Horizontal,
+                                     by_rows ? spec.rows : spec.cols);
+    outer->setHandleWidth(spec.border ? 4 : 0);
+    size_t child_index = 0;
+    int outer_count = by_rows ? rows : cols;
+    for (int r = 0; r < outer_count; ++r) {
+      QSplitter* row = outer;
+      int inner_count = 1;
+      if (by_rows && cols > 1) {
+        auto* inner = new TFrameSplitter(Qt::Horizontal, spec.cols);
+        inner->setHandleWidth(spec.border ? 4 : 0);
+        outer->addWidget(inner);
+        row = inner;
+        inner_count = cols;
+      }
+      for (int c = 0; c < inner_count; ++c) {
+        if (child_index >= spec.children.size()) {
+          row->addWidget(new QWidget);  // a frameset with fewer frames than panes
+          continue;
+        }
+        const TFrameSpec& child_spec = spec.children[child_index++];
+        if (child_spec.is_frameset) {
+          row->addWidget(BuildFrameset(node, child_spec, id_prefix, 0));
+          continue;
+        }
+        auto child = std::make_unique<TFrameNode>();
+        child->parent = node;
+        child->name = Qs(child_spec.name);
+        child->depth = node->depth + 1;
+        int index = static_cast<int>(node->children.size());
+        child->id = node->id.isEmpty() ? QString::number(index)
+                                       : node->id + QLatin1Char('.') + QString::number(index);
+        TFrameNode* raw = child.get();
+        node->children.push_back(std::move(child));
+        row->setProperty("tevra_slot", row->count());
+        LoadFrameSource(raw, Qs(child_spec.src), node, row);
+      }
+    }
+    return outer;
+  }
+
+  bool IncludedAbove(TFrameNode* node, const QString& file) {
+    for (TFrameNode* up = node->parent; up; up = up->parent)
+      if (up->file == file) return true;
+    return false;
+  }
+
+  // Loads a FRAME's src into a new frame; a missing file, a frameset that includes itself or
+  // one nested too deep leaves the frame empty.
+  void LoadFrameSource(TFrameNode* node, const QString& src, TFrameNode* holder,
+                       QSplitter* container) {
+    TLocationParts parts = SplitAnchor(Std(src));
+    std::string path = FindExistingFile(LinkFilePath(parts.file, Std(DirOf(holder->file))));
+    QString file = Qs(path);
+    if (path.empty() || parts.file.empty() || IncludedAbove(node, file) ||
+        node->depth > kMaxFrameDepth) {
+      TDocBrowser* browser = NewBrowser();
+      ApplyLook(*browser, look, false);
+      node->browser = browser;
+      node->widget = browser;
+      Attach(node, container);
+      return;
+    }
+    ShowFile(node, file, Qs(parts.anchor), container);
+  }
+
+  // Loads a file into a frame that is already shown, in the same place.
+  void ReplaceFrame(TFrameNode* node, const QString& file, const QString& anchor) {
+    if (node == root.get()) {
+      ShowFile(node, file, anchor, nullptr);
+      return;
+    }
+    QWidget* old = node->widget;
+    auto* splitter = old ? qobject_cast<QSplitter*>(old->parentWidget()) : nullptr;
+    int index = splitter ? splitter->indexOf(old) : 0;
+    QList<int> sizes = splitter ? splitter->sizes() : QList<int>();
+    if (splitter) splitter->setProperty("tevra_slot", index);
+    ShowFile(node, file, anchor, splitter);
+    if (splitter) splitter->setSizes(sizes);
+  }
+
+  int ScrollOf(TFrameNode* node) {
+    return node && node->browser ? node->browser->verticalScrollBar()->value() : 0;
+  }
+
+  static void ScrollTo(TDocBrowser* browser, int y) {
+    if (!browser || y <= 0) return;
+    // The layout runs lazily; lay the document out so the scroll range is known.
+    QTextDocument* doc = browser->document();
+    doc->documentLayout()->blockBoundingRect(doc->lastBlock());
+    browser->verticalScrollBar()->setValue(y);
+  }
+
+  // Loads a document as the view's new main document.
+  void LoadMain(const QString& file, const QString& anchor) {
+    if (root && root->file == file && root->browser && !file.isEmpty()) {
+      // Same document: move to the anchor without reading it again.
+      if (!anchor.isEmpty())
+        root->browser->scrollToAnchor(anchor);
+      else
+        root->browser->verticalScrollBar()->setValue(0);
+      root->anchor = anchor;
+      if (THistoryEntry* current = history.Current()) current->anchor = Std(anchor);
+      HistoryChanged();
+      return;
+    }
+    if (THistoryEntry* current = history.Current()) current->scroll_y = ScrollOf(root.get());
+    ShowFile(root.get(), file, anchor, nullptr);
+    frame_log.Clear();
+    history.Add(THistoryEntry{Std(file), Std(anchor), 0});
+    active = FirstBrowser(root.get());
+    HistoryChanged();
+  }
+
+  // Shows the current history entry.
+  void ShowEntry() {
+    THistoryEntry* entry = history.Current();
+    if (!entry) return;
+    QString file = Qs(entry->file);
+    if (!IsRegularFile(entry->file)) throw TViewerError("Can't locate file: " + entry->file);
+    TProcessing processing(this);
+    ShowFile(root.get(), file, Qs(entry->anchor), nullptr);
+    frame_log.Clear();
+    active = FirstBrowser(root.get());
+    if (entry->scroll_y > 0) ScrollTo(root->browser, entry->scroll_y);
+    HistoryChanged();
+  }
+
+  bool MoveMain(int index) {
+    int old = history.Index();
+    if (THistoryEntry* current = history.Current()) current->scroll_y = ScrollOf(root.get());
+    if (!history.SetIndex(index)) return false;
+    try {
+      ShowEntry();
+    } catch (...) {
+      history.SetIndex(old);
+      throw;
+    }
+    return true;
+  }
+
+  void ShowFrameLocation(const TFrameStep& step, bool forward) {
+    TFrameNode* node = NodeById(Qs(step.frame));
+    if (!node) return;
+    TLocationParts parts = SplitAnchor(forward ? step.to : step.from);
+    TProcessing processing(this);
+    if (node->file == Qs(parts.file) && node->browser) {
+      if (!parts.anchor.empty()) node->browser->scrollToAnchor(Qs(parts.anchor));
+    } else if (IsRegularFile(parts.file)) {
+      ReplaceFrame(node, Qs(parts.file), Qs(parts.anchor));
+    }
+    HistoryChanged();
+  }
+
+  void LinkClicked(TDocBrowser* browser, const QString& target, const QString& address) {
+    bool handled = false;
+    if (q->OnHotSpotTargetClick) q->OnHotSpotTargetClick(target, address, handled);
+    if (handled || !BrowserAlive(browser)) return;
+    try {
+      Follow(browser, target, address);
+    } catch (const std::exception& e) {
+      ReportError(QString::fromUtf8(e.what()));
+    }
+  }
+
+  void ReportError(const QString& text) {
+    if (q->OnError) q->OnError(text);
+  }
+
+  TFrameNode* TargetNode(TFrameNode* source, const QString& target) {
+    QString t = target.trimmed();
+    if (t.isEmpty()) t = Qs(source->page.base_target);
+    if (t.isEmpty() || t.compare(QLatin1String("_self"), Qt::CaseInsensitive) == 0) return source;
+    if (t.compare(QLatin1String("_parent"), Qt::CaseInsensitive) == 0)
+      return source->parent ? source->parent : root.get();
+    if (t.startsWith(QLatin1Char('_'))) return root.get();  // _top, _blank and the like
+    TFrameNode* named = NodeByName(t, root.get());
+    return named ? named : root.get();
+  }
+
+  void Follow(TDocBrowser* browser, const QString& target, const QString& address) {
+    TFrameNode* source = NodeOf(browser);
+    if (!source) return;
+    TFrameNode* node = TargetNode(source, target);
+    TLocationParts parts = SplitAnchor(Std(address));
+    QString anchor = Qs(parts.anchor);
+    TProcessing processing(this);
+    if (parts.file.empty()) {
+      // "#name": an anchor in the document holding the link.
+      if (node == source || !node->browser) {
+        browser->scrollToAnchor(anchor);
+        return;
+      }
+      parts.file = Std(source->file);
+    }
+    std::string wanted = LinkFilePath(parts.file, Std(DirOf(source->file)));
+    std::string path = FindExistingFile(wanted);
+    if (path.empty()) throw TViewerError("Can't locate file: " + DecodePercent(wanted));
+    QString file = Qs(path);
+    if (node == root.get()) {
+      LoadMain(file, anchor);
+      return;
+    }
+    if (node->file == file && node->browser) {
+      if (!anchor.isEmpty()) node->browser->scrollToAnchor(anchor);
+      return;
+    }
+    TFrameStep step{Std(node->id),
+                    Std(node->file) + (node->anchor.isEmpty() ? "" : "#" + Std(node->anchor)),
+                    path + (anchor.isEmpty() ? "" : "#" + Std(anchor))};
+    if (IncludedAbove(node, file)) return;
+    ReplaceFrame(node, file, anchor);
+    frame_log.Push(std::move(step));
+    if (TDocBrowser* b = FirstBrowser(node)) active = b;
+    HistoryChanged();
+  }
+
+  // Lays out and paints pages `from`..`to` (1-based, clamped) of `source` onto the printer.
+  void PrintDocument(QTextDocument* source, QPrinter& printer, int from, int to) {
+    std::unique_ptr<QTextDocument> doc(source->clone());
+    printer.setFullPage(false);
+    printer.setPageMargins(QMarginsF(q->PrintMarginLeft * 10, q->PrintMarginTop * 10,
+                                     q->PrintMarginRight * 10, q->PrintMarginBottom * 10),
+                           QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(&printer)) return;
+    QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    // Lay the clone out at the printer's resolution, page by page.
+    doc->documentLayout()->setPaintDevice(&printer);
+    QTextFrameFormat root_format = doc->rootFrame()->frameFormat();
+    root_format.setMargin(0);
+    doc->rootFrame()->setFrameFormat(root_format);
+    doc->setPageSize(page.size());
+    int pages = doc->pageCount();
+    if (from < 1) from = 1;
+    if (to < from || to > pages) to = pages;
+    bool first = true;
+    for (int p = from; p <= to; ++p) {
+      if (!first) printer.newPage();
+      first = false;
+      painter.save();
+      painter.translate(0, -(p - 1) * page.height());
+      QAbstractTextDocumentLayout::PaintContext context;
+      context.clip = QRectF(0, (p - 1) * page.height(), page.width(), page.height());
+      painter.setClipRect(context.clip);
+      doc->documentLayout()->draw(&painter, context);
+      painter.restore();
+    }
+    painter.end();
+  }
+};
+
+TFrameViewer::TFrameViewer(QWidget* parent) : QWidget(parent), d_(new TImpl(this)) {
+  setObjectName(QStringLiteral("HTMLViewer1"));
+  d_->layout = new QVBoxLayout(this);
+  d_->layout->setContentsMargins(0, 0, 0, 0);
+  d_->root = std::make_unique<TFrameNode>();
+  d_->root->browser = d_->NewBrowser();
+  d_->root->widget = d_->root->browser;
+  ApplyLook(*d_->root->browser, d_->look, false);
+  d_->layout->addWidget(d_->root->widget);
+}
+
+TFrameViewer::~TFrameViewer() {
+  delete d_;
+}
+
+void TFrameViewer::LoadFromFile(const QString& location) {
+  TLocationParts parts = SplitAnchor(Std(location));
+  std::string wanted = parts.file;
+  if (!wanted.empty() && wanted[0] != '/') wanted = Std(QDir::currentPath()) + "/" + wanted;
+  std::string path =
+      parts.file.empty() ? std::string() : FindExistingFile(LinkFilePath(wanted, "/"));
+  if (path.empty()) throw TViewerError("Can't locate file: " + parts.file);
+  TImpl::TProcessing processing(d_);
+  d_->LoadMain(Qs(path), Qs(parts.anchor));
+}
+
+void TFrameViewer::LoadFromString(const QString& html, const QString& base_dir) {
+  TImpl::TProcessing processing(d_);
+  TFrameNode* root = d_->root.get();
+  d_->ResetNode(root);
+  TDocBrowser* browser = d_->NewBrowser();
+  root->browser = browser;
+  root->widget = browser;
+  QString dir = base_dir;
+  if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  browser->SetBaseDir(dir);
+  root->file.clear();
+  root->page = PrepareDocumentText(html, dir);
+  root->title = root->page.title;
+  ApplyLook(*browser, d_->look, false);
+  d_->Attach(root, nullptr);
+  browser->setHtml(root->page.html);
+  d_->active = browser;
+}
+
+void TFrameViewer::Reload() {
+  TFrameNode* root = d_->root.get();
+  if (!root || root->file.isEmpty()) return;
+  if (!IsRegularFile(Std(root->file))) throw TViewerError("Can't locate file: " + Std(root->file));
+  TImpl::TProcessing processing(d_);
+  // Remember what every frame shows and where it is scrolled.
+  struct TState {
+    QString id, file, anchor;
+    int scroll;
+  };
+  std::vector<TState> states;
+  std::function<void(TFrameNode*)> collect = [&](TFrameNode* node) {
+    states.push_back({node->id, node->file, node->anchor, d_->ScrollOf(node)});
+    for (auto& child : node->children) collect(child.get());
+  };
+  collect(root);
+  QString active_id;
+  if (TFrameNode* a = d_->NodeOf(d_->active)) active_id = a->id;
+  d_->ShowFile(root, root->file, root->anchor, nullptr);
+  for (const TState& state : states) {
+    TFrameNode* node = d_->NodeById(state.id);
+    if (!node) continue;
+    if (node->file != state.file && !state.file.isEmpty() && IsRegularFile(Std(state.file)))
+      d_->ReplaceFrame(node, state.file, state.anchor);
+  }
+  for (const TState& state : states) {
+    TFrameNode* node = d_->NodeById(state.id);
+    if (node && node->browser) TImpl::ScrollTo(node->browser, state.scroll);
+  }
+  TFrameNode* active = d_->NodeById(active_id);
+  d_->active = active && active->browser ? active->browser : d_->FirstBrowser(root);
+}
+
+void TFrameViewer::Clear() {
+  TFrameNode* root = d_->root.get();
+  d_->ResetNode(root);
+  root->browser = d_->NewBrowser();
+  root->widget = root->browser;
+  ApplyLook(*root->browser, d_->look, false);
+  d_->Attach(root, nullptr);
+  d_->history.Clear();
+  d_->frame_log.Clear();
+  d_->HistoryChanged();
+}
+
+QString TFrameViewer::CurrentFile() const {
+  return d_->root ? d_->root->file : QString();
+}
+
+QString TFrameViewer::DocumentTitle() const {
+  return d_->root ? d_->root->title : QString();
+}
+
+int TFrameViewer::HistoryMaxCount() const {
+  return d_->history.MaxCount();
+}
+
+void TFrameViewer::SetHistoryMaxCount(int count) {
+  d_->history.SetMaxCount(count);
+}
+
+QStringList TFrameViewer::History() const {
+  QStringList list;
+  for (const auto& entry : d_->history.Entries()) list << Qs(entry.file);
+  return list;
+}
+
+int TFrameViewer::HistoryIndex() const {
+  return d_->history.Index();
+}
+
+void TFrameViewer::SetHistoryIndex(int index) {
+  d_->MoveMain(index);
+}
+
+void TFrameViewer::GoBack() {
+  if (d_->frame_log.CanBack()) {
+    d_->ShowFrameLocation(d_->frame_log.Back(), false);
+    return;
+  }
+  if (d_->history.CanBack()) d_->MoveMain(d_->history.Index() + 1);
+}
+
+void TFrameViewer::GoFwd() {
+  if (d_->frame_log.CanFwd()) {
+    d_->ShowFrameLocation(d_->frame_log.Fwd(), true);
+    return;
+  }
+  if (d_->history.CanFwd()) d_->MoveMain(d_->history.Index() - 1);
+}
+
+bool TFrameViewer::BackButtonEnabled() const {
+  return d_->frame_log.CanBack() || d_->history.CanBack();
+}
+
+bool TFrameViewer::FwdButtonEnabled() const {
+  return d_->frame_log.CanFwd() || d_->history.CanFwd();
+}
+
+QString TFrameViewer::ExpandLinkPath(const QString& url) const {
+  TDocBrowser* browser = d_->BrowserAlive(d_->link_browser) ? d_->link_browser : d_->Active();
+  TFrameNode* node = d_->NodeOf(browser);
+  QString dir = node && !node->file.isEmpty() ? DirOf(node->file)
+                : browser                     ? browser->BaseDir()
+                                              : QString();
+  if (dir.isEmpty()) dir = QDir::currentPath() + QLatin1Char('/');
+  std::string wanted = LinkFilePath(SplitAnchor(Std(url)).file, Std(dir));
+  std::string found = FindExistingFile(wanted);
+  return Qs(found.empty() ? DecodePercent(wanted) : found);
+}
+
+bool TFrameViewer::FindText(const QString& text, bool match_case) {
+  TDocBrowser* browser = d_->Active();
+  if (!browser || text.isEmpty()) return false;
+  QTextDocument::FindFlags flags;
+  if (match_case) flags |= QTextDocument::FindCaseSensitively;
+  return browser->find(text, flags);
+}
+
+QString TFrameViewer::SelectedText() const {
+  TDocBrowser* browser = d_->Active();
+  if (!browser) return {};
+  QString text = browser->textCursor().selectedText();
+  text.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+  text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
+  text.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+  return text;
+}
+
+void TFrameViewer::CopyToClipboard() {
+  QString text = SelectedText();
+  if (text.isEmpty()) return;
+  if (text.size() > kCopyLimit) throw TViewerError("Selected text exceeds buffer size");
+  QApplication::clipboard()->setText(text);
+}
+
+void TFrameViewer::SelectAll() {
+  if (TDocBrowser* browser = d_->Active()) browser->selectAll();
+}
+
+void TFrameViewer::Print(QPrinter& printer, int from_page, int to_page) {
+  TDocBrowser* browser = d_->Active();
+  if (!browser) return;
+  d_->PrintDocument(browser->document(), printer, from_page, to_page);
+}
+
+QWidget* TFrameViewer::ActiveViewer() const {
+  return d_->Active();
+}
+
+bool TFrameViewer::ViewImages() const {
+  return d_->view_images;
+}
+
+void TFrameViewer::SetViewImages(bool on) {
+  d_->view_images = on;
+}
+
+int TFrameViewer::ImageCacheCount() const {
+  return d_->pictures.Count();
+}
+
+void TFrameViewer::SetImageCacheCount(int count) {
+  d_->pictures.SetCount(count);
+}
+
+QString TFrameViewer::DefFontName() const {
+  return d_->look.font_name;
+}
+void TFrameViewer::SetDefFontName(const QString& name) {
+  d_->look.font_name = name;
+}
+QString TFrameViewer::DefPreFontName() const {
+  return d_->look.pre_font_name;
+}
+void TFrameViewer::SetDefPreFontName(const QString& name) {
+  d_->look.pre_font_name = name;
+}
+int TFrameViewer::DefFontSize() const {
+  return d_->look.font_size;
+}
+void TFrameViewer::SetDefFontSize(int points) {
+  d_->look.font_size = points;
+}
+QColor TFrameViewer::DefFontColor() const {
+  return d_->look.font_color;
+}
+void TFrameViewer::SetDefFontColor(const QColor& color) {
+  d_->look.font_color = color;
+}
+QColor TFrameViewer::DefHotSpotColor() const {
+  return d_->look.hot_spot_color;
+}
+void TFrameViewer::SetDefHotSpotColor(const QColor& color) {
+  d_->look.hot_spot_color = color;
+}
+QColor TFrameViewer::DefBackground() const {
+  return d_->look.background;
+}
+void TFrameViewer::SetDefBackground(const QColor& color) {
+  d_->look.background = color;
+}
+
+}  // namespace tevra

@@ -1,0 +1,168 @@
+#include "browser/ui/html_viewer.h"
+
+#include <QDir>
+#include <QVBoxLayout>
+
+#include "browser/ui/doc_browser.h"
+#include "browser/ui/frame_viewer.h"
+#include "browser/ui/page_loader.h"
+#include "browser/ui/picture_cache.h"
+#include "browser/ui/view_look.h"
+#include "browser/view_paths.h"
+
+namespace tevra {
+
+struct THTMLViewer::TImpl {
+  THTMLViewer* q;
+  TDocBrowser* browser = nullptr;
+  TViewLook look;
+  TPictureCache pictures;
+  QString file;
+  QString html;  // the text shown when it came from memory
+  QString base_dir;
+  TPreparedDocument page;
+
+  void Show() {
+    ApplyLook(*browser, look, DocKindOf(file.toStdString()) == TDocKind::Text && !file.isEmpty());
+    browser->SetBaseDir(base_dir);
+    if (!file.isEmpty()) {
+      TDocKind kind = DocKindOf(file.toStdString());
+      if (kind == TDocKind::Text) {
+        browser->setPlainText(ReadDocumentText(file));
+        return;
+      }
+      if (kind == TDocKind::Picture) {
+        browser->setHtml(QStringLiteral("<img src=\"%1\">")
+                             .arg(file.mid(file.lastIndexOf('/') + 1).toHtmlEscaped()));
+        return;
+      }
+      page = PrepareDocumentFile(file);
+    } else {
+      page = PrepareDocumentText(html, base_dir);
+    }
+    browser->setHtml(page.html);
+  }
+
+  QVariant LoadResource(int type, const QUrl& address, const QString& dir) {
+    if (type != QTextDocument::ImageResource) return {};
+    for (const QString& text :
+         {address.toString(QUrl::FullyEncoded), address.toString(QUrl::FullyDecoded)}) {
+      std::string found =
+          FindExistingFile(LinkFilePath(SplitAnchor(text.toStdString()).file, dir.toStdString()));
+      if (!found.empty()) {
+        QImage image = pictures.Load(QString::fromStdString(found));
+        if (!image.isNull()) return image;
+      }
+    }
+    return {};
+  }
+};
+
+THTMLViewer::THTMLViewer(QWidget* parent) : QWidget(parent), d_(new TImpl) {
+  d_->q = this;
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  d_->browser = new TDocBrowser(this);
+  d_->browser->setFrameShape(QFrame::NoFrame);
+  layout->addWidget(d_->browser);
+  d_->browser->ResourceLoader = [this](int type, const QUrl& address, const QString& dir) {
+    return d_->LoadResource(type, address, dir);
+  };
+  d_->browser->AnchorDecoder = [this](const QString& stored, QString& address, QString& target) {
+    d_->page.DecodeAnchor(stored, address, target);
+  };
+  d_->browser->OnActivated = [this](const QString& target, const QString& address) {
+    bool handled = false;
+    if (OnHotSpotTargetClick) OnHotSpotTargetClick(target, address, handled);
+    if (handled) return;
+    TLocationParts parts = SplitAnchor(address.toStdString());
+    if (parts.file.empty()) {
+      d_->browser->scrollToAnchor(QString::fromStdString(parts.anchor));
+      return;
+    }
+    std::string found = FindExistingFile(LinkFilePath(parts.file, d_->base_dir.toStdString()));
+    if (found.empty()) return;  // the pane keeps its text
+    d_->file = QString::fromStdString(found);
+    d_->base_dir = d_->file.left(d_->file.lastIndexOf('/') + 1);
+    d_->html.clear();
+    d_->Show();
+    if (!parts.anchor.empty()) d_->browser->scrollToAnchor(QString::fromStdString(parts.anchor));
+  };
+  d_->Show();
+}
+
+THTMLViewer::~THTMLViewer() {
+  delete d_;
+}
+
+void THTMLViewer::LoadFromFile(const QString& file) {
+  TLocationParts parts = SplitAnchor(file.toStdString());
+  std::string wanted = parts.file;
+  if (!wanted.empty() && wanted[0] != '/')
+    wanted = QDir::currentPath().toStdString() + "/" + wanted;
+  std::string found =
+      parts.file.empty() ? std::string() : FindExistingFile(LinkFilePath(wanted, "/"));
+  if (found.empty()) throw TViewerError("Can't locate file: " + parts.file);
+  d_->file = QString::fromStdString(found);
+  d_->base_dir = d_->file.left(d_->file.lastIndexOf('/') + 1);
+  d_->html.clear();
+  d_->Show();
+  if (!parts.anchor.empty()) d_->browser->scrollToAnchor(QString::fromStdString(parts.anchor));
+}
+
+void THTMLViewer::LoadFromString(const QString& html, const QString& base_dir) {
+  d_->file.clear();
+  d_->html = html;
+  d_->base_dir = base_dir;
+  if (!d_->base_dir.isEmpty() && !d_->base_dir.endsWith('/')) d_->base_dir += '/';
+  d_->Show();
+}
+
+QString THTMLViewer::CurrentFile() const {
+  return d_->file;
+}
+
+QString THTMLViewer::DefFontName() const {
+  return d_->look.font_name;
+}
+void THTMLViewer::SetDefFontName(const QString& name) {
+  d_->look.font_name = name;
+  d_->Show();
+}
+QString THTMLViewer::DefPreFontName() const {
+  return d_->look.pre_font_name;
+}
+void THTMLViewer::SetDefPreFontName(const QString& name) {
+  d_->look.pre_font_name = name;
+  d_->Show();
+}
+int THTMLViewer::DefFontSize() const {
+  return d_->look.font_size;
+}
+void THTMLViewer::SetDefFontSize(int points) {
+  d_->look.font_size = points;
+  d_->Show();
+}
+QColor THTMLViewer::DefFontColor() const {
+  return d_->look.font_color;
+}
+void THTMLViewer::SetDefFontColor(const QColor& color) {
+  d_->look.font_color = color;
+  d_->Show();
+}
+QColor THTMLViewer::DefHotSpotColor() const {
+  return d_->look.hot_spot_color;
+}
+void THTMLViewer::SetDefHotSpotColor(const QColor& color) {
+  d_->look.hot_spot_color = color;
+  d_->Show();
+}
+QColor THTMLViewer::DefBackground() const {
+  return d_->look.background;
+}
+void THTMLViewer::SetDefBackground(const QColor& color) {
+  d_->look.background = color;
+  d_->Show();
+}
+
+}  // namespace tevra

@@ -1,0 +1,176 @@
+#include "browser/ui/link_controller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "browser/link_rules.h"
+#include "browser/ui/frame_viewer.h"
+#include "core/ini_file.h"
+#include "core/routines.h"
+#include "lists/helper_table.h"
+#include "platform/host.h"
+#include "platform/process.h"
+#include "platform/prompts.h"
+#include "platform/sound.h"
+
+namespace tevra {
+
+namespace {
+
+std::string Utf8(const QString& text) {
+  return text.toStdString();
+}
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// The hourglass for as long as it lives, restored also when a copy fails.
+class TWaitCursor {
+ public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
+TLinkController::TLinkController(THost& host, const TBrowserWidgets& widgets, TLauncher& launcher,
+                                 TSoundPlayer& sound, QObject* parent)
+    : QObject(parent), host_(host), widgets_(widgets), launcher_(&launcher), sound_(&sound) {}
+
+void TLinkController::Bind() {
+  widgets_.HTMLViewer1->OnHotSpotTargetClick = [this](const QString& target, const QString& url,
+                                                      bool& handled) {
+    bool finished = false;
+    host_.Guarded([&] {
+      HTMLViewer1HotSpotTargetClick(target, url, handled);
+      finished = true;
+    });
+    if (!finished) handled = true;
+  };
+  widgets_.HTMLViewer1->OnHotSpotTargetCovered = [this](const QString& target, const QString& url) {
+    host_.Guarded([&] { HTMLViewer1HotSpotTargetCovered(target, url); });
+  };
+  connect(widgets_.POP_CopyLink, &QAction::triggered, this,
+          [this] { host_.Guarded([&] { POP_CopyLinkClick(); }); });
+}
+
+void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, const QString& url,
+                                                    bool& handled) {
+  handled = false;
+  bool update_location = true;
+  const std::string address = Utf8(url);
+  TFrameViewer& viewer = *widgets_.HTMLViewer1;
+
+  if (host_.RunCommandWord(FromUtf8(UpperCase(address)))) {
+    // No later rule applies to a command word: none begins with "http", has an extension or
+    // names SHOWMESSAGE.
+    handled = true;
+    SetLocationToCurrentFile();
+    return;
+  }
+
+  const std::string settings_file = Utf8(host_.SettingsFile());
+
+  if (IsWebLink(address)) {
+    const std::string browser = TIniFile(settings_file).ReadString("WebBrowser", "Program", "");
+    if (IsBlank(browser)) {
+      // No web browser configured: the link does nothing.
+    } else if (browser == kDefaultApp) {
+      OpenWithShell(*launcher_, url);
+    } else {
+      RunProgram(*launcher_, host_.Prompts(), host_.MainWindow(), FromUtf8(browser), url);
+    }
+    handled = true;
+    return;
+  }
+
+  const std::string extension = LinkExtension(address);
+  if (extension == ".htm" || extension == ".html") SetLocationToCurrentFile();
+
+  const std::string helper = LookupHelper(settings_file, extension);
+  if (IsSet(helper)) {
+    handled = true;
+    if (helper == kSaveToDisk) {
+      if (!SaveLinkToDisk(viewer.ExpandLinkPath(url))) return;
+    } else if (helper == kDefaultApp) {
+      OpenWithShell(*launcher_, url);
+    } else {
+      RunProgram(*launcher_, host_.Prompts(), host_.MainWindow(), FromUtf8(helper),
+                 viewer.ExpandLinkPath(url));
+    }
+  } else if (extension == ".wav") {
+    handled = true;
+    sound_->Play(viewer.ExpandLinkPath(url));
+  } else {
+    const TProgramLink program = SplitProgramLink(address);
+    const QString expanded_target = viewer.ExpandLinkPath(FromUtf8(program.target));
+    const TProgramLink message = SplitMessageLink(address);
+    if (LinkExtension(Utf8(expanded_target)) == ".exe") {
+      handled = true;
+      StartProgramLink(*launcher_, expanded_target, FromUtf8(program.argument));
+    } else if (IsMessageLink(Utf8(viewer.ExpandLinkPath(FromUtf8(message.target))))) {
+      // Shown as plain text (TPrompts never reads markup), with %-escapes decoded.
+      host_.Prompts().Message(host_.MainWindow(), TMsgType::Information,
+                              FromUtf8(DecodePercentEscapes(message.argument)), TMsgButtons::Ok);
+      handled = true;
+      update_location = false;
+    }
+  }
+
+  if (update_location) SetLocationToCurrentFile();
+}
+
+bool TLinkController::SaveLinkToDisk(const QString& expanded_link) {
+  TFileDialogRequest request;
+  request.filter = QStringLiteral("All Files|*.*");
+  request.file_name = FromUtf8(FileNamePart(Utf8(expanded_link)));
+  request.start_dir = QStringLiteral("./");
+  const std::optional<QString> chosen = host_.Prompts().SaveFile(host_.MainWindow(), request);
+  if (!chosen) return true;
+  const std::string source = Utf8(expanded_link);
+  const std::string target = Utf8(*chosen);
+  if (QFileInfo::exists(*chosen)) {
+    // Copying the file onto itself would empty it.
+    if (SameFile(source, target))
+      throw std::runtime_error("Cannot copy a file onto itself: " + target);
+    if (host_.Prompts().Message(host_.MainWindow(), TMsgType::Warning,
+                                QStringLiteral("File already exists, overwrite?"),
+                                TMsgButtons::YesNo) != TMsgResult::Yes)
+      return false;
+  }
+  TWaitCursor wait;
+  CopyFileKeepDate(source, target);
+  return true;
+}
+
+void TLinkController::SetLocationToCurrentFile() {
+  widgets_.ED_Location->setText(widgets_.HTMLViewer1->CurrentFile());
+}
+
+void TLinkController::HTMLViewer1HotSpotTargetCovered(const QString& /*target*/,
+                                                      const QString& url) {
+  host_.SetStatusText(QString(8, QLatin1Char(' ')) + url);
+  widgets_.EDIT_Clipboard->setText(url);
+  widgets_.POP_CopyLink->setVisible(IsSet(Utf8(url)));
+}
+
+void TLinkController::POP_CopyLinkClick() {
+  widgets_.EDIT_Clipboard->selectAll();
+  widgets_.EDIT_Clipboard->copy();
+}
+
+}  // namespace tevra

@@ -1,0 +1,32 @@
+// Reading a document for a frame: the file decoded, prepared (title, frameset, link targets,
+// stylesheets pruned against the document) and turned into the text the renderer is given.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/frameset.h"
+#include "browser/html_prep.h"
+
+namespace tevra {
+
+struct TPreparedDocument {
+  QString title;
+  std::optional<TFrameSpec> frameset;
+  std::string base_target;
+  std::vector<TPageLink> links;
+  QString html;
+  // The address as written and the target of a link, from the address the renderer keeps.
+  void DecodeAnchor(const QString& stored, QString& address, QString& target) const;
+};
+
+// `path` must name a readable file; an unreadable one gives an empty document.
+TPreparedDocument PrepareDocumentFile(const QString& path);
+// An HTML text held in memory; its stylesheets resolve against `base_dir`.
+TPreparedDocument PrepareDocumentText(const QString& html, const QString& base_dir);
+// The same from UTF-8 bytes.
+TPreparedDocument PrepareDocumentUtf8(const std::string& html, const QString& base_dir);
+
+}  // namespace tevra

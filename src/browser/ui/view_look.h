@@ -1,0 +1,32 @@
+// The look both viewers give documents that do not set their own: proportional and fixed font,
+// font size, text, link and background colours; and the reading of a document file as text.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <string>
+
+namespace tevra {
+
+class TDocBrowser;
+
+struct TViewLook {
+  QString font_name = QStringLiteral("Times New Roman");
+  QString pre_font_name = QStringLiteral("Courier New");
+  int font_size = 12;  // points
+  QColor font_color = Qt::black;
+  QColor hot_spot_color = Qt::blue;
+  QColor background = QColor(0xF0, 0xF0, 0xF0);
+};
+
+// Applies the look to a browser before its document is set; `plain_text` uses the fixed font.
+void ApplyLook(TDocBrowser& browser, const TViewLook& look, bool plain_text);
+
+// The bytes of a document file decoded for display (declared charset, else UTF-8 when valid,
+// else Windows-1252). Empty with `ok` false when the file cannot be read.
+QString ReadDocumentText(const QString& path, bool* ok = nullptr);
+QString DecodeDocumentBytes(const QByteArray& bytes);
+std::string DecodeDocumentToUtf8(const QByteArray& bytes);
+
+}  // namespace tevra

@@ -1,0 +1,76 @@
+// TSearchController: what the search page does. It turns the page's fields into the settings of
+// the window's scanner, runs the scan with the window kept responsive, has the results page
+// written and opened, and answers STOP, Esc, "Search Results" and the directory chooser.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+
+namespace tevra {
+
+class THost;
+class TSearchPage;
+class TFileScan;
+struct TSearchSettings;
+class TSummaryCache;
+
+class TSearchController : public QObject {
+  Q_OBJECT
+ public:
+  // `settings`, `ResultFile`, `ResultLines` and `StopFlag` (set by STOP, cleared when a search
+  // starts and after it was shown) are the window's own and outlive the controller;
+  // `ED_Location` (the browser page's location line) may be null.
+  TSearchController(THost& host, TSearchPage& page, TFileScan& FileScan1,
+                    const TSearchSettings& settings, const std::string& ResultFile,
+                    std::vector<std::string>& ResultLines, bool& StopFlag, QLineEdit* ED_Location);
+  ~TSearchController() override;
+
+  void BT_StartClick();
+  // Copies the page onto the scanner with `path` as its directory and runs the scan.
+  void StartKeywordScan(const std::string& path);
+  // The directory meant by the directory field: a path-list entry ("- " + description) gives
+  // its stored path; macros are expanded.
+  std::string ResolveSearchDir() const;
+  void BT_STOPClick();
+  void BT_IndexClick();
+  void BT_DirTreeClick();
+  void ED_SearchStringKeyUp(int key, Qt::KeyboardModifiers modifiers);
+  void CHK_SkipTagsClick() {}
+
+  bool Searching() const { return searching_; }
+
+  // The find dialog's search text, taken from the keywords when a search starts.
+  QString FindText;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void RunSearch();
+  void FillResultList();
+  void SetFieldsEnabled(bool enabled);
+  // The progress label is repainted at once, but at most a few dozen times a second.
+  bool ProgressDue() const;
+  void ShowProgress(const QString& text);
+  void ProcessMessages();
+
+  THost& host_;
+  TSearchPage& page_;
+  TFileScan& scan_;
+  const TSearchSettings& settings_;
+  const std::string& result_file_;
+  std::vector<std::string>& result_lines_;
+  bool& stop_flag_;
+  QLineEdit* location_;
+  bool searching_ = false;
+  QElapsedTimer progress_clock_;
+  std::unique_ptr<TSummaryCache> summaries_;
+};
+
+}  // namespace tevra

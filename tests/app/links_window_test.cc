@@ -1,0 +1,173 @@
+// The demonstration page of the sample collection in the main window: every kind of link does
+// its job, and Back, Next and the History menu walk the visited pages. Programs are replaced
+// by a script that leaves a marker file, the web browser by the same script, sounds by a
+// recorder.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+
+#include "../browser/ui/qt_test_env.h"
+#include "app/tfm_platform.h"
+#include "browser/ui/frame_viewer.h"
+#include "browser/ui/link_controller.h"
+#include "core/app_dirs.h"
+#include "core/ini_file.h"
+#include "platform/prompts.h"
+#include "platform/sound.h"
+
+namespace tevra {
+namespace {
+
+class TRecordingPlayer : public TSoundPlayer {
+ public:
+  QStringList played;
+  void Play(const QString& file) override { played << file; }
+};
+
+void CopyTree(const QString& from, const QString& to) {
+  QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString target = to + QDir(from).relativeFilePath(file);
+    QDir().mkpath(QFileInfo(target).path());
+    ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
+  }
+}
+
+void WriteScript(const QString& path, const QString& marker) {
+  QFile::remove(path);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(("#!/bin/sh\n{ printf '%s' \"$(basename \"$0\")\"; for a in \"$@\"; do printf ' [%s]' "
+              "\"$a\"; done; echo; } >> '" +
+              marker + "'\n")
+                 .toUtf8());
+  file.close();
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+class LinksWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    exe_dir_ = QFileInfo(dir_.path()).canonicalFilePath() + "/";
+    CopyTree(QStringLiteral(TEVRA_SOURCE_DIR "/sample/"), exe_dir_);
+    marker_ = exe_dir_ + "marker.txt";
+    WriteScript(exe_dir_ + "docs/tools/hello.exe", marker_);
+    WriteScript(exe_dir_ + "browser.sh", marker_);
+    TIniFile(exe_dir_.toStdString() + "TEVRA.INI")
+        .WriteString("WebBrowser", "Program", exe_dir_.toStdString() + "browser.sh");
+
+    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
+                                             QStringList{exe_dir_ + "docs/links.htm"});
+    window_->Links().SetSoundPlayer(player_);
+    window_->show();
+    window_->FormActivate();
+    ASSERT_EQ(window_->HTMLViewer1->CurrentFile(), exe_dir_ + "docs/links.htm");
+  }
+
+  // The lines the started scripts wrote, once there are `count` of them (or what there is).
+  QStringList MarkerLines(int count) {
+    QStringList lines;
+    for (int i = 0; i < 1000 && lines.size() < count; ++i) {
+      QThread::msleep(20);
+      QFile file(marker_);
+      if (file.open(QIODevice::ReadOnly))
+        lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    return lines;
+  }
+  void Click(const QString& link_text) {
+    ASSERT_TRUE(test::ClickLink(window_.get(), link_text)) << link_text.toStdString();
+  }
+  QString Shown() const { return window_->HTMLViewer1->CurrentFile(); }
+
+  QTemporaryDir dir_;
+  QString exe_dir_;
+  QString marker_;
+  TScriptedPrompts prompts_;
+  TRecordingPlayer player_;
+  std::unique_ptr<TFM_PlatForm> window_;
+};
+
+TEST_F(LinksWindowTest, EveryKindOfLinkOnTheDemoPage) {
+  const QString page = exe_dir_ + "docs/links.htm";
+
+  Click("show a message");
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, "Hello from TEVRA. This box is a message link.");
+  Click("say hello");
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_EQ(prompts_.asked[1].text, "Hello!");
+
+  Click("play the chime");
+  EXPECT_EQ(player_.played, QStringList{exe_dir_ + "docs/sounds/chime.wav"});
+
+  Click("with a blank before its argument");
+  Click("with a question mark before its argument");
+  Click("example.org");
+  const QStringList ran = MarkerLines(3);
+  EXPECT_TRUE(ran.contains("hello.exe [from the links page]")) << ran.join("\n").toStdString();
+  EXPECT_TRUE(ran.contains("hello.exe [with-a-question-mark]")) << ran.join("\n").toStdString();
+  EXPECT_TRUE(ran.contains("browser.sh [https://example.org/]")) << ran.join("\n").toStdString();
+
+  EXPECT_EQ(Shown(), page);
+  EXPECT_EQ(prompts_.asked.size(), 2u) << "no error along the way";
+
+  Click("TEVRA");
+  EXPECT_EQ(window_->NB_MAIN->currentIndex(), 1);
+  window_->NB_MAIN->setCurrentIndex(0);
+
+  Click("front page");
+  EXPECT_EQ(Shown(), exe_dir_ + "docs/index.htm");
+}
+
+TEST_F(LinksWindowTest, BackNextAndTheHistoryMenuWalkTheVisitedPages) {
+  const QString page = exe_dir_ + "docs/links.htm";
+  const QString front = exe_dir_ + "docs/index.htm";
+  Click("meteors section");
+  const QString sky = exe_dir_ + "docs/sky/index.htm";
+  ASSERT_EQ(Shown(), sky);
+  EXPECT_TRUE(window_->BT_Prev->isEnabled());
+
+  window_->BT_Prev->click();
+  EXPECT_EQ(Shown(), page);
+  EXPECT_EQ(window_->ED_Location->text(), page);
+  EXPECT_TRUE(window_->BT_Next->isEnabled());
+  EXPECT_TRUE(window_->HistoryItems[0]->isVisible());
+  EXPECT_EQ(window_->HistoryItems[0]->text(), sky);
+  EXPECT_TRUE(window_->HistoryItems[1]->isChecked());
+
+  Click("NEXT");  // the command word, as the Next button
+  EXPECT_EQ(Shown(), sky);
+  window_->HistoryItems[1]->trigger();
+  EXPECT_EQ(Shown(), page);
+
+  // The keys of Back and Forward.
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QTest::keyClick(window_->HTMLViewer1->ActiveViewer(), Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(Shown(), sky);
+  QTest::keyClick(window_->HTMLViewer1->ActiveViewer(), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(Shown(), page);
+
+  Click("BACK");  // nothing older than the demo page: it stays
+  EXPECT_EQ(Shown(), page);
+  Click("front page");
+  EXPECT_EQ(Shown(), front);
+  EXPECT_EQ(window_->HTMLViewer1->History(), (QStringList{front, page}));
+  EXPECT_FALSE(window_->HistoryItems[2]->isVisible());
+}
+
+}  // namespace
+}  // namespace tevra

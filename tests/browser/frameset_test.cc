@@ -1,0 +1,67 @@
+#include "browser/frameset.h"
+
+#include <gtest/gtest.h>
+
+namespace tevra {
+namespace {
+
+using L = TFrameLength;
+
+TEST(FramesetTest, ParsesLengths) {
+  EXPECT_EQ(ParseFrameLengths("100, 20%,*, 2*"),
+            (std::vector<L>{{L::Pixels, 100}, {L::Percent, 20}, {L::Star, 1}, {L::Star, 2}}));
+  EXPECT_EQ(ParseFrameLengths(""), (std::vector<L>{{L::Star, 1}}));
+  EXPECT_EQ(ParseFrameLengths("0*,x"), (std::vector<L>{{L::Star, 1}, {L::Pixels, 0}}));
+}
+
+TEST(FramesetTest, ComputesSizes) {
+  struct {
+    const char* lengths;
+    int total;
+    std::vector<int> sizes;
+  } cases[] = {
+      {"100,*", 500, {100, 400}},
+      {"20%,*", 500, {100, 400}},
+      {"*,2*", 300, {100, 200}},
+      {"100,20%,*", 1000, {100, 200, 700}},
+      {"50%,50%", 301, {151, 150}},
+      {"200,200", 100, {50, 50}},  // no "*": scaled to fit
+      {"600,*", 500, {500, 0}},    // fixed lengths larger than the space
+      {"*", 0, {0}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ComputeFrameSizes(ParseFrameLengths(c.lengths), c.total), c.sizes) << c.lengths;
+}
+
+TEST(FramesetTest, ParsesNestedFramesets) {
+  auto spec = ParseFrameset(
+      "<html><head><title>t</title><script>if (a<b) x='<frameset>';</script></head>"
+      "<FRAMESET COLS='120,*' frameborder=0><FRAME SRC='nav.htm' NAME=nav noresize>"
+      "<frameset rows='30%,*'><frame src=top.htm name=banner><frame src=\"a b.htm\"></frameset>"
+      "<noframes><frame src=ignored.htm></noframes></FRAMESET></html>");
+  ASSERT_TRUE(spec.has_value());
+  EXPECT_EQ(spec->cols, (std::vector<L>{{L::Pixels, 120}, {L::Star, 1}}));
+  EXPECT_EQ(spec->rows.size(), 1u);
+  EXPECT_FALSE(spec->border);
+  ASSERT_EQ(spec->children.size(), 2u);
+  EXPECT_EQ(spec->children[0].src, "nav.htm");
+  EXPECT_EQ(spec->children[0].name, "nav");
+  EXPECT_TRUE(spec->children[0].no_resize);
+  const TFrameSpec& inner = spec->children[1];
+  ASSERT_TRUE(inner.is_frameset);
+  ASSERT_EQ(inner.children.size(), 2u);
+  EXPECT_EQ(inner.children[1].src, "a b.htm");
+  EXPECT_EQ(inner.children[0].name, "banner");
+}
+
+TEST(FramesetTest, DocumentsWithBodiesHaveNone) {
+  EXPECT_FALSE(ParseFrameset("<html><body><frameset><frame src=a></frameset>").has_value());
+  EXPECT_FALSE(ParseFrameset("<p>text</p><frameset><frame src=a></frameset>").has_value());
+  EXPECT_FALSE(ParseFrameset("").has_value());
+  auto unclosed = ParseFrameset("<frameset rows=*><frame src=a.htm");
+  ASSERT_TRUE(unclosed.has_value());
+  EXPECT_EQ(unclosed->children.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tevra

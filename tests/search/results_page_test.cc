@@ -1,0 +1,341 @@
+#include "search/results_page.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tevra {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tevra_results_XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string File(const std::string& name, const std::string& bytes) const {
+    const std::string path = path_ + "/" + name;
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST(StripTagsTest, RemovesTagsAndLeavesBlanksForHeadingsAndBreaks) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"plain text", "plain text"},
+      {"<B>bold</B> text", "bold text"},
+      {"<H1>Head</H1>Body", "Head Body"},
+      {"</head><body>x", " x"},
+      {"one<BR>two<br>three<p>four<P>five", "one two three four five"},
+      {"a<P class=x>b", "ab"},
+      {"stray > bracket", "stray  bracket"},
+      {"&amp; &eacute;", "&amp; &eacute;"},
+  };
+  for (const auto& c : cases) {
+    bool in_tag = false;
+    EXPECT_EQ(StripTags(c.text, in_tag), c.expected) << c.text;
+    EXPECT_FALSE(in_tag) << c.text;
+  }
+}
+
+TEST(StripTagsTest, CarriesTheInTagFlagAcrossTexts) {
+  bool in_tag = false;
+  EXPECT_EQ(StripTags("before <A HREF=", in_tag), "before ");
+  EXPECT_TRUE(in_tag);
+  EXPECT_EQ(StripTags("\"x.htm\">after", in_tag), "after");
+  EXPECT_FALSE(in_tag);
+}
+
+TEST(ReadTitleAndSummaryTest, TitleInTheDocumentsCaseAndATagFreeSummary) {
+  TempDir dir;
+  const auto path =
+      dir.File("a.htm",
+               "<html><head><title>My <I>Fine</I> Page</title></head>\r\n<body><h1>Welcome</h1>"
+               "<p>Caf&eacute; text\nmore</body>");
+  const auto doc = ReadTitleAndSummary(path);
+  EXPECT_EQ(doc.title, "My <I>Fine</I> Page");
+  EXPECT_EQ(doc.summary, "   Welcome  Caf&eacute; text more");
+}
+
+TEST(ReadTitleAndSummaryTest, NoTitleCases) {
+  TempDir dir;
+  const std::string cases[] = {
+      "<html><body>no title here</body>",
+      "<TITLE></TITLE>text",
+      "<TITLE>\tTabbed</TITLE>",
+      // opening tag in the first 200-character piece, closing tag in the second
+      "<TITLE>" + std::string(195, 'x') + "</TITLE>",
+      "</TITLE><TITLE>",
+      "",
+  };
+  for (const auto& bytes : cases) {
+    EXPECT_EQ(ReadTitleAndSummary(dir.File("d.htm", bytes)).title, "NO TITLE") << bytes;
+  }
+}
+
+TEST(ReadTitleAndSummaryTest, ReadsSixPiecesOf200CountedCharactersLineBreaksUncounted) {
+  TempDir dir;
+  // A tag over 1192 characters spans the first six pieces; the line breaks are not counted, so
+  // exactly eight more characters are read.
+  const std::string bytes =
+      "<" + std::string(1190, 'a') + ">" + Repeat("\r\n", 20) + "EARLYWORDS and more";
+  const auto doc = ReadTitleAndSummary(dir.File("long.htm", bytes));
+  EXPECT_EQ(doc.summary, std::string(40, ' ') + "EARLYWOR");
+  EXPECT_EQ(doc.title, "NO TITLE");
+}
+
+TEST(ReadTitleAndSummaryTest, SummaryIsCutAt255Bytes) {
+  TempDir dir;
+  const auto doc = ReadTitleAndSummary(dir.File("big.htm", std::string(1000, 'w')));
+  EXPECT_EQ(doc.summary, std::string(255, 'w'));
+}
+
+TEST(ReadTitleAndSummaryTest, CountsDecodedCharactersAndNeverSplitsOne) {
+  TempDir dir;
+  std::string e_acute = "\xC3\xA9";
+  // 165 characters but 315 bytes: the title lies within one piece only when characters are
+  // counted, and its 300 bytes are cut to 254, before the last whole character.
+  const auto doc =
+      ReadTitleAndSummary(dir.File("u.htm", "<TITLE>" + Repeat(e_acute, 150) + "</TITLE>"));
+  EXPECT_EQ(doc.title, Repeat(e_acute, 127));
+}
+
+TEST(ReadTitleAndSummaryTest, DecodesWindows1252AndDeclaredCharsets) {
+  TempDir dir;
+  EXPECT_EQ(ReadTitleAndSummary(dir.File("w.htm", "<TITLE>Caf\xE9</TITLE>na\xEFve")).title,
+            "Caf\xC3\xA9");
+  EXPECT_EQ(ReadTitleAndSummary(dir.File("w.htm", "<TITLE>Caf\xE9</TITLE>na\xEFve")).summary,
+            "na\xC3\xAFve");
+  // Declared Windows-1252: bytes that happen to be valid UTF-8 are still read as Windows-1252.
+  EXPECT_EQ(ReadTitleAndSummary(
+                dir.File("d.htm", "<meta charset=\"windows-1252\"><TITLE>\xC3\xA9</TITLE>"))
+                .title,
+            "\xC3\x83\xC2\xA9");
+}
+
+TEST(ReadTitleAndSummaryTest, AUtf8CharacterAcrossAReadBlockStaysWhole) {
+  TempDir dir;
+  // The tag fills all but one byte of the first one or two 4096-byte reads, so the first "é"
+  // straddles a read.
+  for (size_t pad : {4093u, 8189u}) {
+    const std::string bytes = "<" + std::string(pad, '\n') + ">" + "\xC3\xA9\xC3\xA9 end";
+    EXPECT_EQ(ReadTitleAndSummary(dir.File("b.htm", bytes)).summary, "\xC3\xA9\xC3\xA9 end") << pad;
+  }
+}
+
+TEST(ReadTitleAndSummaryTest, UnreadableOrMissingDocumentHasNoTitleAndNoSummary) {
+  TempDir dir;
+  fs::create_directory(dir.Path() + "/folder.htm");  // exists, opens, but cannot be read
+  for (const auto& path : {dir.Path() + "/folder.htm", dir.Path() + "/gone.htm"}) {
+    const auto doc = ReadTitleAndSummary(path);
+    EXPECT_EQ(doc.title, "NO TITLE") << path;
+    EXPECT_EQ(doc.summary, "") << path;
+  }
+}
+
+TEST(EscapingTest, TextMarkupAndAddresses) {
+  EXPECT_EQ(EscapeHtmlText("a&b<c>\"d"), "a&amp;b&lt;c&gt;&quot;d");
+  EXPECT_EQ(EscapeHtmlMarkup("A&amp;B <b>\""), "A&amp;B &lt;b&gt;&quot;");
+  EXPECT_EQ(HrefForPath("/d/a#1 50%?.htm"), "/d/a%231 50%25%3F.htm");
+  EXPECT_EQ(HrefForPath("/d/x\"><b>&.htm"), "/d/x&quot;&gt;&lt;b&gt;&amp;.htm");
+  EXPECT_EQ(HrefForPath("/d/caf\xC3\xA9/\xE9.htm"), "/d/caf\xC3\xA9/%E9.htm");
+}
+
+class ResultsPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    index_ = dir_.File("Docs/Index.HTM",
+                       "<HTML><HEAD><TITLE>Welcome Home</TITLE></HEAD><BODY>Hello\r\nworld"
+                       "</BODY></HTML>");
+    plain_ = dir_.File("docs2/plain.htm", "just text");
+  }
+
+  TResultsPageRequest Request() const {
+    TResultsPageRequest request;
+    request.keywords = "hello world";
+    request.entries = {index_, dir_.Path() + "/docs2/gone.htm", plain_};
+    request.banner = "<H4><IMG SRC=%exedir%TEVRAJ.GIF>Banner</H4>";
+    request.exe_dir = "/opt/tevra/";
+    return request;
+  }
+
+  std::string Lower(std::string text) const {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  TempDir dir_;
+  std::string index_;
+  std::string plain_;
+};
+
+TEST_F(ResultsPageTest, FullPageWithSummaries) {
+  std::vector<int> progress;
+  const auto lines = BuildResultsPage(Request(), [&](int i) { progress.push_back(i); });
+  EXPECT_THAT(
+      lines,
+      ElementsAre(
+          "<TITLE>Search Results for hello world</TITLE><META charset=\"utf-8\"><BODY>",
+          "<H4><IMG SRC=/opt/tevra/TEVRAJ.GIF>Banner</H4>",
+          "<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>3 documents found</H1>",
+          "<B><A HREF=\"" + index_ + "\">Welcome Home<BR></A></B>", "<BLOCKQUOTE> Hello  world ",
+          "<BR><I><A HREF=\"" + index_ + "\">" + Lower(index_) + "</A></I><BR>", "</BLOCKQUOTE><P>",
+          "<B><A HREF=\"" + plain_ + "\">NO TITLE<BR></A></B>", "<BLOCKQUOTE>just text",
+          "<BR><I><A HREF=\"" + plain_ + "\">" + Lower(plain_) + "</A></I><BR>", "</BLOCKQUOTE><P>",
+          "<H3><A HREF=\"TEVRA\">New Search</A></H3></BODY>"));
+  EXPECT_THAT(progress, ElementsAre(0, 1, 2));
+}
+
+TEST_F(ResultsPageTest, WithoutSummariesOnlyTheItalicLinks) {
+  auto request = Request();
+  request.summary = false;
+  EXPECT_THAT(
+      BuildResultsPage(request),
+      ElementsAre("<TITLE>Search Results for hello world</TITLE><META charset=\"utf-8\"><BODY>",
+                  "<H4><IMG SRC=/opt/tevra/TEVRAJ.GIF>Banner</H4>",
+                  "<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>3 documents found</H1>",
+                  "<BR><I><A HREF=\"" + index_ + "\">" + Lower(index_) + "</A></I><BR>",
+                  "<BR><I><A HREF=\"" + plain_ + "\">" + Lower(plain_) + "</A></I><BR>",
+                  "<H3><A HREF=\"TEVRA\">New Search</A></H3></BODY>"));
+}
+
+TEST_F(ResultsPageTest, AbortedSearchListsWhatWasFoundAfterTheAbortLine) {
+  auto request = Request();
+  request.summary = false;
+  request.aborted = true;
+  request.entries = {plain_, "   ***** Search Aborted by User *****   "};
+  EXPECT_THAT(
+      BuildResultsPage(request),
+      ElementsAre("<TITLE>Search Results for hello world</TITLE><META charset=\"utf-8\"><BODY>",
+                  "<H4><IMG SRC=/opt/tevra/TEVRAJ.GIF>Banner</H4>",
+                  "<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>1 documents found</H1>",
+                  "<H3>*** Search Aborted by User ***</H3>",
+                  "<BR><I><A HREF=\"" + plain_ + "\">" + Lower(plain_) + "</A></I><BR>",
+                  "<H3><A HREF=\"TEVRA\">New Search</A></H3></BODY>"));
+}
+
+TEST_F(ResultsPageTest, NothingFound) {
+  auto request = Request();
+  request.entries = {"  *** Search Match Limit has been meet!  Search Stopped."};
+  const auto lines = BuildResultsPage(request);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>0 documents found</H1>");
+  EXPECT_EQ(lines[3], "<H3><A HREF=\"TEVRA\">New Search</A></H3></BODY>");
+}
+
+TEST_F(ResultsPageTest, OutsideTextCannotAddMarkup) {
+  auto request = Request();
+  request.keywords = "</TITLE><script>\"x\"";
+  const auto evil =
+      dir_.File("a&b <i>\"#1?.htm", "<TITLE>Tom &amp; <b>\"Jerry\"</b></TITLE>x<y>\x01\x00z"s);
+  request.entries = {evil};
+  const auto lines = BuildResultsPage(request);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0],
+            "<TITLE>Search Results for &lt;/TITLE&gt;&lt;script&gt;&quot;x&quot;</TITLE>"
+            "<META charset=\"utf-8\"><BODY>");
+  const std::string dir = dir_.Path();
+  EXPECT_EQ(lines[3], "<B><A HREF=\"" + dir + "/a&amp;b &lt;i&gt;&quot;%231%3F.htm\">" +
+                          "Tom &amp; &lt;b&gt;&quot;Jerry&quot;&lt;/b&gt;<BR></A></B>");
+  EXPECT_EQ(lines[4], "<BLOCKQUOTE>x  z");
+  EXPECT_EQ(lines[5], "<BR><I><A HREF=\"" + dir + "/a&amp;b &lt;i&gt;&quot;%231%3F.htm\">" +
+                          Lower(dir) + "/a&amp;b &lt;i&gt;&quot;#1?.htm</A></I><BR>");
+}
+
+TEST_F(ResultsPageTest, DocumentsReadAheadGiveTheSamePage) {
+  auto request = Request();
+  for (int i = 0; i < 40; ++i) {
+    request.entries.push_back(
+        dir_.File("many/d" + std::to_string(i) + ".htm",
+                  "<TITLE>T" + std::to_string(i) + "</TITLE>text " + std::to_string(i)));
+    if (i % 7 == 0) request.entries.push_back(dir_.Path() + "/many/gone" + std::to_string(i));
+  }
+  const std::string vanished = dir_.Path() + "/many/vanished.htm";
+  request.entries.push_back(vanished);
+  request.jobs = 1;
+  const auto one_by_one = BuildResultsPage(request);
+  for (int jobs : {0, 4, 1}) {
+    SCOPED_TRACE(jobs);
+    // Every other document read ahead, and one that was found but is gone by now.
+    TSummaryCache cache(2);
+    for (size_t i = 0; i < request.entries.size(); i += 2) cache.Add(request.entries[i]);
+    dir_.File("many/vanished.htm", "<TITLE>V</TITLE>");
+    cache.Add(vanished);
+    fs::remove(vanished);
+    request.summaries = &cache;
+    request.jobs = jobs;
+    std::vector<int> order;
+    EXPECT_EQ(BuildResultsPage(request, [&](int i) { order.push_back(i); }), one_by_one);
+    ASSERT_EQ(order.size(), request.entries.size());
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<int>(i));
+  }
+  TSummaryCache cache(1);
+  EXPECT_FALSE(cache.Take(vanished));
+  cache.Add(request.entries[0]);
+  EXPECT_EQ(cache.Take(request.entries[0])->title, "Welcome Home");
+  EXPECT_FALSE(cache.Take(request.entries[0]));  // handed out once
+}
+
+TEST_F(ResultsPageTest, BlockquoteLineIsCutAt255BytesOnACharacterBoundary) {
+  auto request = Request();
+  request.entries = {dir_.File("long.htm", Repeat("\xC3\xA9", 300))};
+  const auto lines = BuildResultsPage(request);
+  // "<BLOCKQUOTE>" is 12 bytes; 243 bytes remain, 121 whole characters.
+  EXPECT_EQ(lines[4], "<BLOCKQUOTE>" + Repeat("\xC3\xA9", 121));
+}
+
+TEST_F(ResultsPageTest, SavesEveryLineWithCrLfAndReportsAFailedWrite) {
+  std::vector<std::string> lines;
+  const std::string file = dir_.Path() + "/QXRESULT.HTM";
+  auto request = Request();
+  request.summary = false;
+  WriteResultsPage(request, lines, file);
+  std::string expected;
+  for (const auto& line : lines) expected += line + "\r\n";
+  EXPECT_EQ(ReadAll(file), expected);
+  EXPECT_EQ(lines.size(), 6u);
+
+  try {
+    SaveResultsPage(lines, dir_.Path() + "/missing/QXRESULT.HTM");
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Unable to write to " + dir_.Path() + "/missing/QXRESULT.HTM"));
+  }
+  EXPECT_EQ(ReadAll(file), expected);
+}
+
+}  // namespace
+}  // namespace tevra
