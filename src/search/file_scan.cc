@@ -248,8 +248,9 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   int jobs = scan_.Jobs;
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (!buffer_events_ && jobs > 1) {
-    // Bounded look-ahead: a few files per worker.
-    max_items_ = 64 * static_cast<size_t>(jobs);
+    // Bounded look-ahead: enough files that a worker or this thread losing its processor for a
+    // while does not leave the others idle.
+    max_items_ = std::min<size_t>(256 * static_cast<size_t>(jobs), 8192);
     for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
   }
 }
