@@ -251,7 +251,8 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
     // Bounded look-ahead: enough files that a worker or this thread losing its processor for a
     // while does not leave the others idle.
     max_items_ = std::min<size_t>(256 * static_cast<size_t>(jobs), 8192);
-    for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+    // This thread runs tests too while it waits, so it counts as one of the jobs.
+    for (int i = 1; i < jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
   }
 }
 
@@ -325,9 +326,10 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
       job.content = kReadFailure;
     } else if (buffer_events_) {
       job.content = matcher_.SearchOpenFile(fd, path, buffer, nullptr, &scan_.OnBeforeBufferScan,
-                                            &scan_.OnAfterBufferScan);
+                                            &scan_.OnAfterBufferScan, st.st_size);
     } else {
-      job.content = matcher_.SearchOpenFile(fd, path, buffer, &cancel_);
+      job.content =
+          matcher_.SearchOpenFile(fd, path, buffer, &cancel_, nullptr, nullptr, st.st_size);
     }
   }
   if (fd >= 0) ::close(fd);

@@ -37,21 +37,27 @@ class FdCloser {
 // asking the system again.
 struct FileReader {
   int fd;
+  int64_t known_size = -1;  // the size learnt from the file's metadata, when given
   bool at_eof = false;
+  int64_t total = 0;
 
   // Reads until `size` bytes or the end of the file; -1 on a failed read.
   ssize_t ReadFull(unsigned char* into, size_t size) {
-    size_t total = 0;
-    while (total < size && !at_eof) {
-      const ssize_t got = ::read(fd, into + total, size - total);
+    size_t read = 0;
+    while (read < size && !at_eof) {
+      const ssize_t got = ::read(fd, into + read, size - read);
       if (got < 0) {
         if (errno == EINTR) continue;
         return -1;
       }
       if (got == 0) at_eof = true;
-      total += static_cast<size_t>(got);
+      read += static_cast<size_t>(got);
+      total += got;
+      // Having read the whole size, the file is taken as it was then: no read to learn that
+      // nothing follows.
+      if (total == known_size) at_eof = true;
     }
-    return static_cast<ssize_t>(total);
+    return static_cast<ssize_t>(read);
   }
 };
 
@@ -359,7 +365,7 @@ int32_t TFileMatcher::SearchFile(const std::string& path, TMatchBuffer& buffer,
     // Only regular files are read: a FIFO or device never blocks the scan.
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return kReadFailure;
-    return SearchOpenFile(fd, path, buffer, cancel, before, after);
+    return SearchOpenFile(fd, path, buffer, cancel, before, after, st.st_size);
   } catch (...) {
     return kOtherFailure;
   }
@@ -368,7 +374,7 @@ int32_t TFileMatcher::SearchFile(const std::string& path, TMatchBuffer& buffer,
 int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuffer& buffer,
                                      const std::atomic<bool>* cancel,
                                      const TBeforeBufferScanEvent* before,
-                                     const TAfterBufferScanEvent* after) const {
+                                     const TAfterBufferScanEvent* after, int64_t known_size) const {
   try {
     const TSearchType search_type = settings_.SearchType;
     const size_t strings = needles_.size();
@@ -379,7 +385,7 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
     size_t outstanding = strings;
 
     unsigned char* const block = buffer.data() + kCarryRoom;
-    FileReader reader{fd};
+    FileReader reader{fd, known_size};
     ssize_t got = reader.ReadFull(block, kReadBufferSize);
     if (got < 0) return kReadFailure;
     unsigned char* sb = block;

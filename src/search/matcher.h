@@ -82,10 +82,12 @@ class TFileMatcher {
                      const TBeforeBufferScanEvent* before = nullptr,
                      const TAfterBufferScanEvent* after = nullptr) const;
   // The same on a file already open for reading (not closed here); `path` is for the events.
+  // With `known_size` (from the file's metadata) reading ends once that many bytes are read.
   int32_t SearchOpenFile(int fd, const std::string& path, TMatchBuffer& buffer,
                          const std::atomic<bool>* cancel = nullptr,
                          const TBeforeBufferScanEvent* before = nullptr,
-                         const TAfterBufferScanEvent* after = nullptr) const;
+                         const TAfterBufferScanEvent* after = nullptr,
+                         int64_t known_size = -1) const;
 
   // Searches `count` bytes of `buffer` for `needle` (already prepared: cut and, without case
   // sense, upper-cased) under the word rule, judging the buffer's edges by `context`. Without
