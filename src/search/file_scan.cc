@@ -319,10 +319,13 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
     if (!Compare(age, age_comp_, age_limit_)) job.size_age_pass = false;
   }
   if (job.size_age_pass && content_) {
-    if (fd < 0) fd = ::openat(dir_fd, name, kOpenFlags);
+    // Opened only now (a link, or a type the listing did not tell): still a regular file?
+    bool regular = fd >= 0;
     if (fd < 0) {
-      job.content = kReadFailure;
-    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      fd = ::openat(dir_fd, name, kOpenFlags);
+      regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (!regular) {
       job.content = kReadFailure;
     } else if (buffer_events_) {
       job.content = matcher_.SearchOpenFile(fd, path, buffer, nullptr, &scan_.OnBeforeBufferScan,
