@@ -141,10 +141,16 @@ class TFileScan::Run {
  private:
   enum JobState : int { kQueued, kRunning, kDone };
   // A directory kept open while tests of its files are pending, so they are opened by name.
+  // At most kMaxDirHandles are open at once, so a deep tree never uses up the descriptors.
+  static constexpr int kMaxDirHandles = 64;
   struct DirHandle {
     int fd;
-    explicit DirHandle(int f) : fd(f) {}
-    ~DirHandle() { ::close(fd); }
+    std::atomic<int>& open;
+    DirHandle(int f, std::atomic<int>& count) : fd(f), open(count) { ++open; }
+    ~DirHandle() {
+      ::close(fd);
+      --open;
+    }
     DirHandle(const DirHandle&) = delete;
     DirHandle& operator=(const DirHandle&) = delete;
   };
@@ -204,6 +210,7 @@ class TFileScan::Run {
   bool buffer_events_ = false;
   std::string thousands_sep_;
 
+  std::atomic<int> open_dir_handles_{0};
   std::vector<Frame> stack_;
   std::unordered_set<DirKey, DirKeyHash> visited_;
   std::deque<Item> items_;
@@ -343,9 +350,10 @@ void TFileScan::Run::PushFrame(const std::string& path) {
   frame.dir_path =
       std::make_shared<const std::string>(!path.empty() && path.back() == '/' ? path : path + "/");
   frame.end_of_day = EndOfToday();
-  if (frame.listing.Open(*frame.dir_path) && !workers_.empty()) {
+  if (frame.listing.Open(*frame.dir_path) && !workers_.empty() &&
+      open_dir_handles_.load() < kMaxDirHandles) {
     const int fd = ::fcntl(frame.listing.Fd(), F_DUPFD_CLOEXEC, 0);
-    if (fd >= 0) frame.dir = std::make_shared<const DirHandle>(fd);
+    if (fd >= 0) frame.dir = std::make_shared<const DirHandle>(fd, open_dir_handles_);
   }
   stack_.push_back(std::move(frame));
 }
