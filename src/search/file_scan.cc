@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,8 +142,6 @@ class TFileScan::Run {
  private:
   enum JobState : int { kQueued, kRunning, kDone };
   // A directory kept open while tests of its files are pending, so they are opened by name.
-  // At most kMaxDirHandles are open at once, so a deep tree never uses up the descriptors.
-  static constexpr int kMaxDirHandles = 64;
   struct DirHandle {
     int fd;
     std::atomic<int>& open;
@@ -210,6 +209,9 @@ class TFileScan::Run {
   bool buffer_events_ = false;
   std::string thousands_sep_;
 
+  // Folder handles open at once: few, and a small share of the descriptors the process may
+  // have, so neither a deep tree nor a low limit leaves files that cannot be opened.
+  int max_dir_handles_ = 0;
   std::atomic<int> open_dir_handles_{0};
   std::vector<Frame> stack_;
   std::unordered_set<DirKey, DirKeyHash> visited_;
@@ -258,6 +260,12 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
     // Bounded look-ahead: enough files that a worker or this thread losing its processor for a
     // while does not leave the others idle.
     max_items_ = std::min<size_t>(256 * static_cast<size_t>(jobs), 8192);
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+      const rlim_t share = limit.rlim_cur / 4;
+      max_dir_handles_ =
+          share > static_cast<rlim_t>(64 + jobs) ? 64 : std::max(0, static_cast<int>(share) - jobs);
+    }
     // This thread runs tests too while it waits, so it counts as one of the jobs.
     for (int i = 1; i < jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
   }
@@ -351,7 +359,7 @@ void TFileScan::Run::PushFrame(const std::string& path) {
       std::make_shared<const std::string>(!path.empty() && path.back() == '/' ? path : path + "/");
   frame.end_of_day = EndOfToday();
   if (frame.listing.Open(*frame.dir_path) && !workers_.empty() &&
-      open_dir_handles_.load() < kMaxDirHandles) {
+      open_dir_handles_.load() < max_dir_handles_) {
     const int fd = ::fcntl(frame.listing.Fd(), F_DUPFD_CLOEXEC, 0);
     if (fd >= 0) frame.dir = std::make_shared<const DirHandle>(fd, open_dir_handles_);
   }
