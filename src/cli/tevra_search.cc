@@ -42,7 +42,7 @@ Files:
   --size OP N         size in bytes compared with OP: one of = > >= < <=; N = 0 means no test
   --age OP N          age in days (0 = changed today) compared with OP; N = 0 means no test
 Other:
-  --jobs N            content tests running at once (default: the number of processors)
+  --jobs N            files tested at once (default: the number of processors)
   --help              show this text
 
 Exit status: 0 when a file was found, 1 when none was, 2 on an error.
