@@ -6,7 +6,10 @@
 #
 # Without TREE the seeded tree bench/tree is used (generated on first use). Environment:
 # TEVRA_SEARCH (the binary, default build/src/cli/tevra-search), RUNS (default 15), JOBS
-# (tevra-search --jobs, default all processors), BENCH_OUT (default bench/out).
+# (tevra-search --jobs, default all processors), ROUNDS (default 3), BENCH_OUT (default
+# bench/out). Within the one hyperfine run of a query, tevra-search and ripgrep alternate in
+# ROUNDS rounds of RUNS runs each (grep, far slower, runs once), and their runs are pooled: a
+# burst of load from other work on the machine then falls on both alike.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -17,7 +20,8 @@ fi
 [[ -d $tree ]] || { echo "compare.sh: no such directory: $tree" >&2; exit 2; }
 bin=${TEVRA_SEARCH:-$root/build/src/cli/tevra-search}
 [[ -x $bin ]] || { echo "compare.sh: build tevra-search first ($bin)" >&2; exit 2; }
-runs=${RUNS:-15}
+runs=${RUNS:-10}
+rounds=${ROUNDS:-3}
 out=${BENCH_OUT:-$here/out}
 mkdir -p "$out"
 jobs=()
@@ -70,21 +74,28 @@ for q in "${names[@]}"; do
   /usr/bin/time -f "%M" -o "$out/$q.maxrss" "$bin" "${jobs[@]}" --dir "$tree" ${tevra_q[$q]} \
     > /dev/null || true
   # hyperfine wants exit status 0; tevra-search and grep give 1 when nothing is found.
+  commands=()
+  for ((k = 1; k <= rounds; ++k)); do
+    commands+=(-n "tevra-search#$k" "$t_cmd" -n "ripgrep#$k" "$r_cmd")
+    [[ $k -eq 1 ]] && commands+=(-n "grep#1" "$g_cmd")
+  done
   hyperfine -N --style none --warmup 3 --runs "$runs" -i --export-json "$out/$q.json" \
-    -n tevra-search "$t_cmd" -n grep "$g_cmd" -n ripgrep "$r_cmd" > "$out/$q.hyperfine.txt"
+    "${commands[@]}" > "$out/$q.hyperfine.txt"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 python3 - "$out" "${names[@]}" <<'PY'
-import json, sys
+import json, statistics, sys
 out, names = sys.argv[1], sys.argv[2:]
 print()
 print("%-8s %12s %12s %12s %10s %10s %10s" % ("query", "tevra ms", "grep ms", "rg ms",
                                                "t/grep", "t/rg", "peak MB"))
 worst_g = worst_r = 0.0
 for q in names:
-    res = {r["command"]: r for r in json.load(open("%s/%s.json" % (out, q)))["results"]}
-    t, g, r = (res[n]["median"] * 1000 for n in ("tevra-search", "grep", "ripgrep"))
+    pooled = {}
+    for r in json.load(open("%s/%s.json" % (out, q)))["results"]:
+        pooled.setdefault(r["command"].split("#")[0], []).extend(r["times"])
+    t, g, r = (statistics.median(pooled[n]) * 1000 for n in ("tevra-search", "grep", "ripgrep"))
     peak = int(open("%s/%s.maxrss" % (out, q)).read().split()[-1]) / 1024
     worst_g, worst_r = max(worst_g, t / g), max(worst_r, t / r)
     print("%-8s %12.1f %12.1f %12.1f %10.2f %10.2f %10.1f" % (q, t, g, r, t / g, t / r, peak))

@@ -42,7 +42,7 @@ Files:
   --size OP N         size in bytes compared with OP: one of = > >= < <=; N = 0 means no test
   --age OP N          age in days (0 = changed today) compared with OP; N = 0 means no test
 Other:
-  --jobs N            content tests running at once (default: the number of processors)
+  --jobs N            files tested at once (default: the number of processors)
   --help              show this text
 
 Exit status: 0 when a file was found, 1 when none was, 2 on an error.
@@ -64,23 +64,22 @@ bool ParseInt(const std::string& text, long long& value) {
   return !text.empty() && r.ec == std::errc() && r.ptr == end;
 }
 
-unsigned char FoldAscii(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 0x20) : c;
-}
-
-// Paths share long prefixes: skip equal bytes quickly, fold only where they differ.
-bool LessNoCase(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  size_t i = 0;
-  while (true) {
-    i = static_cast<size_t>(std::mismatch(a.begin() + i, a.begin() + n, b.begin() + i).first -
-                            a.begin());
-    if (i == n) return a.size() < b.size();
-    const unsigned char ca = FoldAscii(static_cast<unsigned char>(a[i]));
-    const unsigned char cb = FoldAscii(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb;
-    ++i;
+// The result list's order: without regard to ASCII case, equal texts in the order found.
+void SortAsResultList(std::vector<std::string>& lines) {
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string key = lines[i];
+    for (char& c : key) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    }
+    keys.emplace_back(std::move(key), i);
   }
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::string> sorted;
+  sorted.reserve(lines.size());
+  for (const auto& k : keys) sorted.push_back(std::move(lines[k.second]));
+  lines = std::move(sorted);
 }
 
 int Main(int argc, char** argv) {
@@ -190,7 +189,7 @@ int Main(int argc, char** argv) {
   scan.SetStartScan(true);
 
   std::vector<std::string> lines = std::move(scan.FoundFiles);
-  std::stable_sort(lines.begin(), lines.end(), LessNoCase);
+  SortAsResultList(lines);
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   for (const std::string& line : lines) {

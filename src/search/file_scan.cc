@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,10 +141,23 @@ class TFileScan::Run {
 
  private:
   enum JobState : int { kQueued, kRunning, kDone };
+  // A directory kept open while tests of its files are pending, so they are opened by name.
+  struct DirHandle {
+    int fd;
+    std::atomic<int>& open;
+    DirHandle(int f, std::atomic<int>& count) : fd(f), open(count) { ++open; }
+    ~DirHandle() {
+      ::close(fd);
+      --open;
+    }
+    DirHandle(const DirHandle&) = delete;
+    DirHandle& operator=(const DirHandle&) = delete;
+  };
   // Everything about one listed file that can be learnt away from the calling thread: its
   // metadata, the size and age tests and the content test.
   struct Job {
     std::shared_ptr<const std::string> dir_path;
+    std::shared_ptr<const DirHandle> dir;  // may be null: then the full path is used
     std::string name;
     unsigned char type = DT_UNKNOWN;
     double end_of_day = 0;
@@ -160,6 +174,7 @@ class TFileScan::Run {
   };
   struct Frame {
     std::shared_ptr<const std::string> dir_path;
+    std::shared_ptr<const DirHandle> dir;
     TDirectoryListing listing;
     double end_of_day = 0;
     size_t pattern = 0;
@@ -194,6 +209,10 @@ class TFileScan::Run {
   bool buffer_events_ = false;
   std::string thousands_sep_;
 
+  // Folder handles open at once: few, and a small share of the descriptors the process may
+  // have, so neither a deep tree nor a low limit leaves files that cannot be opened.
+  int max_dir_handles_ = 0;
+  std::atomic<int> open_dir_handles_{0};
   std::vector<Frame> stack_;
   std::unordered_set<DirKey, DirKeyHash> visited_;
   std::deque<Item> items_;
@@ -238,9 +257,17 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   int jobs = scan_.Jobs;
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (!buffer_events_ && jobs > 1) {
-    // Bounded look-ahead: a few files per worker.
-    max_items_ = 16 * static_cast<size_t>(jobs);
-    for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+    // Bounded look-ahead: enough files that a worker or this thread losing its processor for a
+    // while does not leave the others idle.
+    max_items_ = std::min<size_t>(256 * static_cast<size_t>(jobs), 8192);
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+      const rlim_t share = limit.rlim_cur / 4;
+      max_dir_handles_ =
+          share > static_cast<rlim_t>(64 + jobs) ? 64 : std::max(0, static_cast<int>(share) - jobs);
+    }
+    // This thread runs tests too while it waits, so it counts as one of the jobs.
+    for (int i = 1; i < jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
   }
 }
 
@@ -279,13 +306,17 @@ void TFileScan::Run::RunJob(Job& job, TMatchBuffer& buffer) {
 }
 
 void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
-  const std::string path = *job.dir_path + job.name;
+  // The full path only where it is used: opening without a folder handle, and the events.
+  const std::string path = job.dir && !buffer_events_ ? std::string() : *job.dir_path + job.name;
+  const int dir_fd = job.dir ? job.dir->fd : AT_FDCWD;
+  const char* name = job.dir ? job.name.c_str() : path.c_str();
+  constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   // A regular file is opened once for its metadata and contents; anything else is looked at
   // first, so FIFOs and devices are never opened.
   int fd = -1;
   struct stat st {};
-  if (job.type == DT_REG) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd >= 0 ? fstat(fd, &st) != 0 : ::stat(path.c_str(), &st) != 0) {
+  if (job.type == DT_REG) fd = ::openat(dir_fd, name, kOpenFlags);
+  if (fd >= 0 ? fstat(fd, &st) != 0 : ::fstatat(dir_fd, name, &st, 0) != 0) {
     if (fd >= 0) ::close(fd);
     return;
   }
@@ -303,16 +334,20 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
     if (!Compare(age, age_comp_, age_limit_)) job.size_age_pass = false;
   }
   if (job.size_age_pass && content_) {
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // Opened only now (a link, or a type the listing did not tell): still a regular file?
+    bool regular = fd >= 0;
     if (fd < 0) {
-      job.content = kReadFailure;
-    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      fd = ::openat(dir_fd, name, kOpenFlags);
+      regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (!regular) {
       job.content = kReadFailure;
     } else if (buffer_events_) {
       job.content = matcher_.SearchOpenFile(fd, path, buffer, nullptr, &scan_.OnBeforeBufferScan,
-                                            &scan_.OnAfterBufferScan);
+                                            &scan_.OnAfterBufferScan, st.st_size);
     } else {
-      job.content = matcher_.SearchOpenFile(fd, path, buffer, &cancel_);
+      job.content =
+          matcher_.SearchOpenFile(fd, path, buffer, &cancel_, nullptr, nullptr, st.st_size);
     }
   }
   if (fd >= 0) ::close(fd);
@@ -323,7 +358,11 @@ void TFileScan::Run::PushFrame(const std::string& path) {
   frame.dir_path =
       std::make_shared<const std::string>(!path.empty() && path.back() == '/' ? path : path + "/");
   frame.end_of_day = EndOfToday();
-  frame.listing.Open(*frame.dir_path);
+  if (frame.listing.Open(*frame.dir_path) && !workers_.empty() &&
+      open_dir_handles_.load() < max_dir_handles_) {
+    const int fd = ::fcntl(frame.listing.Fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) frame.dir = std::make_shared<const DirHandle>(fd, open_dir_handles_);
+  }
   stack_.push_back(std::move(frame));
 }
 
@@ -343,6 +382,7 @@ bool TFileScan::Run::NextItem(Item& item) {
           if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
           auto job = std::make_shared<Job>();
           job->dir_path = f.dir_path;
+          job->dir = f.dir;
           job->name = e.name;
           job->type = e.type;
           job->end_of_day = f.end_of_day;
@@ -366,6 +406,7 @@ bool TFileScan::Run::NextItem(Item& item) {
       }
       // The directory's descriptor is not needed any more: deep trees hold none open.
       f.listing.Close();
+      f.dir.reset();
     }
     while (f.next_subdir < f.subdirs.size()) {
       TSearchRec& rec = f.subdirs[f.next_subdir++];
@@ -407,9 +448,21 @@ void TFileScan::Run::Fill() {
 }
 
 void TFileScan::Run::Await(Job& job) {
-  // A test that no worker has begun yet is run here rather than waited for.
+  // A test that no worker has begun yet is run here rather than waited for; while a worker
+  // finishes it, this thread takes on the next queued tests.
   RunJob(job, own_buffer_);
   int state = job.state.load(std::memory_order_acquire);
+  while (state != kDone && !workers_.empty()) {
+    std::shared_ptr<Job> next;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (queue_.empty()) break;
+      next = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    RunJob(*next, own_buffer_);
+    state = job.state.load(std::memory_order_acquire);
+  }
   while (state != kDone) {
     job.state.wait(state, std::memory_order_acquire);
     state = job.state.load(std::memory_order_acquire);
@@ -497,7 +550,7 @@ void TFileScan::Run::Execute() {
     visited_.insert(DirKey{stack_.back().listing.Dev(), stack_.back().listing.Ino()});
   }
   while (!stopped_) {
-    if (items_.empty() || items_.size() < max_items_ / 2) Fill();
+    if (items_.size() <= max_items_ * 3 / 4) Fill();
     if (items_.empty()) break;
     Item item = std::move(items_.front());
     items_.pop_front();

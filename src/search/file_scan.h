@@ -121,8 +121,9 @@ class TFileScan {
 
   // "Let the window process its pending messages", called after every examined file.
   std::function<void()> ProcessMessages;
-  // Content tests running at once: 0 picks the number of processors, 1 tests on the calling
-  // thread only.
+  // File tests (metadata, size, age, content) running at once, the calling thread included:
+  // 0 picks the number of processors, 1 tests on the calling thread only. With a buffer event
+  // attached every test runs on the calling thread, so the events come in order.
   int Jobs = 0;
 
   // The content test of one file: 1 match, 0 no match, -1 cannot open or read, -2 other failure.

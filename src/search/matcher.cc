@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -32,35 +33,134 @@ class FdCloser {
   int fd_;
 };
 
-// Reads until `size` bytes or the end of the file; -1 on a failed read.
-ssize_t ReadFull(int fd, unsigned char* into, size_t size) {
-  size_t total = 0;
-  while (total < size) {
-    const ssize_t got = ::read(fd, into + total, size - total);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
+// Reads of one file. Once a read has met the end of the file, later reads return 0 without
+// asking the system again.
+struct FileReader {
+  int fd;
+  int64_t known_size = -1;  // the size learnt from the file's metadata, when given
+  bool at_eof = false;
+  int64_t total = 0;
+
+  // Reads until `size` bytes or the end of the file; -1 on a failed read.
+  ssize_t ReadFull(unsigned char* into, size_t size) {
+    size_t read = 0;
+    while (read < size && !at_eof) {
+      const ssize_t got = ::read(fd, into + read, size - read);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (got == 0) at_eof = true;
+      read += static_cast<size_t>(got);
+      total += got;
+      // Having read the whole size, the file is taken as it was then: no read to learn that
+      // nothing follows.
+      if (total == known_size) at_eof = true;
     }
-    if (got == 0) break;
-    total += static_cast<size_t>(got);
+    return static_cast<ssize_t>(read);
   }
-  return static_cast<ssize_t>(total);
+};
+
+// How common a byte is in documents (higher is more common), to anchor the candidate filter on
+// the two rarest bytes of a search string: fewer false candidates than its first and last byte.
+struct ByteFrequency {
+  unsigned char rank[256];
+  ByteFrequency() {
+    for (int c = 0; c < 256; ++c) rank[c] = c < 0x80 ? 40 : 10;
+    // Most common first.
+    static const char kOrder[] =
+        " eEtTaAoOiInNsSrRhHlLdDcCuU<>m/\"=pPfFgGyYwWbB.,-vVkK0123456789:;"
+        "xXjJqQzZ!?()#&_%";
+    int r = 255;
+    for (const char* p = kOrder; *p != 0; ++p, r -= 3) {
+      rank[static_cast<unsigned char>(*p)] = static_cast<unsigned char>(r > 50 ? r : 50);
+    }
+    rank['\n'] = 200;
+    rank['\t'] = 150;
+    rank['\r'] = 120;
+    rank[0] = 30;
+  }
+};
+const ByteFrequency kFrequency;
+
+// Offsets of the two rarest bytes of a needle (length >= 2), the first before the second.
+void RareOffsets(const unsigned char* needle, size_t m, size_t& a, size_t& b) {
+  size_t best = 0;
+  for (size_t i = 1; i < m; ++i) {
+    if (kFrequency.rank[needle[i]] < kFrequency.rank[needle[best]]) best = i;
+  }
+  size_t second = best == 0 ? 1 : 0;
+  for (size_t i = 0; i < m; ++i) {
+    if (i != best && kFrequency.rank[needle[i]] < kFrequency.rank[needle[second]]) second = i;
+  }
+  a = std::min(best, second);
+  b = std::max(best, second);
+}
+
+unsigned char Fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 0x20) : c;
+}
+
+// One byte of the candidate filter: without case sense a letter is compared with the 0x20 bit
+// set on both sides, which matches its two cases and nothing else.
+struct Anchor {
+  unsigned char value;
+  unsigned char or_mask;
+  Anchor(unsigned char c, bool fold) {
+    const bool letter = fold && c >= 'A' && c <= 'Z';
+    or_mask = letter ? 0x20 : 0;
+    value = static_cast<unsigned char>(c | or_mask);
+  }
+  bool Matches(unsigned char x) const { return static_cast<unsigned char>(x | or_mask) == value; }
+};
+
+// Compares text with a needle (upper-cased when folding).
+inline bool SameBytes(const unsigned char* text, const unsigned char* needle, size_t m, bool fold) {
+  if (!fold) return std::memcmp(text, needle, m) == 0;
+  for (size_t k = 0; k < m; ++k) {
+    if (Fold(text[k]) != needle[k]) return false;
+  }
+  return true;
 }
 
 #if defined(__SSE2__)
+__attribute__((target("avx2"), always_inline)) inline uint32_t PairMask(const unsigned char* p,
+                                                                        size_t ra, size_t rb,
+                                                                        __m256i va, __m256i vb,
+                                                                        __m256i fa, __m256i fb) {
+  const __m256i x =
+      _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + ra)), fa);
+  const __m256i y =
+      _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + rb)), fb);
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(y, vb))));
+}
+
 __attribute__((target("avx2"))) size_t FindBytesAvx2(const unsigned char* hay, size_t count,
                                                      const unsigned char* needle, size_t m,
-                                                     size_t& i) {
-  const __m256i vf = _mm256_set1_epi8(static_cast<char>(needle[0]));
-  const __m256i vl = _mm256_set1_epi8(static_cast<char>(needle[m - 1]));
+                                                     size_t ra, size_t rb, bool fold, size_t& i) {
+  const Anchor a(needle[ra], fold), b(needle[rb], fold);
+  const __m256i va = _mm256_set1_epi8(static_cast<char>(a.value));
+  const __m256i vb = _mm256_set1_epi8(static_cast<char>(b.value));
+  const __m256i fa = _mm256_set1_epi8(static_cast<char>(a.or_mask));
+  const __m256i fb = _mm256_set1_epi8(static_cast<char>(b.or_mask));
+  auto candidates = [&](size_t at) __attribute__((target("avx2"))) {
+    return PairMask(hay + at, ra, rb, va, vb, fa, fb);
+  };
+  // Two chunks per step: one branch per 64 bytes while nothing is near.
+  for (; i + m - 1 + 64 <= count; i += 64) {
+    uint64_t mask = candidates(i) | (static_cast<uint64_t>(candidates(i + 32)) << 32);
+    while (mask != 0) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
+      if (SameBytes(hay + at, needle, m, fold)) return at;
+      mask &= mask - 1;
+    }
+  }
   for (; i + m - 1 + 32 <= count; i += 32) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + m - 1));
-    uint32_t mask = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, vf), _mm256_cmpeq_epi8(b, vl))));
+    uint32_t mask = candidates(i);
     while (mask != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      if (std::memcmp(hay + at + 1, needle + 1, m - 2) == 0) return at;
+      if (SameBytes(hay + at, needle, m, fold)) return at;
       mask &= mask - 1;
     }
   }
@@ -110,40 +210,58 @@ void UpperCaseAscii(unsigned char* data, size_t count) {
 }
 
 size_t FindBytes(const unsigned char* hay, size_t count, const unsigned char* needle,
-                 size_t needle_len) {
+                 size_t needle_len, bool fold) {
+  size_t ra = 0, rb = 0;
+  if (needle_len >= 2) RareOffsets(needle, needle_len, ra, rb);
+  return FindBytesAt(hay, count, needle, needle_len, ra, rb, fold);
+}
+
+size_t FindBytesAt(const unsigned char* hay, size_t count, const unsigned char* needle,
+                   size_t needle_len, size_t ra, size_t rb, bool fold) {
   const size_t m = needle_len;
   if (m == 0 || m > count) return count;
-  if (m == 1) {
+  if (m == 1 && !(fold && needle[0] >= 'A' && needle[0] <= 'Z')) {
     const void* p = std::memchr(hay, needle[0], count);
     return p == nullptr ? count : static_cast<size_t>(static_cast<const unsigned char*>(p) - hay);
   }
   size_t i = 0;
+  const Anchor a(needle[ra], fold), b(needle[rb], fold);
 #if defined(__SSE2__)
   if (kHaveAvx2) {
-    const size_t at = FindBytesAvx2(hay, count, needle, m, i);
+    const size_t at = FindBytesAvx2(hay, count, needle, m, ra, rb, fold, i);
     if (at != count) return at;
   }
-  const __m128i vf = _mm_set1_epi8(static_cast<char>(needle[0]));
-  const __m128i vl = _mm_set1_epi8(static_cast<char>(needle[m - 1]));
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a.value));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b.value));
+  const __m128i fa = _mm_set1_epi8(static_cast<char>(a.or_mask));
+  const __m128i fb = _mm_set1_epi8(static_cast<char>(b.or_mask));
   for (; i + m - 1 + 16 <= count; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
+    const __m128i x =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + ra)), fa);
+    const __m128i y =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + rb)), fb);
     uint32_t mask = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, vf), _mm_cmpeq_epi8(b, vl))));
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb))));
     while (mask != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      if (std::memcmp(hay + at + 1, needle + 1, m - 2) == 0) return at;
+      if (SameBytes(hay + at, needle, m, fold)) return at;
       mask &= mask - 1;
     }
   }
 #endif
   for (; i + m <= count; ++i) {
-    if (hay[i] == needle[0] && hay[i + m - 1] == needle[m - 1] &&
-        std::memcmp(hay + i + 1, needle + 1, m - 2) == 0) {
+    if (a.Matches(hay[i + ra]) && b.Matches(hay[i + rb]) && SameBytes(hay + i, needle, m, fold)) {
       return i;
     }
   }
   return count;
+}
+
+void RareByteOffsets(const std::string& needle, size_t& ra, size_t& rb) {
+  ra = rb = 0;
+  if (needle.size() >= 2) {
+    RareOffsets(reinterpret_cast<const unsigned char*>(needle.data()), needle.size(), ra, rb);
+  }
 }
 
 std::string PrepareSearchString(const std::string& text, bool case_sense) {
@@ -185,23 +303,29 @@ bool TFileMatcher::FindAccepted(const unsigned char* buffer, size_t count,
   const size_t m = needle.size();
   if (m == 0) return false;
   const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
+  size_t ra = 0, rb = 0;
+  RareByteOffsets(needle, ra, rb);
+  // Without case sense the text is compared as if upper-cased, neighbours included.
+  const bool fold = !settings_.CaseSense;
+  auto neighbour = [fold](unsigned char c) -> size_t { return fold ? Fold(c) : c; };
   const TStringSearchType type = settings_.SearchStringType;
   const bool check_start = type == sst_Prefix || type == sst_Word;
   const bool check_end = type == sst_Suffix || type == sst_Word;
   size_t pos = 0;
   while (pos + m <= count) {
-    const size_t off = FindBytes(buffer + pos, count - pos, n, m);
+    const size_t off = FindBytesAt(buffer + pos, count - pos, n, m, ra, rb, fold);
     if (off == count - pos) return false;
     const size_t at = pos + off;
     if (type == sst_Normal) return true;
     bool ok = true;
     if (check_start) {
-      ok = at == 0 ? (context.prev_byte < 0 ||
-                      settings_.DelimitersBefore.test(static_cast<size_t>(context.prev_byte)))
-                   : settings_.DelimitersBefore.test(buffer[at - 1]);
+      ok = at == 0 ? (context.prev_byte < 0 || settings_.DelimitersBefore.test(neighbour(
+                                                   static_cast<unsigned char>(context.prev_byte))))
+                   : settings_.DelimitersBefore.test(neighbour(buffer[at - 1]));
     }
     if (ok && check_end) {
-      ok = at + m == count ? context.AtFileEnd() : settings_.DelimitersAfter.test(buffer[at + m]);
+      ok = at + m == count ? context.AtFileEnd()
+                           : settings_.DelimitersAfter.test(neighbour(buffer[at + m]));
     }
     if (ok) return true;
     // The search goes on after the end of the rejected occurrence.
@@ -214,14 +338,17 @@ namespace {
 
 // The lazy look at the next block that tells whether a buffer's end is the file's end.
 struct PeekState {
-  int fd;
+  FileReader* reader;
   unsigned char* spare;
   ssize_t peeked = -2;  // -2: not read yet, -1: the read failed
 };
 
 bool PeekAtFileEnd(void* arg) {
   auto* peek = static_cast<PeekState*>(arg);
-  if (peek->peeked == -2) peek->peeked = ReadFull(peek->fd, peek->spare, kReadBufferSize);
+  if (peek->peeked == -2) {
+    if (peek->reader->at_eof) return true;
+    peek->peeked = peek->reader->ReadFull(peek->spare, kReadBufferSize);
+  }
   return peek->peeked == 0;
 }
 
@@ -238,7 +365,7 @@ int32_t TFileMatcher::SearchFile(const std::string& path, TMatchBuffer& buffer,
     // Only regular files are read: a FIFO or device never blocks the scan.
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return kReadFailure;
-    return SearchOpenFile(fd, path, buffer, cancel, before, after);
+    return SearchOpenFile(fd, path, buffer, cancel, before, after, st.st_size);
   } catch (...) {
     return kOtherFailure;
   }
@@ -247,21 +374,26 @@ int32_t TFileMatcher::SearchFile(const std::string& path, TMatchBuffer& buffer,
 int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuffer& buffer,
                                      const std::atomic<bool>* cancel,
                                      const TBeforeBufferScanEvent* before,
-                                     const TAfterBufferScanEvent* after) const {
+                                     const TAfterBufferScanEvent* after, int64_t known_size) const {
   try {
     const TSearchType search_type = settings_.SearchType;
     const size_t strings = needles_.size();
-    std::vector<unsigned char> found(strings, 0);
+    // Which strings are found (under st_And), by their place in the list.
+    unsigned char small_found[16] = {};
+    std::vector<unsigned char> large_found(strings > 16 ? strings : 0, 0);
+    unsigned char* const found = strings > 16 ? large_found.data() : small_found;
     size_t outstanding = strings;
 
     unsigned char* const block = buffer.data() + kCarryRoom;
-    ssize_t got = ReadFull(fd, block, kReadBufferSize);
+    FileReader reader{fd, known_size};
+    ssize_t got = reader.ReadFull(block, kReadBufferSize);
     if (got < 0) return kReadFailure;
     unsigned char* sb = block;
     size_t len = static_cast<size_t>(got);
     size_t fresh = len;  // bytes of this buffer not yet case-folded
+    const bool with_events = (before != nullptr && *before) || (after != nullptr && *after);
     sb[len] = 0;
-    PeekState peek{fd, buffer.spare()};
+    PeekState peek{&reader, buffer.spare()};
     TBufferContext context;
     context.at_file_end = &PeekAtFileEnd;
     context.at_file_end_arg = &peek;
@@ -277,7 +409,9 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
           (*before)(path, cut_[i].c_str(), reinterpret_cast<const char*>(sb), read_count,
                     settings_.CaseSense);
         }
-        if (!settings_.CaseSense && fresh > 0) {
+        // The events show the block upper-cased as it is searched; without them the search
+        // compares case-folded and leaves the bytes as read.
+        if (with_events && !settings_.CaseSense && fresh > 0) {
           UpperCaseAscii(sb + len - fresh, fresh);
           fresh = 0;
         }
@@ -317,7 +451,7 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
         std::memcpy(block, buffer.spare(), static_cast<size_t>(got));
         peek.peeked = -2;
       } else {
-        got = ReadFull(fd, block, kReadBufferSize);
+        got = reader.ReadFull(block, kReadBufferSize);
         if (got < 0) return kReadFailure;
       }
       if (got == 0) break;

@@ -82,14 +82,16 @@ class TFileMatcher {
                      const TBeforeBufferScanEvent* before = nullptr,
                      const TAfterBufferScanEvent* after = nullptr) const;
   // The same on a file already open for reading (not closed here); `path` is for the events.
+  // With `known_size` (from the file's metadata) reading ends once that many bytes are read.
   int32_t SearchOpenFile(int fd, const std::string& path, TMatchBuffer& buffer,
                          const std::atomic<bool>* cancel = nullptr,
                          const TBeforeBufferScanEvent* before = nullptr,
-                         const TAfterBufferScanEvent* after = nullptr) const;
+                         const TAfterBufferScanEvent* after = nullptr,
+                         int64_t known_size = -1) const;
 
   // Searches `count` bytes of `buffer` for `needle` (already prepared: cut and, without case
-  // sense, upper-cased) under the word rule, judging the buffer's edges by `context`. The
-  // buffer must already be upper-cased when case does not matter.
+  // sense, upper-cased) under the word rule, judging the buffer's edges by `context`. Without
+  // case sense the buffer is compared as if upper-cased; it need not be converted.
   bool FindAccepted(const unsigned char* buffer, size_t count, const std::string& needle,
                     const TBufferContext& context) const;
 
@@ -110,8 +112,15 @@ std::string PrepareSearchString(const std::string& text, bool case_sense);
 // ASCII a-z to A-Z in place.
 void UpperCaseAscii(unsigned char* data, size_t count);
 
-// Position of the first occurrence of `needle` (length >= 1) in `hay`, or `count` when none.
+// Position of the first occurrence of `needle` in `hay`, or `count` when none (also for an
+// empty needle). Candidates are filtered on the needle's two rarest bytes.
+// With `fold`, the needle is upper-case and the text is compared as if upper-cased (a-z only).
 size_t FindBytes(const unsigned char* hay, size_t count, const unsigned char* needle,
-                 size_t needle_len);
+                 size_t needle_len, bool fold = false);
+// The same with the two filter offsets given (ra <= rb < needle_len; any two work).
+size_t FindBytesAt(const unsigned char* hay, size_t count, const unsigned char* needle,
+                   size_t needle_len, size_t ra, size_t rb, bool fold = false);
+// The filter offsets that FindBytes picks for a needle.
+void RareByteOffsets(const std::string& needle, size_t& ra, size_t& rb);
 
 }  // namespace tevra

@@ -1,5 +1,6 @@
 // Runs the built tevra-search command and checks its output and exit status.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,12 +26,18 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-Outcome RunCommand(const tevra::testing::TempTree& tree, std::vector<std::string> args) {
+// `max_files`, when set, limits the descriptors the command may hold open.
+Outcome RunCommand(const tevra::testing::TempTree& tree, std::vector<std::string> args,
+                   rlim_t max_files = 0) {
   const std::string bin = std::string(TEVRA_BINARY_DIR) + "/src/cli/tevra-search";
   args.insert(args.begin(), bin);
   const std::string out = tree.Path(".out"), err = tree.Path(".err");
   const pid_t pid = ::fork();
   if (pid == 0) {
+    if (max_files != 0) {
+      const struct rlimit limit = {max_files, max_files};
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
     if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
       ::_exit(127);
     }
@@ -113,6 +120,21 @@ TEST_F(TevraSearch, ExitStatusAndMessagesOnErrors) {
   const Outcome missing = RunCommand(tree_, {"--dir", tree_.Path("absent"), "x"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("no such directory: " + tree_.Path("absent")), std::string::npos);
+}
+
+TEST(TevraSearchLimits, FewDescriptorsStillFindEveryFile) {
+  tevra::testing::TempTree tree;
+  std::string expected;
+  for (int d = 0; d < 60; ++d) {
+    for (int f = 0; f < 3; ++f) {
+      const std::string name = "d" + std::to_string(100 + d) + "/f" + std::to_string(f) + ".htm";
+      tree.Write(name, "some text with the word");
+      expected += tree.Root() + name + "\n";
+    }
+  }
+  const Outcome o = RunCommand(tree, {"--jobs", "8", "--dir", tree.Root(), "word"}, 24);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, expected);
 }
 
 TEST_F(TevraSearch, HelpExplainsEveryOption) {

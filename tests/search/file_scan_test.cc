@@ -91,6 +91,9 @@ TEST_F(FileScanTree, DepthFirstPatternByPatternSkippingDottedAndHiddenFolders) {
   TFileScan plain;
   plain.IncSubDir = false;
   EXPECT_EQ(Scan(plain, r.substr(0, r.size() - 1)), (Lines{r + "A.htm", r + "b.htm", r + "c.txt"}));
+  // A file that two patterns match is examined once per pattern.
+  plain.FileSpecs = "a*;*.HTM";
+  EXPECT_EQ(Scan(plain, r), (Lines{r + "A.htm", r + "A.htm", r + "b.htm"}));
 }
 
 TEST_F(FileScanTree, ContentTestAndResultLineOptions) {

@@ -67,6 +67,17 @@ TEST(Matcher, WordRulesCaseAndZeroBytesWithDefaultDelimiters) {
   scan.SearchStringType = sst_Word;
   scan.DelimitersBefore.set(0);
   EXPECT_EQ(scan.SearchFile(path), 1);
+
+  // Without case sense the neighbours are judged upper-cased, as the search sees them.
+  const std::string xdisk = tree.Write("x.htm", "xdisk Xdisk");
+  scan.DelimitersBefore = MakeCharSet("x");
+  scan.SearchStringType = sst_Prefix;
+  EXPECT_EQ(scan.SearchFile(xdisk), 0);
+  scan.DelimitersBefore = MakeCharSet("X");
+  EXPECT_EQ(scan.SearchFile(xdisk), 1);
+  scan.CaseSense = true;
+  scan.DelimitersBefore = MakeCharSet("x");
+  EXPECT_EQ(scan.SearchFile(xdisk), 1);
 }
 
 TEST(Matcher, CombinationsOverBlocksAndEmptyInput) {
