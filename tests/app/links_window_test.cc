@@ -140,9 +140,11 @@ TEST_F(LinksWindowTest, BackNextAndTheHistoryMenuWalkTheVisitedPages) {
   ASSERT_EQ(Shown(), sky);
   EXPECT_TRUE(window_->BT_Prev->isEnabled());
 
+  QDir::setCurrent(exe_dir_);
   window_->BT_Prev->click();
   EXPECT_EQ(Shown(), page);
   EXPECT_EQ(window_->ED_Location->text(), page);
+  EXPECT_EQ(QDir::currentPath(), exe_dir_ + "docs") << "back into another folder refreshes";
   EXPECT_TRUE(window_->BT_Next->isEnabled());
   EXPECT_TRUE(window_->HistoryItems[0]->isVisible());
   EXPECT_EQ(window_->HistoryItems[0]->text(), sky);
