@@ -54,6 +54,7 @@
 #include "platform/color_map.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
+#include "platform/qt_text.h"
 #include "platform/sound.h"
 #include "search/file_scan.h"
 #include "search/ui/search_controller.h"
@@ -84,13 +85,6 @@ template <typename W>
 W* Named(W* object, const char* name) {
   object->setObjectName(QString::fromLatin1(name));
   return object;
-}
-
-std::string Std(const QString& s) {
-  return s.toStdString();
-}
-QString Qs(const std::string& s) {
-  return QString::fromStdString(s);
 }
 
 // The file itself, else a name that differs only in ASCII case in the same directory.

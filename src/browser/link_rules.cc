@@ -1,19 +1,9 @@
 #include "browser/link_rules.h"
 
+#include "browser/view_paths.h"
 #include "core/routines.h"
 
 namespace tevra {
-
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 bool IsWebLink(const std::string& url) {
   return url.size() >= 4 && LowerCase(url.substr(0, 4)) == "http";
@@ -49,22 +39,7 @@ bool IsMessageLink(const std::string& expanded_target) {
 }
 
 std::string DecodePercentEscapes(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    int high = -1, low = -1;
-    if (text[i] == '%' && i + 2 < text.size()) {
-      high = HexValue(text[i + 1]);
-      low = HexValue(text[i + 2]);
-    }
-    if (high >= 0 && low >= 0) {
-      out += static_cast<char>(high * 16 + low);
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+  return DecodePercent(text);
 }
 
 }  // namespace tevra

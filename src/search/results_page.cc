@@ -422,13 +422,15 @@ TDocumentSummary ReadTitleAndSummary(const std::string& path) {
   return result;
 }
 
-std::string EscapeHtmlText(const std::string& text) {
+namespace {
+
+std::string EscapeHtmlChars(const std::string& text, bool ampersand) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
       case '&':
-        out += "&amp;";
+        out += ampersand ? "&amp;" : "&";
         break;
       case '<':
         out += "&lt;";
@@ -446,25 +448,14 @@ std::string EscapeHtmlText(const std::string& text) {
   return out;
 }
 
+}  // namespace
+
+std::string EscapeHtmlText(const std::string& text) {
+  return EscapeHtmlChars(text, true);
+}
+
 std::string EscapeHtmlMarkup(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return EscapeHtmlChars(text, false);
 }
 
 std::string HrefForPath(const std::string& path) {

@@ -18,27 +18,12 @@
 #include "platform/host.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
+#include "platform/qt_text.h"
 #include "search/results_page.h"
 
 namespace tevra {
 
 namespace {
-
-std::string Std(const QString& s) {
-  return s.toStdString();
-}
-QString Qs(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
-// The hourglass for as long as it lives.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 bool IsKeyOf(const QAction* item, const QKeyEvent& key) {
   if (!item || item->shortcut().isEmpty()) return false;

@@ -22,6 +22,7 @@
 #include "browser/ui/picture_cache.h"
 #include "browser/ui/view_look.h"
 #include "browser/view_paths.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
 
@@ -29,13 +30,6 @@ namespace {
 
 constexpr int kMaxFrameDepth = 8;
 constexpr int kCopyLimit = 31999;
-
-std::string Std(const QString& text) {
-  return text.toStdString();
-}
-QString Qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 QString DirOf(const QString& file) {
   int slash = file.lastIndexOf(QLatin1Char('/'));

@@ -17,28 +17,12 @@
 #include "platform/host.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
+#include "platform/qt_text.h"
 #include "platform/sound.h"
 
 namespace tevra {
 
 namespace {
-
-std::string Utf8(const QString& text) {
-  return text.toStdString();
-}
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-// The hourglass for as long as it lives, restored also when a copy fails.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
@@ -72,10 +56,10 @@ void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, c
                                                     bool& handled) {
   handled = false;
   bool update_location = true;
-  const std::string address = Utf8(url);
+  const std::string address = Std(url);
   TFrameViewer& viewer = *widgets_.HTMLViewer1;
 
-  if (host_.RunCommandWord(FromUtf8(UpperCase(address)))) {
+  if (host_.RunCommandWord(Qs(UpperCase(address)))) {
     // No later rule applies to a command word: none begins with "http", has an extension or
     // names SHOWMESSAGE.
     handled = true;
@@ -83,7 +67,7 @@ void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, c
     return;
   }
 
-  const std::string settings_file = Utf8(host_.SettingsFile());
+  const std::string settings_file = Std(host_.SettingsFile());
 
   if (IsWebLink(address)) {
     const std::string browser = TIniFile(settings_file).ReadString("WebBrowser", "Program", "");
@@ -92,7 +76,7 @@ void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, c
     } else if (browser == kDefaultApp) {
       OpenWithShell(*launcher_, url);
     } else {
-      RunProgram(*launcher_, host_.Prompts(), host_.MainWindow(), FromUtf8(browser), url);
+      RunProgram(*launcher_, host_.Prompts(), host_.MainWindow(), Qs(browser), url);
     }
     handled = true;
     return;
@@ -109,7 +93,7 @@ void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, c
     } else if (helper == kDefaultApp) {
       OpenWithShell(*launcher_, url);
     } else {
-      RunProgram(*launcher_, host_.Prompts(), host_.MainWindow(), FromUtf8(helper),
+      RunProgram(*launcher_, host_.Prompts(), host_.MainWindow(), Qs(helper),
                  viewer.ExpandLinkPath(url));
     }
   } else if (extension == ".wav") {
@@ -117,15 +101,15 @@ void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, c
     sound_->Play(viewer.ExpandLinkPath(url));
   } else {
     const TProgramLink program = SplitProgramLink(address);
-    const QString expanded_target = viewer.ExpandLinkPath(FromUtf8(program.target));
+    const QString expanded_target = viewer.ExpandLinkPath(Qs(program.target));
     const TProgramLink message = SplitMessageLink(address);
-    if (LinkExtension(Utf8(expanded_target)) == ".exe") {
+    if (LinkExtension(Std(expanded_target)) == ".exe") {
       handled = true;
-      StartProgramLink(*launcher_, expanded_target, FromUtf8(program.argument));
-    } else if (IsMessageLink(Utf8(viewer.ExpandLinkPath(FromUtf8(message.target))))) {
+      StartProgramLink(*launcher_, expanded_target, Qs(program.argument));
+    } else if (IsMessageLink(Std(viewer.ExpandLinkPath(Qs(message.target))))) {
       // Shown as plain text (TPrompts never reads markup), with %-escapes decoded.
       host_.Prompts().Message(host_.MainWindow(), TMsgType::Information,
-                              FromUtf8(DecodePercentEscapes(message.argument)), TMsgButtons::Ok);
+                              Qs(DecodePercentEscapes(message.argument)), TMsgButtons::Ok);
       handled = true;
       update_location = false;
     }
@@ -137,12 +121,12 @@ void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, c
 bool TLinkController::SaveLinkToDisk(const QString& expanded_link) {
   TFileDialogRequest request;
   request.filter = QStringLiteral("All Files|*.*");
-  request.file_name = FromUtf8(FileNamePart(Utf8(expanded_link)));
+  request.file_name = Qs(FileNamePart(Std(expanded_link)));
   request.start_dir = QStringLiteral("./");
   const std::optional<QString> chosen = host_.Prompts().SaveFile(host_.MainWindow(), request);
   if (!chosen) return true;
-  const std::string source = Utf8(expanded_link);
-  const std::string target = Utf8(*chosen);
+  const std::string source = Std(expanded_link);
+  const std::string target = Std(*chosen);
   if (QFileInfo::exists(*chosen)) {
     // Copying the file onto itself would empty it.
     if (SameFile(source, target))
@@ -165,7 +149,7 @@ void TLinkController::HTMLViewer1HotSpotTargetCovered(const QString& /*target*/,
                                                       const QString& url) {
   host_.SetStatusText(QString(8, QLatin1Char(' ')) + url);
   widgets_.EDIT_Clipboard->setText(url);
-  widgets_.POP_CopyLink->setVisible(IsSet(Utf8(url)));
+  widgets_.POP_CopyLink->setVisible(IsSet(Std(url)));
 }
 
 void TLinkController::POP_CopyLinkClick() {

@@ -14,25 +14,9 @@
 #include "core/routines.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
-
-namespace {
-
-std::string Std(const QString& text) {
-  return text.toStdString();
-}
-QString Qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-// Restores the normal mouse cursor however the command ends.
-struct TWaitCursor {
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 const char* const TLocationController::kOpenFilter =
     "HTML files|*.htm;*.html;*.htx|Image files|*.GIF;*.JPG;*.BMP;*.PNG|GIF Pictures|*.GIF|"

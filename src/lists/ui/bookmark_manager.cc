@@ -19,17 +19,11 @@
 #include "lists/ui/bookmark_editor.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
 
 namespace {
-
-std::string Utf8(const QString& text) {
-  return text.toUtf8().toStdString();
-}
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), text.size());
-}
 
 template <typename T>
 T* Named(T* object, const char* name) {
@@ -129,10 +123,10 @@ TFM_BMMgr::TFM_BMMgr(THost& host, const std::function<int(QDialog&)>& run_modal,
 }
 
 void TFM_BMMgr::FormCreate(const std::string& bookmark_file, const std::string& base_dir) {
-  bookmark_file_ = FromUtf8(bookmark_file);
+  bookmark_file_ = Qs(bookmark_file);
   const TBookmarkList list = ReadBookmarkFile(bookmark_file, base_dir);
   for (size_t i = 0; i < list.locations.size(); ++i)
-    Append(FromUtf8(list.descriptions[i]), FromUtf8(list.locations[i]));
+    Append(Qs(list.descriptions[i]), Qs(list.locations[i]));
 }
 
 int TFM_BMMgr::Count() const {
@@ -211,10 +205,10 @@ void TFM_BMMgr::BT_GoClick() {
 void TFM_BMMgr::BT_OKClick() {
   TBookmarkList list;
   for (int i = 0; i < Count(); ++i) {
-    list.descriptions.push_back(Utf8(Description(i)));
-    list.locations.push_back(Utf8(BMLocations[i]));
+    list.descriptions.push_back(Std(Description(i)));
+    list.locations.push_back(Std(BMLocations[i]));
   }
-  WriteBookmarkFile(Utf8(bookmark_file_), list);
+  WriteBookmarkFile(Std(bookmark_file_), list);
   accept();
 }
 
@@ -239,14 +233,14 @@ QString TBookmarkController::BookmarkFilePath() const {
   if (setting.empty())
     return QFileInfo(host_.SettingsFile()).absolutePath() + QStringLiteral("/BOOKMARK.TXT");
   // Made absolute once, so that later changes of the current directory do not move the file.
-  return QDir::current().absoluteFilePath(FromUtf8(setting));
+  return QDir::current().absoluteFilePath(Qs(setting));
 }
 
 TFM_BMMgr& TBookmarkController::Manager() {
   if (manager_ == nullptr) {
     const QString file = BookmarkFilePath();
     manager_ = new TFM_BMMgr(host_, run_modal_, host_.MainWindow());
-    host_.Guarded([&] { manager_->FormCreate(Utf8(file), Utf8(host_.ExeDir())); });
+    host_.Guarded([&] { manager_->FormCreate(Std(file), Std(host_.ExeDir())); });
   }
   return *manager_;
 }
@@ -277,7 +271,7 @@ void TBookmarkController::BookMarkClick(int tag) {
   TFM_BMMgr& manager = Manager();
   if (tag < 0 || tag >= manager.BMLocations.size()) return;
   const QString location = manager.BMLocations[tag];
-  ChangeDirTo(Utf8(host_.ExeDir()));
+  ChangeDirTo(Std(host_.ExeDir()));
   host_.OpenLocation(location);
 }
 
@@ -293,7 +287,7 @@ void TBookmarkController::AddBookmark1Click() {
   const QString title = widgets_.DocumentTitle ? widgets_.DocumentTitle() : QString();
   const QString file = widgets_.CurrentFile ? widgets_.CurrentFile() : QString();
   // The file first: a failed write leaves neither a menu entry nor a list entry behind.
-  AppendBookmark(Utf8(manager.BookmarkFile()), Utf8(file), Utf8(title));
+  AppendBookmark(Std(manager.BookmarkFile()), Std(file), Std(title));
   widgets_.MNU_BMBAR->setVisible(true);
   AppendEntry(title, manager.Count());
   manager.Append(title, file);

@@ -12,23 +12,17 @@
 #include "lists/ui/dir_button_dialog.h"
 #include "platform/host.h"
 #include "platform/process.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
 
 namespace {
 
-std::string Utf8(const QString& text) {
-  return text.toUtf8().toStdString();
-}
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), text.size());
-}
-
 // Starts the command line as its words, the first being the program; no shell runs. A line
 // that names an existing file as a whole is that program, blanks in its path included (as a
 // chosen file's full path often holds them).
 void StartCommandLine(TLauncher& launcher, const std::string& line) {
-  if (const QFileInfo whole(FromUtf8(line)); whole.isFile()) {
+  if (const QFileInfo whole(Qs(line)); whole.isFile()) {
     launcher.StartDetached(whole.absoluteFilePath(), {});
     return;
   }
@@ -40,8 +34,8 @@ void StartCommandLine(TLauncher& launcher, const std::string& line) {
   }
   if (words.empty()) return;
   QStringList arguments;
-  for (size_t i = 1; i < words.size(); ++i) arguments << FromUtf8(words[i]);
-  launcher.StartDetached(NativeProgram(FromUtf8(words[0])), arguments);
+  for (size_t i = 1; i < words.size(); ++i) arguments << Qs(words[i]);
+  launcher.StartDetached(NativeProgram(Qs(words[0])), arguments);
 }
 
 }  // namespace
@@ -60,11 +54,11 @@ void TDirBarController::Bind() {
 }
 
 void TDirBarController::ReadDirButtons() {
-  tevra::ReadDirButtons(Utf8(host_.SettingsFile()), slots_);
+  tevra::ReadDirButtons(Std(host_.SettingsFile()), slots_);
 }
 
 void TDirBarController::WriteDirButtons() {
-  tevra::WriteDirButtons(Utf8(host_.SettingsFile()), slots_);
+  tevra::WriteDirButtons(Std(host_.SettingsFile()), slots_);
 }
 
 void TDirBarController::ArrangeDirButtons() {
@@ -72,7 +66,7 @@ void TDirBarController::ArrangeDirButtons() {
   for (size_t k = 0; k < slots_.size(); ++k) {
     QToolButton* button = widgets_.DirButtons ? (*widgets_.DirButtons)[k] : nullptr;
     if (button == nullptr) continue;
-    button->setText(FromUtf8(slots_[k].Caption));
+    button->setText(Qs(slots_[k].Caption));
     const TDirBarLayout::TPlace& place = layout.buttons[k];
     if (place.visible) button->setGeometry(place.left, button->y(), place.width, button->height());
     button->setVisible(place.visible);
@@ -85,12 +79,12 @@ void TDirBarController::DirButtonClick(int k) {
   if (k < 0 || k >= kDirButtonCount) return;
   const TDirButtonSlot slot = slots_[static_cast<size_t>(k)];
   if (IsBlank(slot.File)) return;
-  if (host_.RunCommandWord(FromUtf8(UpperCase(slot.File)))) return;
+  if (host_.RunCommandWord(Qs(UpperCase(slot.File)))) return;
   if (IsDirButtonProgram(slot.File)) {
     StartCommandLine(*launcher_, slot.File);
     return;
   }
-  host_.OpenLocation(FromUtf8(slot.Local ? Utf8(host_.ExeDir()) + slot.File : slot.File));
+  host_.OpenLocation(Qs(slot.Local ? Std(host_.ExeDir()) + slot.File : slot.File));
 }
 
 void TDirBarController::BT_CfgDirBtnClick() {

@@ -11,17 +11,11 @@
 
 #include "platform/host.h"
 #include "platform/prompts.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
 
 namespace {
-
-std::string Utf8(const QString& text) {
-  return text.toUtf8().toStdString();
-}
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), text.size());
-}
 
 template <typename T>
 T* Named(T* object, const char* name) {
@@ -95,7 +89,7 @@ void TFM_DirBtn::FormCreate() {
     b->setCheckable(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setProperty("tag", i);
-    b->setText(FromUtf8(slots_[static_cast<size_t>(i)].Caption));
+    b->setText(Qs(slots_[static_cast<size_t>(i)].Caption));
     group_->addButton(b, i);
     // Clicking the button that is down already only carries the fields over, like Apply.
     connect(b, &QToolButton::clicked, this,
@@ -113,16 +107,16 @@ int TFM_DirBtn::CurrentSlot() const {
 
 void TFM_DirBtn::ShowSlot(int index) {
   const TDirButtonSlot& slot = slots_[static_cast<size_t>(index)];
-  ED_Capt->setText(FromUtf8(slot.Caption));
-  ED_HTML->setText(FromUtf8(slot.File));
+  ED_Capt->setText(Qs(slot.Caption));
+  ED_HTML->setText(Qs(slot.File));
   CHK_LOCAL->setChecked(slot.Local);
 }
 
 bool TFM_DirBtn::BT_ApplyClick() {
   const int c = CurrentSlot();
-  const std::string caption = Utf8(ED_Capt->text());
+  const std::string caption = Std(ED_Capt->text());
   const bool local = CHK_LOCAL->isChecked();
-  const std::string file = DirButtonFile(Utf8(ED_HTML->text()), local, Utf8(host_.ExeDir()));
+  const std::string file = DirButtonFile(Std(ED_HTML->text()), local, Std(host_.ExeDir()));
   if (!StorableDirButtonField(caption) || !StorableDirButtonField(file)) {
     host_.Prompts().Message(this, TMsgType::Warning,
                             QStringLiteral("The caption and the file of a directory button "

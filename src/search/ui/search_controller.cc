@@ -21,6 +21,7 @@
 #include "core/routines.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
+#include "platform/qt_text.h"
 #include "search/file_scan.h"
 #include "search/keyword_request.h"
 #include "search/path_list.h"
@@ -33,22 +34,6 @@ namespace {
 
 constexpr int kRepaintIntervalMs = 40;  // about 25 repaints a second
 constexpr qint64 kMessageIntervalNs = 1'000'000;
-
-std::string Std(const QString& text) {
-  return text.toStdString();
-}
-QString Qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-// The hourglass for as long as it lives, also when a failure leaves the block.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 }  // namespace
 

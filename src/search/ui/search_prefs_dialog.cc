@@ -22,6 +22,7 @@
 #include "core/routines.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
+#include "platform/qt_text.h"
 #include "search/ui/search_page.h"
 
 namespace tevra {
@@ -34,13 +35,6 @@ template <typename W>
 W* Named(W* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
-}
-
-QString Qs(const std::string& s) {
-  return QString::fromStdString(s);
-}
-std::string Std(const QString& s) {
-  return s.toStdString();
 }
 
 QLabel* BuddyLabel(const QString& caption, QWidget* buddy, const char* name, QWidget* parent) {
