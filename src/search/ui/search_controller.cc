@@ -63,10 +63,7 @@ TSearchController::TSearchController(THost& host, TSearchPage& page, TFileScan& 
   scan_.CurrInfoLabel = [this](const std::string& caption) {
     if (ProgressDue()) ShowProgress(Qs(caption));
   };
-  scan_.ProcessMessages = [this] {
-    FeedReadAhead();
-    ProcessMessages();
-  };
+  scan_.ProcessMessages = [this] { ProcessMessages(); };
 
   connect(page_.BT_Start, &QPushButton::clicked, this, &TSearchController::BT_StartClick);
   connect(page_.BT_STOP, &QPushButton::clicked, this, &TSearchController::BT_STOPClick);
@@ -126,9 +123,6 @@ void TSearchController::RunSearch() {
   // The result list's lines in its order: as the list shows them, and the file names as found.
   QStringList texts;
   std::vector<std::string> entries;
-  // The documents' summaries are read while the scan still looks for more.
-  std::optional<TSummaryPrefetch> read_ahead;
-  if (page_.CHK_Summary->isChecked()) read_ahead.emplace();
   {
     TWaitCursor hourglass;
     struct TCount {
@@ -143,12 +137,6 @@ void TSearchController::RunSearch() {
     scan_.AppendItems = false;
     progress_clock_.invalidate();  // the first file shows at once
     message_clock_.invalidate();
-    read_ahead_ = read_ahead ? &*read_ahead : nullptr;
-    fed_ = 0;
-    struct TFed {
-      TSearchController* c;
-      ~TFed() { c->read_ahead_ = nullptr; }
-    } fed{this};
     StartKeywordScan(AddBackslash(directory));
     SortResultLines(texts, entries);
   }
@@ -167,7 +155,6 @@ void TSearchController::RunSearch() {
   request.aborted = stop_flag_;
   request.banner = settings_.SrhBanner;
   request.exe_dir = Std(host_.ExeDir());
-  if (read_ahead) request.read_ahead = &*read_ahead;
   {
     TWaitCursor hourglass;
     TResultsPageBuilder builder(std::move(request));
@@ -326,13 +313,6 @@ void TSearchController::ShowProgress(const QString& text) {
   progress_clock_.start();
   page_.LB_Result->setText(text);
   page_.LB_Result->repaint();
-}
-
-void TSearchController::FeedReadAhead() {
-  if (read_ahead_ == nullptr) return;
-  const auto& found = scan_.FoundFiles;
-  if (fed_ > found.size()) fed_ = 0;  // a new scan emptied the list
-  while (fed_ < found.size()) read_ahead_->Add(found[fed_++]);
 }
 
 // Called after every file and before every document. A round of message processing costs
