@@ -52,7 +52,9 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error) {
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
+                         TDurability durability) {
+  const bool synced = durability == TDurability::Synced;
   const std::string target = ResolveLink(path);
   struct stat old_stat {};
   const bool had_file = ::stat(target.c_str(), &old_stat) == 0;
@@ -72,13 +74,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
   int code = 0;
   if (!WriteAll(fd, contents)) code = errno;
   if (code == 0 && had_file && ::fchmod(fd, old_stat.st_mode & 07777) != 0) code = errno;
-  if (code == 0 && ::fsync(fd) != 0) code = errno;
+  if (code == 0 && synced && ::fsync(fd) != 0) code = errno;
   if (::close(fd) != 0 && code == 0) code = errno;
   if (code == 0 && ::rename(temp.c_str(), target.c_str()) != 0) code = errno;
   if (code != 0) {
     ::unlink(temp.c_str());
     return Fail(error, code);
   }
+  if (!synced) return true;
   const int dir_fd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
     ::fsync(dir_fd);

@@ -7,8 +7,19 @@
 
 namespace tevra {
 
+// How far a write is made durable before it counts as done.
+enum class TDurability {
+  // Flushed to the disk before the rename, and the directory after it: a crash loses neither
+  // the old nor the new file. For files the user's work lives in (settings, bookmarks).
+  Synced,
+  // Only written and renamed: a failed write still leaves the old file, but a crash soon after
+  // may leave an empty one. For files the program regenerates, such as the results page.
+  Unsynced,
+};
+
 // Returns false (and leaves the old file as it was) when anything fails; `error` gets the
 // system's message.
-bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error);
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
+                         TDurability durability = TDurability::Synced);
 
 }  // namespace tevra

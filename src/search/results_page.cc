@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "core/app_dirs.h"
 #include "core/atomic_file.h"
@@ -204,6 +206,12 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// No file of that name, as opening it would tell (a file that cannot be examined is listed).
+bool FileMissing(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 std::string Format(const char* pattern, long long value) {
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, pattern, value);
@@ -296,12 +304,28 @@ TPreparedEntry PrepareEntry(const std::string& file_name, bool summary) {
   return lines;
 }
 
+TPreparedEntry PrepareEntry(const std::string& file_name, bool summary,
+                            const TSummaryPrefetch* read_ahead) {
+  if (summary && read_ahead != nullptr) {
+    if (const TPreparedEntry* lines = read_ahead->Find(file_name)) {
+      if (FileMissing(file_name)) return {};
+      return *lines;
+    }
+  }
+  return PrepareEntry(file_name, summary);
+}
+
 // Prepares the entries in list order on a few threads; Take(i) waits for entry i. Documents are
 // independent, so reading them ahead changes nothing but the time the page takes.
 class TEntryPrefetch {
  public:
-  TEntryPrefetch(const std::vector<std::string>& entries, bool summary, int jobs)
-      : entries_(entries), summary_(summary), slots_(entries.size()), ready_(entries.size()) {
+  TEntryPrefetch(const std::vector<std::string>& entries, bool summary,
+                 const TSummaryPrefetch* read_ahead, int jobs)
+      : entries_(entries),
+        summary_(summary),
+        read_ahead_(read_ahead),
+        slots_(entries.size()),
+        ready_(entries.size()) {
     for (int k = 0; k < jobs; ++k) workers_.emplace_back([this] { Work(); });
   }
   ~TEntryPrefetch() {
@@ -327,7 +351,7 @@ class TEntryPrefetch {
       done.clear();
       for (size_t i = first; i < end; ++i) {
         try {
-          done.push_back(PrepareEntry(entries_[i], summary_));
+          done.push_back(PrepareEntry(entries_[i], summary_, read_ahead_));
         } catch (...) {
           done.emplace_back();  // out of memory: the entry is left out rather than the page lost
         }
@@ -345,6 +369,7 @@ class TEntryPrefetch {
 
   const std::vector<std::string>& entries_;
   const bool summary_;
+  const TSummaryPrefetch* const read_ahead_;
   std::vector<TPreparedEntry> slots_;
   std::vector<char> ready_;
   std::mutex mutex_;
@@ -491,6 +516,124 @@ std::string HrefForPath(const std::string& path) {
   return EscapeHtmlText(out);
 }
 
+struct TSummaryPrefetch::TImpl {
+  // Paths are handed over in batches, so the scan's thread seldom wakes a worker.
+  static constexpr size_t kBatch = 32;
+
+  void Work() {
+    std::vector<std::string> batch;
+    std::vector<std::pair<std::string, TPreparedEntry>> read;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [&] { return stopping || !queue.empty(); });
+        if (stopping) return;
+        batch.swap(queue.front());
+        queue.pop_front();
+        ++busy;
+      }
+      read.clear();
+      for (auto& path : batch) {
+        if (stopping) break;
+        try {
+          TPreparedEntry lines = PrepareEntry(path, true);
+          if (!lines.empty()) read.emplace_back(std::move(path), std::move(lines));
+        } catch (...) {
+          // Out of memory: the document is read again for the page.
+        }
+      }
+      batch.clear();
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto& [path, lines] : read) done.insert_or_assign(std::move(path), std::move(lines));
+        --busy;
+      }
+      idle.notify_all();
+    }
+  }
+
+  void Hand(std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      queue.push_back(std::move(paths));
+    }
+    paths.clear();
+    wake.notify_one();
+  }
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  int busy = 0;  // workers reading a batch
+  std::deque<std::vector<std::string>> queue;
+  std::unordered_map<std::string, TPreparedEntry> done;
+  std::atomic<bool> stopping{false};
+  bool stopped = false;
+  std::vector<std::string> pending;  // the adding thread's next batch
+  size_t added = 0;
+  std::vector<std::thread> workers;
+};
+
+TSummaryPrefetch::TSummaryPrefetch(int jobs) : impl_(std::make_unique<TImpl>()) {
+  if (jobs <= 0) {
+    jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
+  }
+  for (int k = 0; k < jobs; ++k)
+    impl_->workers.emplace_back([impl = impl_.get()] { impl->Work(); });
+}
+
+TSummaryPrefetch::~TSummaryPrefetch() {
+  Stop();
+}
+
+void TSummaryPrefetch::Add(const std::string& path) {
+  TImpl& d = *impl_;
+  if (d.stopped || d.added >= kMaxDocuments || IsStopLine(path)) return;
+  ++d.added;
+  d.pending.push_back(path);
+  if (d.pending.size() >= TImpl::kBatch) d.Hand(d.pending);
+}
+
+void TSummaryPrefetch::Finish() {
+  TImpl& d = *impl_;
+  if (d.stopped) return;
+  d.Hand(d.pending);
+  {
+    std::unique_lock<std::mutex> lock(d.mutex);
+    d.idle.wait(lock, [&] { return d.workers.empty() || (d.queue.empty() && d.busy == 0); });
+    if (d.workers.empty()) {  // nobody to read them: read here
+      for (auto& batch : d.queue) {
+        for (auto& path : batch) {
+          TPreparedEntry lines = PrepareEntry(path, true);
+          if (!lines.empty()) d.done.insert_or_assign(path, std::move(lines));
+        }
+      }
+    }
+  }
+  Stop();
+}
+
+void TSummaryPrefetch::Stop() {
+  TImpl& d = *impl_;
+  if (d.stopped) return;
+  d.stopped = true;
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.stopping = true;
+    d.queue.clear();
+  }
+  d.wake.notify_all();
+  for (auto& w : d.workers) w.join();
+  d.workers.clear();
+}
+
+const std::vector<std::string>* TSummaryPrefetch::Find(const std::string& path) const {
+  if (!impl_->stopped) return nullptr;
+  const auto it = impl_->done.find(path);
+  return it == impl_->done.end() ? nullptr : &it->second;
+}
+
 struct TResultsPageBuilder::TImpl {
   TResultsPageRequest request;
   std::unique_ptr<TEntryPrefetch> prefetch;
@@ -500,8 +643,11 @@ TResultsPageBuilder::TResultsPageBuilder(TResultsPageRequest request)
     : impl_(std::make_unique<TImpl>()) {
   impl_->request = std::move(request);
   const TResultsPageRequest& r = impl_->request;
+  if (r.read_ahead != nullptr) r.read_ahead->Stop();
   const int jobs = PrefetchJobs(r.jobs, r.entries.size());
-  if (jobs > 0) impl_->prefetch = std::make_unique<TEntryPrefetch>(r.entries, r.summary, jobs);
+  if (jobs > 0) {
+    impl_->prefetch = std::make_unique<TEntryPrefetch>(r.entries, r.summary, r.read_ahead, jobs);
+  }
 }
 
 TResultsPageBuilder::~TResultsPageBuilder() = default;
@@ -520,7 +666,8 @@ std::vector<std::string> TResultsPageBuilder::Build(const TBeforeDocument& befor
   for (size_t i = 0; i < request.entries.size(); ++i) {
     if (before_document) before_document(static_cast<int>(i));
     TPreparedEntry entry =
-        prefetch ? prefetch->Take(i) : PrepareEntry(request.entries[i], request.summary);
+        prefetch ? prefetch->Take(i)
+                 : PrepareEntry(request.entries[i], request.summary, request.read_ahead);
     for (auto& line : entry) lines.push_back(std::move(line));
   }
 
@@ -543,7 +690,9 @@ void SaveResultsPage(const std::vector<std::string>& lines, const std::string& r
     contents += "\r\n";
   }
   std::string error;
-  if (!WriteFileAtomically(result_file, contents, &error)) {
+  // The page is regenerated by every search, so it is not flushed to the disk: that wait would
+  // be most of the time the page takes to save.
+  if (!WriteFileAtomically(result_file, contents, &error, TDurability::Unsynced)) {
     throw std::runtime_error("Unable to write to " + result_file +
                              (error.empty() ? std::string() : ": " + error));
   }

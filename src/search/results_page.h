@@ -44,6 +44,33 @@ std::string EscapeHtmlMarkup(const std::string& text);
 // not printable ASCII or valid UTF-8 are percent-escaped, and the result is attribute-escaped.
 std::string HrefForPath(const std::string& path);
 
+// Reads the titles and summaries of documents on a few worker threads while the scan that finds
+// them still runs, so that the results page then only checks that each document still exists.
+// At most kMaxDocuments are held (a few hundred bytes each); the rest are read for the page.
+class TSummaryPrefetch {
+ public:
+  static constexpr size_t kMaxDocuments = 32768;
+  // 0 picks a few threads, leaving most processors to the scan.
+  explicit TSummaryPrefetch(int jobs = 0);
+  ~TSummaryPrefetch();
+  TSummaryPrefetch(const TSummaryPrefetch&) = delete;
+  TSummaryPrefetch& operator=(const TSummaryPrefetch&) = delete;
+
+  // A found document, from one thread only; stop lines are ignored.
+  void Add(const std::string& path);
+  // Reads every document added so far, then stops.
+  void Finish();
+  // Ends the reading: documents not read by now are read when the page needs them. Find may be
+  // used from any thread after it.
+  void Stop();
+  // The page's lines for a document read ahead; null when it was not (or did not exist then).
+  const std::vector<std::string>* Find(const std::string& path) const;
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
+
 struct TResultsPageRequest {
   std::string keywords;              // the keyword text as typed
   std::vector<std::string> entries;  // the sorted result list, stop lines included
@@ -54,6 +81,9 @@ struct TResultsPageRequest {
   // Documents read at once, ahead of the one being written: 0 picks the number of processors
   // (at most 16), 1 reads each on the calling thread when its turn comes. The page is the same.
   int jobs = 0;
+  // Summaries read during the scan; the builder stops it. Used only with summaries; a document
+  // in it that no longer exists is still left out.
+  TSummaryPrefetch* read_ahead = nullptr;
 };
 
 // Called before each entry with its index, so the window can show "Generate summary for file %d"

@@ -42,5 +42,22 @@ TEST(AtomicFileTest, ReplacesOrCreatesAndReportsFailures) {
   fs::remove_all(dir);
 }
 
+TEST(AtomicFileTest, UnsyncedWriteStillReplacesWholeFilesOnly) {
+  std::string pattern = (fs::temp_directory_path() / "tevra_atomic_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const fs::path file = dir / "page.htm";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(file.string(), "old", &error, TDurability::Unsynced)) << error;
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(WriteFileAtomically(file.string(), "new", &error, TDurability::Unsynced)) << error;
+  EXPECT_EQ(ReadAll(file), "new");
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(
+      WriteFileAtomically((dir / "no" / "x").string(), "x", &error, TDurability::Unsynced));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "temporary file left";
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tevra

@@ -16,8 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class TempDir {
  public:
@@ -331,6 +333,34 @@ TEST_F(ResultsPageTest, DocumentsReadAheadGiveTheSamePage) {
     ASSERT_EQ(order.size(), request.entries.size());
     for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<int>(i));
   }
+}
+
+// Summaries read during the scan give the same page; a document deleted after it was read is
+// still left out and still counted.
+TEST_F(ResultsPageTest, SummariesReadDuringTheScanGiveTheSamePage) {
+  auto request = Request();
+  for (int i = 0; i < 40; ++i) {
+    request.entries.push_back(dir_.File("ahead/d" + std::to_string(i) + ".htm",
+                                        "<TITLE>T" + std::to_string(i) + "</TITLE>x"));
+  }
+  request.entries.push_back("   ***** Search Aborted by User *****   ");
+  TSummaryPrefetch read_ahead(2);
+  for (const auto& entry : request.entries) read_ahead.Add(entry);
+  read_ahead.Finish();
+  const std::string deleted = request.entries[5];
+  ASSERT_NE(read_ahead.Find(deleted), nullptr);
+  std::filesystem::remove(deleted);
+  for (int jobs : {1, 0}) {
+    SCOPED_TRACE(jobs);
+    request.jobs = jobs;
+    request.read_ahead = nullptr;
+    const auto read_now = BuildResultsPage(request);
+    request.read_ahead = &read_ahead;
+    EXPECT_EQ(BuildResultsPage(request), read_now);
+  }
+  const auto lines = BuildResultsPage(request);
+  EXPECT_EQ(lines[2], "<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>43 documents found</H1>");
+  EXPECT_THAT(lines, Not(Contains(HasSubstr(deleted))));
 }
 
 TEST_F(ResultsPageTest, BlockquoteLineIsCutAt255BytesOnACharacterBoundary) {

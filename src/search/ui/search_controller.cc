@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "browser/ui/html_viewer.h"
@@ -62,7 +63,10 @@ TSearchController::TSearchController(THost& host, TSearchPage& page, TFileScan& 
   scan_.CurrInfoLabel = [this](const std::string& caption) {
     if (ProgressDue()) ShowProgress(Qs(caption));
   };
-  scan_.ProcessMessages = [this] { ProcessMessages(); };
+  scan_.ProcessMessages = [this] {
+    FeedReadAhead();
+    ProcessMessages();
+  };
 
   connect(page_.BT_Start, &QPushButton::clicked, this, &TSearchController::BT_StartClick);
   connect(page_.BT_STOP, &QPushButton::clicked, this, &TSearchController::BT_STOPClick);
@@ -122,6 +126,9 @@ void TSearchController::RunSearch() {
   // The result list's lines in its order: as the list shows them, and the file names as found.
   QStringList texts;
   std::vector<std::string> entries;
+  // The documents' summaries are read while the scan still looks for more.
+  std::optional<TSummaryPrefetch> read_ahead;
+  if (page_.CHK_Summary->isChecked()) read_ahead.emplace();
   {
     TWaitCursor hourglass;
     struct TCount {
@@ -136,6 +143,12 @@ void TSearchController::RunSearch() {
     scan_.AppendItems = false;
     progress_clock_.invalidate();  // the first file shows at once
     message_clock_.invalidate();
+    read_ahead_ = read_ahead ? &*read_ahead : nullptr;
+    fed_ = 0;
+    struct TFed {
+      TSearchController* c;
+      ~TFed() { c->read_ahead_ = nullptr; }
+    } fed{this};
     StartKeywordScan(AddBackslash(directory));
     SortResultLines(texts, entries);
   }
@@ -154,6 +167,7 @@ void TSearchController::RunSearch() {
   request.aborted = stop_flag_;
   request.banner = settings_.SrhBanner;
   request.exe_dir = Std(host_.ExeDir());
+  if (read_ahead) request.read_ahead = &*read_ahead;
   {
     TWaitCursor hourglass;
     TResultsPageBuilder builder(std::move(request));
@@ -184,23 +198,29 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<std::str
     QString text;
     const std::string* bytes;
   };
-  std::vector<TLine> lines;
-  lines.reserve(scan_.FoundFiles.size());
-  for (const auto& line : scan_.FoundFiles) lines.push_back({QString(), &line});
-  std::stable_sort(lines.begin(), lines.end(), [](const TLine& x, const TLine& y) {
-    const std::string& a = *x.bytes;
-    const std::string& b = *y.bytes;
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-      auto ca = static_cast<unsigned char>(a[i]);
-      auto cb = static_cast<unsigned char>(b[i]);
-      if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 'a' - 'A');
-      if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 'a' - 'A');
-      if (ca != cb) return ca < cb;
+  // Each line is folded once, so a comparison is a plain byte comparison of two folded keys;
+  // folding inside the comparison made the sort of a long list cost more than filling the list.
+  const std::vector<std::string>& found = scan_.FoundFiles;
+  std::vector<std::string> folded(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    std::string& key = folded[i];
+    key = found[i];
+    for (char& c : key) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 'a' - 'A');
     }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
+  }
+  std::vector<uint32_t> order(found.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  // Equal folded keys are ordered by their bytes, so the order is total and a plain sort keeps
+  // identical lines together like a stable one.
+  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+    const int c = folded[x].compare(folded[y]);
+    return c != 0 ? c < 0 : found[x] < found[y];
   });
+  folded = {};
+  std::vector<TLine> lines;
+  lines.reserve(order.size());
+  for (const uint32_t i : order) lines.push_back({QString(), &found[i]});
   bool ascii = true;
   for (TLine& line : lines) {
     line.text = Qs(*line.bytes);
@@ -229,10 +249,7 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<std::str
 }
 
 void TSearchController::FillResultList(const QStringList& texts) {
-  auto* list = page_.FoundFilesListBox1;
-  list->setSortingEnabled(false);
-  list->addItems(texts);
-  list->setSortingEnabled(true);
+  page_.FoundFilesListBox1->FillInOrder(texts);
 }
 
 void TSearchController::StartKeywordScan(const std::string& path) {
@@ -309,6 +326,13 @@ void TSearchController::ShowProgress(const QString& text) {
   progress_clock_.start();
   page_.LB_Result->setText(text);
   page_.LB_Result->repaint();
+}
+
+void TSearchController::FeedReadAhead() {
+  if (read_ahead_ == nullptr) return;
+  const auto& found = scan_.FoundFiles;
+  if (fed_ > found.size()) fed_ = 0;  // a new scan emptied the list
+  while (fed_ < found.size()) read_ahead_->Add(found[fed_++]);
 }
 
 // Called after every file and before every document. A round of message processing costs

@@ -17,6 +17,7 @@ namespace tevra {
 class THost;
 class TSearchPage;
 class TFileScan;
+class TSummaryPrefetch;
 struct TSearchSettings;
 
 class TSearchController : public QObject {
@@ -61,6 +62,8 @@ class TSearchController : public QObject {
   bool ProgressDue() const;
   void ShowProgress(const QString& text);
   void ProcessMessages();
+  // Hands the files the scan has found since the last call to the summary reading.
+  void FeedReadAhead();
 
   THost& host_;
   TSearchPage& page_;
@@ -73,6 +76,8 @@ class TSearchController : public QObject {
   bool searching_ = false;
   QElapsedTimer progress_clock_;
   QElapsedTimer message_clock_;
+  TSummaryPrefetch* read_ahead_ = nullptr;  // while a scan runs with summaries
+  size_t fed_ = 0;                          // entries of FoundFiles handed to it
 };
 
 }  // namespace tevra

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
@@ -68,6 +69,21 @@ void TSortedListBox::addItem(const QString& line) {
 
 void TSortedListBox::addItems(const QStringList& lines) {
   for (const QString& line : lines) addItem(line);
+}
+
+void TSortedListBox::FillInOrder(const QStringList& lines) {
+  const bool sorting = isSortingEnabled();
+  setSortingEnabled(false);
+  if (count() != 0) {  // lines already shown keep their view state
+    addItems(lines);
+  } else {
+    {
+      const QSignalBlocker quiet(model());
+      for (const QString& line : lines) QListWidget::addItem(new TNoCaseItem(line));
+    }
+    reset();  // the view missed the rows' arrival and lays the list out anew
+  }
+  setSortingEnabled(sorting);
 }
 
 QStringList TSortedListBox::Lines() const {

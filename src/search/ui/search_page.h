@@ -31,6 +31,9 @@ class TSortedListBox : public QListWidget {
   // These hide QListWidget's own, which would add items that sort with regard to case.
   void addItem(const QString& line);
   void addItems(const QStringList& lines);
+  // Fills the empty list with lines already in its order, in one step: a search's thousands of
+  // results are neither placed one by one nor followed by the view one row at a time.
+  void FillInOrder(const QStringList& lines);
   QStringList Lines() const;
 };
 

@@ -109,6 +109,25 @@ TEST(SearchPageTest, ResultListSortsWithoutRegardToCase) {
   EXPECT_TRUE(page.FoundFilesListBox1->Lines().isEmpty());
 }
 
+// A list filled in one step sorts what is added later as one filled line by line, and its view
+// knows every row.
+TEST(SearchPageTest, ResultListFilledInOrderKeepsSortingAndShowsItsRows) {
+  TSearchPage page;
+  auto* list = page.FoundFilesListBox1;
+  list->resize(200, 100);
+  list->show();
+  list->FillInOrder({"/c/Y.htm", "/D/A.htm", "/d/b.htm"});
+  list->FillInOrder({"/d/z.htm"});
+  list->addItem("/C/z.htm");
+  list->addItem("/d/B0.htm");
+  EXPECT_EQ(list->Lines(),
+            QStringList({"/c/Y.htm", "/C/z.htm", "/D/A.htm", "/d/b.htm", "/d/B0.htm", "/d/z.htm"}));
+  EXPECT_TRUE(list->isSortingEnabled());
+  list->scrollToItem(list->item(5));
+  EXPECT_TRUE(list->visualItemRect(list->item(5)).intersects(list->viewport()->rect()));
+  EXPECT_FALSE(list->visualItemRect(list->item(0)).isEmpty());
+}
+
 TEST(SearchPageTest, SettingsHideAndFillThePage) {
   struct TCase {
     bool hide_ft, hide_dir, hide_adv, dir_ro;
