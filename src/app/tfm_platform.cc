@@ -81,12 +81,6 @@ int ClampInt(long long v) {
   return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-template <typename W>
-W* Named(W* object, const char* name) {
-  object->setObjectName(QString::fromLatin1(name));
-  return object;
-}
-
 // The file itself, else a name that differs only in ASCII case in the same directory.
 QString ExistingFile(const QString& path) {
   const QFileInfo info(path);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QObject>
 #include <QString>
 #include <string>
 
@@ -14,6 +15,13 @@ inline std::string Std(const QString& text) {
 }
 inline QString Qs(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+// Gives a widget or action its given name (tests find it with findChild) and returns it.
+template <typename W>
+W* Named(W* object, const char* name) {
+  object->setObjectName(QString::fromLatin1(name));
+  return object;
 }
 
 // Shows the hourglass for as long as it lives, restored also when the operation throws.

@@ -1,4 +1,5 @@
 #include "browser/ui/find_dialog.h"
+#include "platform/qt_text.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,16 +12,6 @@
 #include <QVBoxLayout>
 
 namespace tevra {
-
-namespace {
-
-template <typename W>
-W* Named(W* object, const char* name) {
-  object->setObjectName(QString::fromLatin1(name));
-  return object;
-}
-
-}  // namespace
 
 TFindDialog::TFindDialog(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("FindDialog"));

@@ -14,18 +14,9 @@
 #include <algorithm>
 
 #include "platform/prompts.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
-
-namespace {
-
-template <typename W>
-W* Named(W* object, const char* name) {
-  object->setObjectName(QString::fromLatin1(name));
-  return object;
-}
-
-}  // namespace
 
 const char* const TFM_HomePage::kHomeFilter = "HTM Files|*.HTM|HTML Files|*.HTML|All Files|*.*";
 

@@ -25,6 +25,7 @@
 #include "platform/color_map.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
 
@@ -38,12 +39,6 @@ constexpr const char* kPaletteHint = "Select a color from Windows Color Palette"
 constexpr TColor kGridColors[TColorGrid::kCells] = {
     0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
     0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
 
 int TagOf(const QObject* object) {
   return object ? object->property(kTagProperty).toInt() : 0;

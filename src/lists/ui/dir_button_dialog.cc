@@ -17,12 +17,6 @@ namespace tevra {
 
 namespace {
 
-template <typename T>
-T* Named(T* object, const char* name) {
-  object->setObjectName(QString::fromLatin1(name));
-  return object;
-}
-
 // The designed frame adds four pixels on either side of the client area.
 constexpr int kOuterWidth = TFM_DirBtn::kClientWidth + 8;
 

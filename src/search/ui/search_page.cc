@@ -19,6 +19,7 @@
 #include <climits>
 
 #include "browser/ui/html_viewer.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
 
@@ -34,12 +35,6 @@ class TNoCaseItem : public QListWidgetItem {
     return text() < other.text();
   }
 };
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
 
 QFont HeadingFont(const QFont& base) {
   QFont f = base;

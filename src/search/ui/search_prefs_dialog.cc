@@ -31,12 +31,6 @@ namespace {
 
 constexpr int kBannerMaxLength = 255;
 
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
 QLabel* BuddyLabel(const QString& caption, QWidget* buddy, const char* name, QWidget* parent) {
   auto* label = Named(new QLabel(caption, parent), name);
   label->setBuddy(buddy);
