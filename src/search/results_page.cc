@@ -507,7 +507,23 @@ TResultsPageBuilder::TResultsPageBuilder(TResultsPageRequest request)
 TResultsPageBuilder::~TResultsPageBuilder() = default;
 
 std::vector<std::string> TResultsPageBuilder::Build(const TBeforeDocument& before_document) {
+  std::vector<size_t> order(impl_->request.entries.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  return Build(order, before_document);
+}
+
+std::vector<std::string> TResultsPageBuilder::Build(const std::vector<size_t>& order,
+                                                    const TBeforeDocument& before_document) {
   const TResultsPageRequest& request = impl_->request;
+  std::vector<char> listed(request.entries.size());
+  bool every_entry_once = order.size() == listed.size();
+  for (size_t k = 0; every_entry_once && k < order.size(); ++k) {
+    every_entry_once = order[k] < listed.size() && !listed[order[k]];
+    if (every_entry_once) listed[order[k]] = 1;
+  }
+  if (!every_entry_once) {
+    throw std::invalid_argument("results page: the order must list every entry once");
+  }
   std::vector<std::string> lines;
   lines.push_back("<TITLE>Search Results for " + EscapeHtmlMarkup(BlankControls(request.keywords)) +
                   "</TITLE><META charset=\"utf-8\"><BODY>");
@@ -517,10 +533,11 @@ std::vector<std::string> TResultsPageBuilder::Build(const TBeforeDocument& befor
   if (request.aborted) lines.push_back("<H3>*** Search Aborted by User ***</H3>");
 
   TEntryPrefetch* prefetch = impl_->prefetch.get();
-  for (size_t i = 0; i < request.entries.size(); ++i) {
-    if (before_document) before_document(static_cast<int>(i));
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (before_document) before_document(static_cast<int>(k));
+    const size_t i = order[k];
     TPreparedEntry entry =
-        prefetch ? prefetch->Take(i) : PrepareEntry(request.entries[i], request.summary);
+        prefetch ? prefetch->Take(i) : PrepareEntry(request.entries.at(i), request.summary);
     for (auto& line : entry) lines.push_back(std::move(line));
   }
 

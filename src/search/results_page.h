@@ -75,6 +75,11 @@ class TResultsPageBuilder {
 
   // Once only.
   std::vector<std::string> Build(const TBeforeDocument& before_document = {});
+  // The same with the entries listed in another order: `order` holds each index of the
+  // request's entries once. The documents are still read ahead in the request's order, so
+  // reading can start before the list is sorted.
+  std::vector<std::string> Build(const std::vector<size_t>& order,
+                                 const TBeforeDocument& before_document = {});
 
  private:
   struct TImpl;

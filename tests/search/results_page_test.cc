@@ -333,6 +333,33 @@ TEST_F(ResultsPageTest, DocumentsReadAheadGiveTheSamePage) {
   }
 }
 
+// Entries read in the order found and written in the list's order give the page of the sorted
+// list; an order that misses or repeats an entry is refused.
+TEST_F(ResultsPageTest, EntriesReadInOneOrderAreWrittenInAnother) {
+  auto request = Request();
+  for (int i = 0; i < 40; ++i) {
+    request.entries.push_back(dir_.File("order/d" + std::to_string(i) + ".htm",
+                                        "<TITLE>T" + std::to_string(i) + "</TITLE>x"));
+  }
+  std::vector<size_t> order(request.entries.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = (k * 7) % order.size();  // 43 is prime
+  auto sorted = request;
+  sorted.entries.clear();
+  for (size_t i : order) sorted.entries.push_back(request.entries[i]);
+  for (int jobs : {1, 0}) {
+    SCOPED_TRACE(jobs);
+    request.jobs = sorted.jobs = jobs;
+    std::vector<int> progress;
+    EXPECT_EQ(TResultsPageBuilder(request).Build(order, [&](int k) { progress.push_back(k); }),
+              BuildResultsPage(sorted));
+    ASSERT_EQ(progress.size(), order.size());
+    EXPECT_EQ(progress.back(), static_cast<int>(order.size()) - 1);
+  }
+  for (auto bad : {std::vector<size_t>{0, 1}, std::vector<size_t>(order.size(), 0)}) {
+    EXPECT_THROW(TResultsPageBuilder(request).Build(bad), std::invalid_argument);
+  }
+}
+
 TEST_F(ResultsPageTest, BlockquoteLineIsCutAt255BytesOnACharacterBoundary) {
   auto request = Request();
   request.entries = {dir_.File("long.htm", Repeat("\xC3\xA9", 300))};

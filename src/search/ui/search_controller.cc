@@ -14,7 +14,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 
 #include "browser/ui/html_viewer.h"
@@ -120,37 +119,40 @@ void TSearchController::RunSearch() {
   page_.BT_STOP->setFocus();
   FindText = page_.ED_SearchString->text();
 
-  // The result list's lines in its order: as the list shows them, and the file names as found.
-  QStringList texts;
-  std::vector<std::string> entries;
+  size_t listed = 0;  // lines the result list gets: none when the scan fails
   {
     TWaitCursor hourglass;
     struct TCount {
       TSearchController* c;
-      const QStringList& texts;
+      const size_t& listed;
       ~TCount() {
-        c->page_.FoundFileNo->setText(c->stop_flag_
-                                          ? QStringLiteral("0")
-                                          : Qs(TrimLeadingBlanks(FormatThousands(texts.size()))));
+        c->page_.FoundFileNo->setText(
+            c->stop_flag_ ? QStringLiteral("0") : Qs(TrimLeadingBlanks(FormatThousands(listed))));
       }
-    } count{this, texts};
+    } count{this, listed};
     scan_.AppendItems = false;
     progress_clock_.invalidate();  // the first file shows at once
     message_clock_.invalidate();
     StartKeywordScan(AddBackslash(directory));
-    SortResultLines(texts, entries);
+    listed = scan_.FoundFiles.size();
   }
-  // The hidden list is filled while the documents are already being read for the page.
+  // The result list's lines in its order, as the list shows them and as indexes into FoundFiles.
+  QStringList texts;
+  std::vector<size_t> order;
   try {
     ChangeDirTo(Std(host_.ExeDir()));
   } catch (...) {
+    SortResultLines(texts, order);
     FillResultList(texts);
     throw;
   }
 
   TResultsPageRequest request;
   request.keywords = Std(page_.ED_SearchString->text());
-  request.entries = std::move(entries);
+  // The page is written from the file names as the scanner found them: one that is not UTF-8
+  // would not survive the list's text. They are read in the order found, so the reading starts
+  // while the list is still being sorted.
+  request.entries = scan_.FoundFiles;
   request.summary = page_.CHK_Summary->isChecked();
   request.aborted = stop_flag_;
   request.banner = settings_.SrhBanner;
@@ -158,8 +160,9 @@ void TSearchController::RunSearch() {
   {
     TWaitCursor hourglass;
     TResultsPageBuilder builder(std::move(request));
+    SortResultLines(texts, order);
     FillResultList(texts);
-    result_lines_ = builder.Build([this](int index) {
+    result_lines_ = builder.Build(order, [this](int index) {
       ProcessMessages();
       if (index == 0 || ProgressDue()) {
         ShowProgress(QStringLiteral("Generate summary for file %1").arg(index));
@@ -177,7 +180,7 @@ void TSearchController::RunSearch() {
   page_.HTML_MSG->show();
 }
 
-void TSearchController::SortResultLines(QStringList& texts, std::vector<std::string>& entries) {
+void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>& order) {
   // The list keeps its lines sorted without regard to case. Lines put in already in its order
   // are appended instead of each being placed by a search; the order is found on the bytes
   // (letter case folded as the list folds it for ASCII) and checked with the list's own rule.
@@ -196,18 +199,18 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<std::str
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 'a' - 'A');
     }
   }
-  std::vector<uint32_t> order(found.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::vector<size_t> sorted(found.size());
+  for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
   // Equal folded keys are ordered by their bytes, so the order is total and a plain sort keeps
   // identical lines together like a stable one.
-  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+  std::sort(sorted.begin(), sorted.end(), [&](size_t x, size_t y) {
     const int c = folded[x].compare(folded[y]);
     return c != 0 ? c < 0 : found[x] < found[y];
   });
   folded = {};
   std::vector<TLine> lines;
-  lines.reserve(order.size());
-  for (const uint32_t i : order) lines.push_back({QString(), &found[i]});
+  lines.reserve(sorted.size());
+  for (const size_t i : sorted) lines.push_back({QString(), &found[i]});
   bool ascii = true;
   for (TLine& line : lines) {
     line.text = Qs(*line.bytes);
@@ -225,13 +228,11 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<std::str
   }
   texts.clear();
   texts.reserve(static_cast<int>(lines.size()));
-  entries.clear();
-  entries.reserve(lines.size());
-  // The page is written from the file names as the scanner found them: one that is not UTF-8
-  // would not survive the list's text.
+  order.clear();
+  order.reserve(lines.size());
   for (TLine& line : lines) {
     texts << std::move(line.text);
-    entries.push_back(*line.bytes);
+    order.push_back(static_cast<size_t>(line.bytes - found.data()));
   }
 }
 

@@ -52,8 +52,8 @@ class TSearchController : public QObject {
 
  private:
   void RunSearch();
-  // The scanner's lines in the result list's order, as text and as the file names found.
-  void SortResultLines(QStringList& texts, std::vector<std::string>& entries);
+  // The scanner's lines in the result list's order, as text and as indexes into FoundFiles.
+  void SortResultLines(QStringList& texts, std::vector<size_t>& order);
   // Fills the result list with lines already in its order.
   void FillResultList(const QStringList& texts);
   void SetFieldsEnabled(bool enabled);
