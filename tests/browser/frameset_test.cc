@@ -34,20 +34,20 @@ TEST(FramesetTest, ComputesSizes) {
 }
 
 TEST(FramesetTest, ParsesNestedFramesets) {
-  auto spec = ParseFrameset(
+  auto layout = ParseFrameset(
       "<html><head><title>t</title><script>if (a<b) x='<frameset>';</script></head>"
       "<FRAMESET COLS='120,*' frameborder=0><FRAME SRC='nav.htm' NAME=nav noresize>"
       "<frameset rows='30%,*'><frame src=top.htm name=banner><frame src=\"a b.htm\"></frameset>"
       "<noframes><frame src=ignored.htm></noframes></FRAMESET></html>");
-  ASSERT_TRUE(spec.has_value());
-  EXPECT_EQ(spec->cols, (std::vector<L>{{L::Pixels, 120}, {L::Star, 1}}));
-  EXPECT_EQ(spec->rows.size(), 1u);
-  EXPECT_FALSE(spec->border);
-  ASSERT_EQ(spec->children.size(), 2u);
-  EXPECT_EQ(spec->children[0].src, "nav.htm");
-  EXPECT_EQ(spec->children[0].name, "nav");
-  EXPECT_TRUE(spec->children[0].no_resize);
-  const TFrameSpec& inner = spec->children[1];
+  ASSERT_TRUE(layout.has_value());
+  EXPECT_EQ(layout->cols, (std::vector<L>{{L::Pixels, 120}, {L::Star, 1}}));
+  EXPECT_EQ(layout->rows.size(), 1u);
+  EXPECT_FALSE(layout->border);
+  ASSERT_EQ(layout->children.size(), 2u);
+  EXPECT_EQ(layout->children[0].src, "nav.htm");
+  EXPECT_EQ(layout->children[0].name, "nav");
+  EXPECT_TRUE(layout->children[0].no_resize);
+  const TFrameSpec& inner = layout->children[1];
   ASSERT_TRUE(inner.is_frameset);
   ASSERT_EQ(inner.children.size(), 2u);
   EXPECT_EQ(inner.children[1].src, "a b.htm");
