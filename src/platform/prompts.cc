@@ -163,77 +163,63 @@ std::optional<T> TakeAnswer(std::deque<TScriptedPrompts::TAnswer>& answers) {
   return std::nullopt;
 }
 
+// Notes one question; the caller fills in what else it carries.
+TScriptedPrompts::TAsked& Record(std::vector<TScriptedPrompts::TAsked>& asked, const char* kind,
+                                 const QString& text = QString()) {
+  TScriptedPrompts::TAsked a;
+  a.kind = QString::fromLatin1(kind);
+  a.text = text;
+  asked.push_back(a);
+  return asked.back();
+}
+
 }  // namespace
 
 TMsgResult TScriptedPrompts::Message(QWidget*, TMsgType type, const QString& text,
                                      TMsgButtons buttons) {
-  TAsked a;
-  a.kind = QStringLiteral("message");
-  a.text = text;
+  TAsked& a = Record(asked, "message", text);
   a.type = type;
   a.buttons = buttons;
-  asked.push_back(a);
   const TMsgResult fallback = buttons == TMsgButtons::YesNo ? TMsgResult::No : TMsgResult::Ok;
   return TakeAnswer<TMsgResult>(answers).value_or(fallback);
 }
 
 std::optional<QString> TScriptedPrompts::OpenFile(QWidget*, const TFileDialogRequest& request) {
-  TAsked a;
-  a.kind = QStringLiteral("open");
-  a.text = request.caption;
+  TAsked& a = Record(asked, "open", request.caption);
   a.file = request;
-  asked.push_back(a);
   return TakeAnswer<QString>(answers);
 }
 
 std::optional<QString> TScriptedPrompts::SaveFile(QWidget*, const TFileDialogRequest& request) {
-  TAsked a;
-  a.kind = QStringLiteral("save");
-  a.text = request.file_name;
+  TAsked& a = Record(asked, "save", request.file_name);
   a.file = request;
-  asked.push_back(a);
   return TakeAnswer<QString>(answers);
 }
 
 std::optional<QString> TScriptedPrompts::ChooseDirectory(QWidget*, const QString& caption,
                                                          const QString& start_dir) {
-  TAsked a;
-  a.kind = QStringLiteral("dir");
-  a.text = caption;
-  a.file.start_dir = start_dir;
-  asked.push_back(a);
+  Record(asked, "dir", caption).file.start_dir = start_dir;
   return TakeAnswer<QString>(answers);
 }
 
 std::optional<QFont> TScriptedPrompts::ChooseFont(QWidget*, const QFont& initial) {
-  TAsked a;
-  a.kind = QStringLiteral("font");
-  a.text = initial.family();
-  asked.push_back(a);
+  Record(asked, "font", initial.family());
   return TakeAnswer<QFont>(answers);
 }
 
 std::optional<QColor> TScriptedPrompts::ChooseColor(QWidget*, const QColor& initial) {
-  TAsked a;
-  a.kind = QStringLiteral("color");
-  a.text = initial.name();
-  asked.push_back(a);
+  Record(asked, "color", initial.name());
   return TakeAnswer<QColor>(answers);
 }
 
 std::optional<TPrintAnswer> TScriptedPrompts::Print(QWidget*, QPrinter&,
                                                     const TPrintRequest& request) {
-  TAsked a;
-  a.kind = QStringLiteral("print");
-  a.text = QStringLiteral("%1-%2").arg(request.from_page).arg(request.to_page);
-  asked.push_back(a);
+  Record(asked, "print", QStringLiteral("%1-%2").arg(request.from_page).arg(request.to_page));
   return TakeAnswer<TPrintAnswer>(answers);
 }
 
 bool TScriptedPrompts::PrinterSetup(QWidget*, QPrinter&) {
-  TAsked a;
-  a.kind = QStringLiteral("setup");
-  asked.push_back(a);
+  Record(asked, "setup");
   return TakeAnswer<bool>(answers).value_or(false);
 }
 
