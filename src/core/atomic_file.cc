@@ -54,6 +54,12 @@ bool WriteAll(int fd, std::string_view data) {
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
                          TDurability durability) {
+  return WriteFileAtomically(
+      path, [contents](int fd) { return WriteAll(fd, contents); }, error, durability);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::function<bool(int fd)>& write,
+                         std::string* error, TDurability durability) {
   const bool synced = durability == TDurability::Synced;
   const std::string target = ResolveLink(path);
   struct stat old_stat {};
@@ -72,7 +78,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
   if (fd < 0) return Fail(error, EEXIST);
 
   int code = 0;
-  if (!WriteAll(fd, contents)) code = errno;
+  errno = 0;
+  if (!write(fd)) code = errno != 0 ? errno : EIO;
   if (code == 0 && had_file && ::fchmod(fd, old_stat.st_mode & 07777) != 0) code = errno;
   if (code == 0 && synced && ::fsync(fd) != 0) code = errno;
   if (::close(fd) != 0 && code == 0) code = errno;

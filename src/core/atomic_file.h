@@ -2,6 +2,7 @@
 // failed or interrupted write leaves the old file intact.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,9 @@ enum class TDurability {
 // system's message.
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
                          TDurability durability = TDurability::Synced);
+// The same with the contents written by `write` onto the temporary file's descriptor; it
+// returns false with errno set when a write fails.
+bool WriteFileAtomically(const std::string& path, const std::function<bool(int fd)>& write,
+                         std::string* error, TDurability durability = TDurability::Synced);
 
 }  // namespace tevra

@@ -1,6 +1,7 @@
 #include "core/text_codec.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tevra {
 
@@ -143,6 +144,11 @@ bool IsWindows1252Name(const std::string& charset) {
 
 bool IsValidUtf8(std::string_view bytes) {
   size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
   while (i < bytes.size()) {
     size_t prefix = 0;
     const size_t length = SequenceAt(bytes, i, &prefix);
@@ -150,6 +156,14 @@ bool IsValidUtf8(std::string_view bytes) {
     i += length;
   }
   return true;
+}
+
+size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {

@@ -7,7 +7,10 @@
 
 namespace tevra {
 
+// Quick on ASCII text, which most documents and file names are.
 bool IsValidUtf8(std::string_view bytes);
+// Length of the UTF-8 sequence that `lead` begins; 0 for a byte that cannot begin one.
+size_t Utf8SequenceLength(unsigned char lead);
 // Windows-1252 bytes to UTF-8.
 std::string Windows1252ToUtf8(std::string_view bytes);
 // The charset a document declares in its first 4096 bytes, lower-cased; empty when none.

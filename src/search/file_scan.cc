@@ -166,6 +166,7 @@ class TFileScan::Run {
     TSearchRec rec;
     bool size_age_pass = false;
     int32_t content = kNoMatch;
+    std::optional<TDocumentSummary> summary;
   };
   struct Item {
     std::shared_ptr<Job> job;  // a file; null for a directory
@@ -207,6 +208,7 @@ class TFileScan::Run {
   int64_t age_limit_ = 0;
   TFileMatcher matcher_;
   bool buffer_events_ = false;
+  bool read_summaries_ = false;
   std::string thousands_sep_;
 
   // Folder handles open at once: few, and a small share of the descriptors the process may
@@ -252,6 +254,7 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   age_comp_ = scan_.FileAgeComp;
   age_limit_ = scan_.FileAge;
   buffer_events_ = scan_.OnBeforeBufferScan || scan_.OnAfterBufferScan;
+  read_summaries_ = scan_.ReadSummaries;
   if (scan_.ShowSize) thousands_sep_ = LocaleThousandsSeparator();
 
   int jobs = scan_.Jobs;
@@ -348,6 +351,16 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
     } else {
       job.content =
           matcher_.SearchOpenFile(fd, path, buffer, &cancel_, nullptr, nullptr, st.st_size);
+    }
+  }
+  // The summary of a file about to be accepted is read while the file is open here: the scan's
+  // threads read it with the data still at hand, instead of the results page opening every
+  // result again after the scan.
+  if (read_summaries_ && fd >= 0 && job.size_age_pass && (!content_ || job.content == kMatch)) {
+    try {
+      job.summary = ReadTitleAndSummaryOf(fd);
+    } catch (...) {
+      job.summary.reset();  // out of memory: the results page reads it itself
     }
   }
   if (fd >= 0) ::close(fd);
@@ -519,6 +532,10 @@ void TFileScan::Run::Examine(Job& job) {
     rec.Time = PackedLocalTime(rec.MTime);
     if (scan_.OnFoundFile) scan_.OnFoundFile(dir_path, rec);
     scan_.FoundFiles.push_back(ResultLine(dir_path, rec));
+    if (read_summaries_) {
+      scan_.FoundSummaries.resize(scan_.FoundFiles.size() - 1);
+      scan_.FoundSummaries.push_back(std::move(job.summary));
+    }
   }
   if (scan_.ProcessMessages) scan_.ProcessMessages();
   if (scan_.Aborted) {
@@ -583,6 +600,7 @@ void TFileScan::SetStartScan(bool value) {
   if (!value) return;
   Aborted = false;
   if (!AppendItems) FoundFiles.clear();
+  if (!AppendItems || !ReadSummaries) FoundSummaries.clear();
   if (OnStartSearch) OnStartSearch();
   {
     Run run(*this);

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/file_listing.h"
+#include "search/document_summary.h"
 #include "search/matcher.h"
 
 namespace tevra {
@@ -125,6 +127,12 @@ class TFileScan {
   // 0 picks the number of processors, 1 tests on the calling thread only. With a buffer event
   // attached every test runs on the calling thread, so the events come in order.
   int Jobs = 0;
+  // With ReadSummaries set, the title and summary of each accepted file are read by the thread
+  // that tested it, while the file is open, and kept in FoundSummaries at the index its line
+  // gets in FoundFiles. Stop lines and files the scan could not read there get none, and
+  // FoundSummaries may end before FoundFiles does.
+  bool ReadSummaries = false;
+  std::vector<std::optional<TDocumentSummary>> FoundSummaries;
 
   // The content test of one file: 1 match, 0 no match, -1 cannot open or read, -2 other failure.
   int32_t SearchFile(const std::string& file_name);

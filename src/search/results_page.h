@@ -5,34 +5,20 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "search/document_summary.h"
+
 namespace tevra {
 
-inline constexpr const char* kNoTitle = "NO TITLE";
 inline constexpr const char* kResultsLocation = "TEVRA Results";
 
 // The two lines the scanner appends when it stops early are not documents.
 bool IsStopLine(const std::string& entry);
 // Entries of the result list that are documents, whether or not their files still exist.
 int CountDocuments(const std::vector<std::string>& entries);
-
-// Removes HTML tags. "</H" becomes " <H" and "<BR>" and "<P>" become blanks first (ASCII case
-// ignored), so headings and breaks leave a blank. `in_tag` says whether `text` begins inside a
-// tag and, on return, whether it ends inside one.
-std::string StripTags(const std::string& text, bool& in_tag);
-
-struct TDocumentSummary {
-  std::string title;    // UTF-8, as written in the document (entities kept); "NO TITLE" when none
-  std::string summary;  // UTF-8, tag-free text of the document's beginning, at most 255 bytes
-};
-
-// Reads at most six pieces of 200 characters (line breaks become uncounted blanks) from the
-// beginning of a document, decoded by its declared charset, else as UTF-8 when valid, else as
-// Windows-1252. The title is found only when its opening and closing tags fall into one piece.
-// A document that cannot be opened or read gets "NO TITLE" and whatever text was read.
-TDocumentSummary ReadTitleAndSummary(const std::string& path);
 
 // Text and attribute escaping for generated HTML.
 // `&`, `<`, `>` and `"` become entities: for plain text such as file names.
@@ -47,12 +33,15 @@ std::string HrefForPath(const std::string& path);
 struct TResultsPageRequest {
   std::string keywords;              // the keyword text as typed
   std::vector<std::string> entries;  // the sorted result list, stop lines included
-  bool summary = true;               // "Generate Summary"
-  bool aborted = false;              // the window's stop flag
-  std::string banner;                // the SrhBanner setting, macros not yet expanded
-  std::string exe_dir;               // for the banner's "%exedir%"
-  // Documents read at once, ahead of the one being written: 0 picks the number of processors
-  // (at most 16), 1 reads each on the calling thread when its turn comes. The page is the same.
+  // Titles and summaries read already (during the scan), at the index of their entry; may be
+  // shorter than the entries. The others are read from the documents.
+  std::vector<std::optional<TDocumentSummary>> summaries;
+  bool summary = true;   // "Generate Summary"
+  bool aborted = false;  // the window's stop flag
+  std::string banner;    // the SrhBanner setting, macros not yet expanded
+  std::string exe_dir;   // for the banner's "%exedir%"
+  // Entries prepared at once, ahead of the one being written: 0 picks a number from the
+  // processors (at most 16), 1 prepares each when its turn comes. The page is the same.
   int jobs = 0;
 };
 
@@ -64,22 +53,27 @@ using TBeforeDocument = std::function<void(int index)>;
 std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                                           const TBeforeDocument& before_document = {});
 
-// The same in two steps: construction starts reading the documents on worker threads, so the
-// caller can do other work meanwhile; Build then writes the lines in list order.
-class TResultsPageBuilder {
+// Builds the page for the entries taken in `order` (each index of the request's entries once,
+// else std::invalid_argument) and saves it to `result_file` as SaveResultsPage does, on
+// threads of its own: the entries are prepared on worker threads and the file is written while
+// later ones are still being prepared. The window goes on meanwhile and asks for the progress.
+class TResultsPageWriter {
  public:
-  explicit TResultsPageBuilder(TResultsPageRequest request);
-  ~TResultsPageBuilder();
-  TResultsPageBuilder(const TResultsPageBuilder&) = delete;
-  TResultsPageBuilder& operator=(const TResultsPageBuilder&) = delete;
+  TResultsPageWriter(TResultsPageRequest request, std::vector<size_t> order,
+                     std::string result_file);
+  // Waits for the end.
+  ~TResultsPageWriter();
+  TResultsPageWriter(const TResultsPageWriter&) = delete;
+  TResultsPageWriter& operator=(const TResultsPageWriter&) = delete;
 
-  // Once only.
-  std::vector<std::string> Build(const TBeforeDocument& before_document = {});
-  // The same with the entries listed in another order: `order` holds each index of the
-  // request's entries once. The documents are still read ahead in the request's order, so
-  // reading can start before the list is sorted.
-  std::vector<std::string> Build(const std::vector<size_t>& order,
-                                 const TBeforeDocument& before_document = {});
+  // The index in `order` of the entry being prepared.
+  int Progress() const;
+  // Waits at most `timeout_ms` for the end; true once it is over.
+  bool Wait(int timeout_ms);
+  // Once only: waits for the end and gives the page's lines. When the file could not be saved
+  // the lines are given all the same and std::runtime_error("Unable to write to <path>:
+  // <reason>") is thrown after.
+  void Finish(std::vector<std::string>& lines);
 
  private:
   struct TImpl;

@@ -333,9 +333,10 @@ TEST_F(ResultsPageTest, DocumentsReadAheadGiveTheSamePage) {
   }
 }
 
-// Entries read in the order found and written in the list's order give the page of the sorted
-// list; an order that misses or repeats an entry is refused.
-TEST_F(ResultsPageTest, EntriesReadInOneOrderAreWrittenInAnother) {
+// The page written on other threads for the entries in the list's order is the page of the
+// sorted list, saved as SaveResultsPage saves it; an order that misses or repeats an entry is
+// refused, and a file that cannot be written still leaves the lines.
+TEST_F(ResultsPageTest, WriterGivesThePageOfTheEntriesInTheGivenOrder) {
   auto request = Request();
   for (int i = 0; i < 40; ++i) {
     request.entries.push_back(dir_.File("order/d" + std::to_string(i) + ".htm",
@@ -346,18 +347,28 @@ TEST_F(ResultsPageTest, EntriesReadInOneOrderAreWrittenInAnother) {
   auto sorted = request;
   sorted.entries.clear();
   for (size_t i : order) sorted.entries.push_back(request.entries[i]);
+  const std::string file = dir_.Path() + "/QXRESULT.HTM";
   for (int jobs : {1, 0}) {
     SCOPED_TRACE(jobs);
     request.jobs = sorted.jobs = jobs;
-    std::vector<int> progress;
-    EXPECT_EQ(TResultsPageBuilder(request).Build(order, [&](int k) { progress.push_back(k); }),
-              BuildResultsPage(sorted));
-    ASSERT_EQ(progress.size(), order.size());
-    EXPECT_EQ(progress.back(), static_cast<int>(order.size()) - 1);
+    std::vector<std::string> lines;
+    TResultsPageWriter writer(request, order, file);
+    while (!writer.Wait(1)) {
+    }
+    writer.Finish(lines);
+    EXPECT_EQ(lines, BuildResultsPage(sorted));
+    EXPECT_EQ(writer.Progress(), static_cast<int>(order.size()) - 1);
+    std::string expected;
+    for (const auto& line : lines) expected += line + "\r\n";
+    EXPECT_EQ(ReadAll(file), expected);
   }
   for (auto bad : {std::vector<size_t>{0, 1}, std::vector<size_t>(order.size(), 0)}) {
-    EXPECT_THROW(TResultsPageBuilder(request).Build(bad), std::invalid_argument);
+    EXPECT_THROW(TResultsPageWriter(request, bad, file), std::invalid_argument);
   }
+  std::vector<std::string> lines;
+  TResultsPageWriter unwritable(request, order, dir_.Path() + "/missing/QXRESULT.HTM");
+  EXPECT_THROW(unwritable.Finish(lines), std::runtime_error);
+  EXPECT_EQ(lines, BuildResultsPage(sorted));
 }
 
 TEST_F(ResultsPageTest, BlockquoteLineIsCutAt255BytesOnACharacterBoundary) {

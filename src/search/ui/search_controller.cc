@@ -150,25 +150,29 @@ void TSearchController::RunSearch() {
   TResultsPageRequest request;
   request.keywords = Std(page_.ED_SearchString->text());
   // The page is written from the file names as the scanner found them: one that is not UTF-8
-  // would not survive the list's text. They are read in the order found, so the reading starts
-  // while the list is still being sorted.
+  // would not survive the list's text.
   request.entries = scan_.FoundFiles;
+  request.summaries = std::move(scan_.FoundSummaries);
+  scan_.FoundSummaries.clear();
   request.summary = page_.CHK_Summary->isChecked();
   request.aborted = stop_flag_;
   request.banner = settings_.SrhBanner;
   request.exe_dir = Std(host_.ExeDir());
   {
     TWaitCursor hourglass;
-    TResultsPageBuilder builder(std::move(request));
     SortResultLines(texts, order);
+    // The page is prepared and saved on other threads while the list is filled and the window
+    // answers its messages.
+    TResultsPageWriter writer(std::move(request), std::move(order), result_file_);
     FillResultList(texts);
-    result_lines_ = builder.Build(order, [this](int index) {
+    ShowProgress(QStringLiteral("Generate summary for file %1").arg(writer.Progress()));
+    while (!writer.Wait(1)) {
       ProcessMessages();
-      if (index == 0 || ProgressDue()) {
-        ShowProgress(QStringLiteral("Generate summary for file %1").arg(index));
+      if (ProgressDue()) {
+        ShowProgress(QStringLiteral("Generate summary for file %1").arg(writer.Progress()));
       }
-    });
-    SaveResultsPage(result_lines_, result_file_);
+    }
+    writer.Finish(result_lines_);
   }
   if (location_) location_->setText(QString::fromUtf8(kResultsLocation));
 
@@ -255,6 +259,8 @@ void TSearchController::StartKeywordScan(const std::string& path) {
   request.FileSizeLimit = page_.FileSizeLimit->value();
   request.FileSizeCompText = Std(page_.FileSizeComp1->currentText());
   ApplySearchRequest(request, scan_);
+  // The scan's threads read the summaries while they have the files open.
+  scan_.ReadSummaries = page_.CHK_Summary->isChecked();
   scan_.SetStartScan(true);
 }
 

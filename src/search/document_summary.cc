@@ -1,0 +1,275 @@
+#include "search/document_summary.h"
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "core/routines.h"
+#include "core/text_codec.h"
+
+namespace tevra {
+namespace {
+
+constexpr int kPieceCount = 6;
+constexpr int kPieceCharacters = 200;
+constexpr size_t kTextLimit = 255;
+// The first block covers the 4096 bytes in which a charset is declared; most documents give
+// their 1200 characters from it.
+constexpr size_t kReadBlock = 4096;
+
+// Trailing bytes of `bytes` that begin a UTF-8 sequence the block boundary cut short.
+size_t IncompleteUtf8Tail(std::string_view bytes) {
+  const size_t n = bytes.size();
+  for (size_t back = 1; back <= 3 && back <= n; ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[n - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // continuation byte: look further back
+    const size_t length = Utf8SequenceLength(byte);
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+bool IsUtf8Charset(const std::string& charset) {
+  return charset == "utf-8" || charset == "utf8";
+}
+
+// Yields the characters of a document, decoded to UTF-8, one at a time. The decoding is
+// chosen on the first block: the declared charset, else UTF-8 when the block is valid UTF-8,
+// else Windows-1252; a later block that is not valid UTF-8 falls back to Windows-1252.
+class TDocumentReader {
+ public:
+  explicit TDocumentReader(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+        open_error_(fd_ < 0 ? errno : 0),
+        owned_(true) {}
+  // Reads an open file from its first byte on, by position, leaving its offset alone.
+  explicit TDocumentReader(int fd) : fd_(fd), open_error_(0), owned_(false) {}
+  ~TDocumentReader() {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+  }
+  TDocumentReader(const TDocumentReader&) = delete;
+  TDocumentReader& operator=(const TDocumentReader&) = delete;
+
+  bool Opened() const { return fd_ >= 0; }
+  // No file of that name (as opposed to one that cannot be read).
+  bool Missing() const { return open_error_ == ENOENT || open_error_ == ENOTDIR; }
+
+  bool AtEnd() { return !Fill(); }
+
+  // Appends characters to `piece` until `max_counted` have been counted or the text ends; a
+  // carriage return or line feed adds a blank and is not counted.
+  void ReadPiece(std::string& piece, int max_counted) {
+    int counted = 0;
+    while (counted < max_counted && Fill()) {
+      const char* const data = decoded_.data();
+      const size_t size = decoded_.size();
+      size_t i = pos_;
+      while (i < size && counted < max_counted) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x80) {
+          piece += (c == '\r' || c == '\n') ? ' ' : static_cast<char>(c);
+          if (c != '\r' && c != '\n') ++counted;
+          ++i;
+          continue;
+        }
+        size_t length = Utf8SequenceLength(c);
+        if (length == 0 || i + length > size) length = 1;
+        piece.append(data + i, length);
+        ++counted;
+        i += length;
+      }
+      pos_ = i;
+    }
+  }
+
+ private:
+  // Makes sure a decoded character is waiting; false when none is left.
+  bool Fill() {
+    while (pos_ >= decoded_.size()) {
+      if (finished_) return false;
+      decoded_.clear();
+      pos_ = 0;
+      Decode(ReadBlock());
+    }
+    return true;
+  }
+
+  std::string ReadBlock() {
+    std::string block(kReadBlock, '\0');
+    size_t got = 0;
+    while (fd_ >= 0 && got < block.size()) {
+      const ssize_t n = ::pread(fd_, block.data() + got, block.size() - got, offset_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // end of file, or a read error ends the text there
+      got += static_cast<size_t>(n);
+      offset_ += n;
+    }
+    if (got < block.size()) finished_ = true;
+    block.resize(got);
+    return block;
+  }
+
+  void Decode(std::string block) {
+    if (first_block_) {
+      first_block_ = false;
+      charset_ = DeclaredCharset(std::string_view(block).substr(0, 4096));
+    }
+    std::string bytes = carry_.empty() ? std::move(block) : carry_ + block;
+    carry_.clear();
+    const bool may_be_utf8 = IsUtf8Charset(charset_) || (charset_.empty() && !windows_1252_);
+    if (!finished_ && may_be_utf8) {
+      const size_t tail = IncompleteUtf8Tail(bytes);
+      carry_ = bytes.substr(bytes.size() - tail);
+      bytes.resize(bytes.size() - tail);
+    }
+    if (!charset_.empty()) {
+      decoded_ = DecodeToUtf8(bytes, charset_);
+      return;
+    }
+    const bool valid = !windows_1252_ && IsValidUtf8(bytes);
+    if (!decided_) {
+      decided_ = true;
+      windows_1252_ = !valid;
+    }
+    if (valid) {
+      decoded_ = std::move(bytes);
+    } else {
+      decoded_ = Windows1252ToUtf8(bytes + carry_);
+      carry_.clear();
+    }
+  }
+
+  int fd_;
+  int open_error_;
+  bool owned_;
+  off_t offset_ = 0;
+  std::string charset_;
+  std::string carry_;
+  std::string decoded_;
+  size_t pos_ = 0;
+  bool first_block_ = true;
+  bool decided_ = false;
+  bool windows_1252_ = false;
+  bool finished_ = false;
+};
+
+// Position of `upper_word` (upper-case ASCII) in `text` without regard to ASCII case.
+size_t FindNoCase(const std::string& text, std::string_view upper_word) {
+  if (text.size() < upper_word.size()) return std::string::npos;
+  const size_t last = text.size() - upper_word.size();
+  for (size_t i = 0; i <= last; ++i) {
+    size_t k = 0;
+    while (k < upper_word.size()) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+      if (c != static_cast<unsigned char>(upper_word[k])) break;
+      ++k;
+    }
+    if (k == upper_word.size()) return i;
+  }
+  return std::string::npos;
+}
+
+void ReadDocument(TDocumentReader& reader, TDocumentSummary& result) {
+  bool in_tag = false;
+  std::string piece;
+  for (int round = 0; reader.Opened() && round < kPieceCount; ++round) {
+    // A full summary takes no more text, so once the title is found too the rest of the pieces
+    // cannot change anything and are not read.
+    const bool summary_full = result.summary.size() >= kTextLimit;
+    if (summary_full && !result.title.empty()) break;
+    if (reader.AtEnd()) break;
+    piece.clear();
+    reader.ReadPiece(piece, kPieceCharacters);
+    if (result.title.empty()) {
+      const size_t open = FindNoCase(piece, "<TITLE");
+      const size_t close = FindNoCase(piece, "</TITLE");
+      if (open != std::string::npos && close != std::string::npos && close > open) {
+        if (close > open + 7) {
+          result.title = CutUtf8(piece.substr(open + 7, close - open - 7), kTextLimit);
+        }
+        piece.erase(open, close - open);
+      }
+    }
+    if (summary_full) continue;
+    piece = CutUtf8(StripTags(piece, in_tag), kTextLimit);
+    result.summary = CutUtf8(result.summary + piece, kTextLimit);
+  }
+  if (result.title.empty() || static_cast<unsigned char>(result.title[0]) < 0x20) {
+    result.title = kNoTitle;
+  }
+}
+}  // namespace
+
+// One pass that gives the same text as first replacing, without regard to case, every "</H" by
+// " <H", then every "<BR>" and every "<P>" by a blank, and then dropping the tags. None of the
+// replacements can make or break another, so each is recognised where it stands: "<BR>" and
+// "<P>" are a blank (dropped inside a tag, which they therefore do not end), "</H" is a blank
+// followed by the start of a tag.
+std::string StripTags(const std::string& text, bool& in_tag) {
+  auto upper_at = [&](size_t i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  };
+  auto starts = [&](size_t i, std::string_view upper_word) {
+    if (i + upper_word.size() > text.size()) return false;
+    for (size_t k = 0; k < upper_word.size(); ++k) {
+      if (upper_at(i + k) != static_cast<unsigned char>(upper_word[k])) return false;
+    }
+    return true;
+  };
+  std::string kept;
+  kept.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '<') {
+      if (starts(i, "<BR>") || starts(i, "<P>")) {
+        if (!in_tag) kept += ' ';
+        i += text[i + 1] == 'P' || text[i + 1] == 'p' ? 2 : 3;
+        continue;
+      }
+      if (starts(i, "</H")) {
+        if (!in_tag) kept += ' ';
+        in_tag = true;  // the "<" of " <H"; the "H" is part of the tag
+        i += 2;
+        continue;
+      }
+    }
+    if (in_tag) {
+      if (c == '>') in_tag = false;
+    } else if (c == '<') {
+      in_tag = true;
+    } else if (c != '>') {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
+bool ReadTitleAndSummary(const std::string& path, TDocumentSummary& result) {
+  TDocumentReader reader(path);
+  if (reader.Missing()) {
+    result.title = kNoTitle;
+    return false;
+  }
+  ReadDocument(reader, result);
+  return true;
+}
+
+TDocumentSummary ReadTitleAndSummary(const std::string& path) {
+  TDocumentSummary result;
+  ReadTitleAndSummary(path, result);
+  return result;
+}
+
+TDocumentSummary ReadTitleAndSummaryOf(int fd) {
+  TDocumentSummary result;
+  TDocumentReader reader(fd);
+  ReadDocument(reader, result);
+  return result;
+}
+
+}  // namespace tevra

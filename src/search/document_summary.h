@@ -1,0 +1,32 @@
+// The title and short tag-free summary of a document, as the results page lists them.
+// Toolkit-free.
+#pragma once
+
+#include <string>
+
+namespace tevra {
+
+inline constexpr const char* kNoTitle = "NO TITLE";
+
+// Removes HTML tags. "</H" becomes " <H" and "<BR>" and "<P>" become blanks first (ASCII case
+// ignored), so headings and breaks leave a blank. `in_tag` says whether `text` begins inside a
+// tag and, on return, whether it ends inside one.
+std::string StripTags(const std::string& text, bool& in_tag);
+
+struct TDocumentSummary {
+  std::string title;    // UTF-8, as written in the document (entities kept); "NO TITLE" when none
+  std::string summary;  // UTF-8, tag-free text of the document's beginning, at most 255 bytes
+};
+
+// Reads at most six pieces of 200 characters (line breaks become uncounted blanks) from the
+// beginning of a document, decoded by its declared charset, else as UTF-8 when valid, else as
+// Windows-1252. The title is found only when its opening and closing tags fall into one piece.
+// A document that cannot be opened or read gets "NO TITLE" and whatever text was read.
+TDocumentSummary ReadTitleAndSummary(const std::string& path);
+// The same, telling a missing file apart: false when no file of that name exists.
+bool ReadTitleAndSummary(const std::string& path, TDocumentSummary& result);
+// The same from a file already open for reading, from its first byte whatever its offset; the
+// offset is left as it was and the descriptor open.
+TDocumentSummary ReadTitleAndSummaryOf(int fd);
+
+}  // namespace tevra
