@@ -104,7 +104,12 @@ bool FillSearchRec(const std::string& name, const struct stat& st, TSearchRec& r
 }
 
 TDirectoryListing::TDirectoryListing(TDirectoryListing&& other) noexcept
-    : fd_(other.fd_), dev_(other.dev_), ino_(other.ino_), entries_(std::move(other.entries_)) {
+    : fd_(other.fd_),
+      dev_(other.dev_),
+      ino_(other.ino_),
+      stat_(other.stat_),
+      opened_at_(other.opened_at_),
+      entries_(std::move(other.entries_)) {
   other.fd_ = -1;
 }
 
@@ -114,6 +119,8 @@ TDirectoryListing& TDirectoryListing::operator=(TDirectoryListing&& other) noexc
     fd_ = other.fd_;
     dev_ = other.dev_;
     ino_ = other.ino_;
+    stat_ = other.stat_;
+    opened_at_ = other.opened_at_;
     entries_ = std::move(other.entries_);
     other.fd_ = -1;
   }
@@ -134,6 +141,8 @@ bool TDirectoryListing::Open(const std::string& dir_path) {
   entries_.clear();
   const int fd = ::open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  timespec opened_at{};
+  clock_gettime(CLOCK_REALTIME, &opened_at);
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     ::close(fd);
@@ -158,7 +167,33 @@ bool TDirectoryListing::Open(const std::string& dir_path) {
   fd_ = fd;
   dev_ = st.st_dev;
   ino_ = st.st_ino;
+  stat_ = st;
+  opened_at_ = opened_at;
   return true;
+}
+
+namespace {
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+TListedDirectory::TListedDirectory(std::string path, const TDirectoryListing& listing)
+    : path_(std::move(path)), stat_(listing.Stat()), opened_at_(listing.OpenedAt()) {}
+
+bool TListedDirectory::Unchanged() const {
+  std::call_once(looked_, [this] {
+    constexpr time_t kCoarsestTick = 2;  // seconds
+    const bool settled = stat_.st_ctim.tv_sec + kCoarsestTick < opened_at_.tv_sec &&
+                         stat_.st_mtim.tv_sec + kCoarsestTick < opened_at_.tv_sec;
+    struct stat now {};
+    unchanged_ = settled && ::stat(path_.c_str(), &now) == 0 && now.st_dev == stat_.st_dev &&
+                 now.st_ino == stat_.st_ino && SameTime(now.st_ctim, stat_.st_ctim) &&
+                 SameTime(now.st_mtim, stat_.st_mtim);
+  });
+  return unchanged_;
 }
 
 std::vector<TSearchRec> TDirectoryListing::Find(std::string_view pattern, int32_t mask) const {

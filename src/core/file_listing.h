@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,9 @@ class TDirectoryListing {
   int Fd() const { return fd_; }
   dev_t Dev() const { return dev_; }
   ino_t Ino() const { return ino_; }
+  // The directory's metadata as it was when it was opened, and the time it was opened.
+  const struct stat& Stat() const { return stat_; }
+  const timespec& OpenedAt() const { return opened_at_; }
   const std::vector<Entry>& Entries() const { return entries_; }
 
   // The records of the entries that match `pattern` and pass `mask`, in listing order.
@@ -90,7 +94,31 @@ class TDirectoryListing {
   int fd_ = -1;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
+  struct stat stat_ {};
+  timespec opened_at_{};
   std::vector<Entry> entries_;
+};
+
+// A directory as a listing found it, to tell later with one look at the directory that none of
+// its entries has been removed or renamed since: removing or renaming an entry changes the
+// directory's change time.
+class TListedDirectory {
+ public:
+  TListedDirectory(std::string path, const TDirectoryListing& listing);
+
+  const std::string& Path() const { return path_; }
+  // Whether the directory at Path() is still the one listed, unchanged since. A change in the
+  // same clock tick as the listing could not be told from none (file systems keep times as
+  // coarse as two seconds), so a directory changed shortly before it was listed never counts
+  // as unchanged. Looked up on the first call only; safe to call from any thread.
+  bool Unchanged() const;
+
+ private:
+  std::string path_;
+  struct stat stat_ {};
+  timespec opened_at_{};
+  mutable std::once_flag looked_;
+  mutable bool unchanged_ = false;
 };
 
 // Listing order of two names.

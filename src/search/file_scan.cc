@@ -166,7 +166,8 @@ class TFileScan::Run {
     TSearchRec rec;
     bool size_age_pass = false;
     int32_t content = kNoMatch;
-    std::optional<TDocumentSummary> summary;
+    std::shared_ptr<const TListedDirectory> listed_dir;  // set when found files are prepared
+    std::vector<std::string> prepared;
   };
   struct Item {
     std::shared_ptr<Job> job;  // a file; null for a directory
@@ -177,6 +178,7 @@ class TFileScan::Run {
     std::shared_ptr<const std::string> dir_path;
     std::shared_ptr<const DirHandle> dir;
     TDirectoryListing listing;
+    std::shared_ptr<const TListedDirectory> listed;  // set when found files are prepared
     double end_of_day = 0;
     size_t pattern = 0;
     size_t next_entry = 0;
@@ -208,7 +210,7 @@ class TFileScan::Run {
   int64_t age_limit_ = 0;
   TFileMatcher matcher_;
   bool buffer_events_ = false;
-  bool read_summaries_ = false;
+  bool prepare_found_ = false;
   std::string thousands_sep_;
 
   // Folder handles open at once: few, and a small share of the descriptors the process may
@@ -254,7 +256,7 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   age_comp_ = scan_.FileAgeComp;
   age_limit_ = scan_.FileAge;
   buffer_events_ = scan_.OnBeforeBufferScan || scan_.OnAfterBufferScan;
-  read_summaries_ = scan_.ReadSummaries;
+  prepare_found_ = static_cast<bool>(scan_.PrepareFoundFile);
   if (scan_.ShowSize) thousands_sep_ = LocaleThousandsSeparator();
 
   int jobs = scan_.Jobs;
@@ -353,14 +355,14 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
           matcher_.SearchOpenFile(fd, path, buffer, &cancel_, nullptr, nullptr, st.st_size);
     }
   }
-  // The summary of a file about to be accepted is read while the file is open here: the scan's
-  // threads read it with the data still at hand, instead of the results page opening every
-  // result again after the scan.
-  if (read_summaries_ && fd >= 0 && job.size_age_pass && (!content_ || job.content == kMatch)) {
+  // What the caller shows of a file about to be accepted is prepared while the file is open
+  // here: the scan's threads read it with the data still at hand, instead of the caller opening
+  // every result again after the scan.
+  if (prepare_found_ && job.size_age_pass && (!content_ || job.content == kMatch)) {
     try {
-      job.summary = ReadTitleAndSummaryOf(fd);
+      job.prepared = scan_.PrepareFoundFile(*job.dir_path + job.name, fd);
     } catch (...) {
-      job.summary.reset();  // out of memory: the results page reads it itself
+      job.prepared.clear();  // out of memory: the caller prepares it itself
     }
   }
   if (fd >= 0) ::close(fd);
@@ -371,8 +373,11 @@ void TFileScan::Run::PushFrame(const std::string& path) {
   frame.dir_path =
       std::make_shared<const std::string>(!path.empty() && path.back() == '/' ? path : path + "/");
   frame.end_of_day = EndOfToday();
-  if (frame.listing.Open(*frame.dir_path) && !workers_.empty() &&
-      open_dir_handles_.load() < max_dir_handles_) {
+  const bool opened = frame.listing.Open(*frame.dir_path);
+  if (opened && prepare_found_) {
+    frame.listed = std::make_shared<const TListedDirectory>(*frame.dir_path, frame.listing);
+  }
+  if (opened && !workers_.empty() && open_dir_handles_.load() < max_dir_handles_) {
     const int fd = ::fcntl(frame.listing.Fd(), F_DUPFD_CLOEXEC, 0);
     if (fd >= 0) frame.dir = std::make_shared<const DirHandle>(fd, open_dir_handles_);
   }
@@ -396,6 +401,8 @@ bool TFileScan::Run::NextItem(Item& item) {
           auto job = std::make_shared<Job>();
           job->dir_path = f.dir_path;
           job->dir = f.dir;
+          // A link's target lives elsewhere: its own directory says nothing of the target.
+          if (e.type == DT_REG) job->listed_dir = f.listed;
           job->name = e.name;
           job->type = e.type;
           job->end_of_day = f.end_of_day;
@@ -532,9 +539,9 @@ void TFileScan::Run::Examine(Job& job) {
     rec.Time = PackedLocalTime(rec.MTime);
     if (scan_.OnFoundFile) scan_.OnFoundFile(dir_path, rec);
     scan_.FoundFiles.push_back(ResultLine(dir_path, rec));
-    if (read_summaries_) {
-      scan_.FoundSummaries.resize(scan_.FoundFiles.size() - 1);
-      scan_.FoundSummaries.push_back(std::move(job.summary));
+    if (prepare_found_) {
+      scan_.FoundPrepared.resize(scan_.FoundFiles.size() - 1);
+      scan_.FoundPrepared.push_back({std::move(job.prepared), std::move(job.listed_dir)});
     }
   }
   if (scan_.ProcessMessages) scan_.ProcessMessages();
@@ -600,7 +607,7 @@ void TFileScan::SetStartScan(bool value) {
   if (!value) return;
   Aborted = false;
   if (!AppendItems) FoundFiles.clear();
-  if (!AppendItems || !ReadSummaries) FoundSummaries.clear();
+  if (!AppendItems || !PrepareFoundFile) FoundPrepared.clear();
   if (OnStartSearch) OnStartSearch();
   {
     Run run(*this);

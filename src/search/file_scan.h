@@ -8,13 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <optional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/file_listing.h"
-#include "search/document_summary.h"
 #include "search/matcher.h"
 
 namespace tevra {
@@ -55,6 +54,13 @@ class EInvalidStartEndDate : public std::runtime_error {
 inline constexpr char kAbortedLine[] = "   ***** Search Aborted by User *****   ";
 inline constexpr char kMatchLimitLine[] =
     "  *** Search Match Limit has been meet!  Search Stopped.";
+
+// What a caller prepared of a found file during the scan, and the directory it was found in as
+// the scan listed it.
+struct TPreparedFile {
+  std::vector<std::string> lines;
+  std::shared_ptr<const TListedDirectory> directory;
+};
 
 class TFileScan {
  public:
@@ -127,12 +133,14 @@ class TFileScan {
   // 0 picks the number of processors, 1 tests on the calling thread only. With a buffer event
   // attached every test runs on the calling thread, so the events come in order.
   int Jobs = 0;
-  // With ReadSummaries set, the title and summary of each accepted file are read by the thread
-  // that tested it, while the file is open, and kept in FoundSummaries at the index its line
-  // gets in FoundFiles. Stop lines and files the scan could not read there get none, and
-  // FoundSummaries may end before FoundFiles does.
-  bool ReadSummaries = false;
-  std::vector<std::optional<TDocumentSummary>> FoundSummaries;
+  // When set, called by the thread that tested a file about to be accepted, with the file's
+  // path and the file open for reading (-1 when it is not open there); the lines it returns
+  // are kept in FoundPrepared, with the file's directory, at the index the file's line gets in
+  // FoundFiles. Lets the caller
+  // prepare what it shows of each result while the file is at hand. Stop lines and files it
+  // could not be called for get no lines, and FoundPrepared may end before FoundFiles does.
+  std::function<std::vector<std::string>(const std::string& path, int fd)> PrepareFoundFile;
+  std::vector<TPreparedFile> FoundPrepared;
 
   // The content test of one file: 1 match, 0 no match, -1 cannot open or read, -2 other failure.
   int32_t SearchFile(const std::string& file_name);

@@ -69,21 +69,17 @@ std::string ShownPath(const std::string& path) {
   return IsValidUtf8(path) ? path : Windows1252ToUtf8(path);
 }
 
-// The page's lines for one entry of the result list; none for a stop line or a file that no
-// longer exists.
-using TPreparedEntry = std::vector<std::string>;
+// Whether `path` names an entry of the directory `dir_path` (which ends in "/").
+bool InDirectory(const std::string& path, const std::string& dir_path) {
+  return path.size() > dir_path.size() && path.compare(0, dir_path.size(), dir_path) == 0 &&
+         path.find('/', dir_path.size()) == std::string::npos;
+}
 
-// `known` is the document's title and summary when they were read already (during the scan).
-TPreparedEntry PrepareEntry(const std::string& file_name, bool summary,
-                            const TDocumentSummary* known) {
-  TPreparedEntry lines;
-  if (IsStopLine(file_name)) return lines;
-  TDocumentSummary read;
-  // With summaries still to read, opening the document tells whether it still exists.
-  const bool exists =
-      summary && !known ? ReadTitleAndSummary(file_name, read) : FileExists(file_name);
-  if (!exists) return lines;
-  const TDocumentSummary& doc = known ? *known : read;
+// The page's lines for one document with the given title and summary.
+std::vector<std::string> EntryLines(const std::string& file_name, const TDocumentSummary& doc,
+                                    bool summary) {
+  std::vector<std::string> lines;
+  lines.reserve(summary ? 4 : 1);
   if (summary) {
     lines.push_back("<B><A HREF=\"" + HrefForPath(file_name) + "\">" +
                     EscapeHtmlMarkup(BlankControls(doc.title)) + "<BR></A></B>");
@@ -95,69 +91,34 @@ TPreparedEntry PrepareEntry(const std::string& file_name, bool summary,
   return lines;
 }
 
-TPreparedEntry PrepareEntryOf(const TResultsPageRequest& request, size_t i) {
-  const TDocumentSummary* known = nullptr;
-  if (i < request.summaries.size() && request.summaries[i]) known = &*request.summaries[i];
-  return PrepareEntry(request.entries.at(i), request.summary, known);
+// The page's lines for one entry of the result list; none for a stop line or a file that no
+// longer exists. `prepared` holds the entry's lines when they were prepared already (during the
+// scan) and is taken.
+using TPreparedEntry = std::vector<std::string>;
+
+TPreparedEntry PrepareEntry(const std::string& file_name, bool summary, TPreparedFile* prepared) {
+  if (IsStopLine(file_name)) return {};
+  if (prepared != nullptr && !prepared->lines.empty()) {
+    // One look at the directory tells for all of its files whether any was removed since the
+    // scan listed it; the files of a directory that changed are looked up one by one.
+    const bool exists =
+        (prepared->directory && InDirectory(file_name, prepared->directory->Path()) &&
+         prepared->directory->Unchanged()) ||
+        FileExists(file_name);
+    if (!exists) return {};
+    return std::move(prepared->lines);
+  }
+  TDocumentSummary doc;
+  // With summaries, opening the document tells whether it still exists.
+  if (summary ? !ReadTitleAndSummary(file_name, doc) : !FileExists(file_name)) return {};
+  return EntryLines(file_name, doc, summary);
 }
 
-// Prepares the entries in the page's order on a few threads; Take(k) waits for the k-th.
-// Documents are independent, so preparing them ahead changes nothing but the time the page takes.
-class TEntryPrefetch {
- public:
-  TEntryPrefetch(const TResultsPageRequest& request, const std::vector<size_t>& order, int jobs)
-      : request_(request), order_(order), slots_(order.size()), ready_(order.size()) {
-    for (int k = 0; k < jobs; ++k) workers_.emplace_back([this] { Work(); });
-  }
-  ~TEntryPrefetch() {
-    cancel_ = true;
-    for (auto& w : workers_) w.join();
-  }
-
-  TPreparedEntry Take(size_t k) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return ready_[k] != 0; });
-    return std::move(slots_[k]);
-  }
-
- private:
-  // Entries are claimed a few at a time, so the writer is woken once per handful.
-  void Work() {
-    constexpr size_t kClaim = 16;
-    std::vector<TPreparedEntry> done;
-    for (;;) {
-      const size_t first = next_.fetch_add(kClaim);
-      if (first >= slots_.size() || cancel_) return;
-      const size_t end = std::min(slots_.size(), first + kClaim);
-      done.clear();
-      for (size_t k = first; k < end; ++k) {
-        try {
-          done.push_back(PrepareEntryOf(request_, order_[k]));
-        } catch (...) {
-          done.emplace_back();  // out of memory: the entry is left out rather than the page lost
-        }
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (size_t k = first; k < end; ++k) {
-          slots_[k] = std::move(done[k - first]);
-          ready_[k] = 1;
-        }
-      }
-      done_.notify_all();
-    }
-  }
-
-  const TResultsPageRequest& request_;
-  const std::vector<size_t>& order_;
-  std::vector<TPreparedEntry> slots_;
-  std::vector<char> ready_;
-  std::mutex mutex_;
-  std::condition_variable done_;
-  std::atomic<size_t> next_{0};
-  std::atomic<bool> cancel_{false};
-  std::vector<std::thread> workers_;
-};
+// Prepared lines are taken from the request: each entry is prepared once.
+TPreparedEntry PrepareEntryOf(TResultsPageRequest& request, size_t i) {
+  TPreparedFile* prepared = i < request.prepared.size() ? &request.prepared[i] : nullptr;
+  return PrepareEntry(request.entries.at(i), request.summary, prepared);
+}
 
 // Lines written to a file, each followed by CR LF, gathered into large writes. A failed write
 // is remembered and later lines are dropped, so the page's lines can still be completed.
@@ -175,6 +136,13 @@ class TLineOutput {
     }
     buffer_ += line;
     buffer_ += "\r\n";
+  }
+
+  // Text of whole lines, each already followed by CR LF.
+  void PutText(const std::string& text) {
+    if (error_ != 0) return;
+    Flush();
+    Write(text);
   }
 
   // Writes what is left; false with errno set when any write failed.
@@ -208,7 +176,7 @@ class TLineOutput {
   std::string buffer_;
 };
 
-int PrefetchJobs(int requested, size_t entries) {
+int PageJobs(int requested, size_t entries) {
   if (requested == 1 || entries < 16) return 0;
   if (requested > 1) return requested;
   // Two processors are left to the window and the thread writing the page.
@@ -235,6 +203,12 @@ std::vector<size_t> ListOrder(size_t entries) {
 }
 
 }  // namespace
+
+std::vector<std::string> ResultEntryLines(const std::string& path, int fd, bool summary) {
+  TDocumentSummary doc;
+  if (summary) doc = fd >= 0 ? ReadTitleAndSummaryOf(fd) : ReadTitleAndSummary(path);
+  return EntryLines(path, doc, summary);
+}
 
 bool IsStopLine(const std::string& entry) {
   return entry == kAbortedLine || entry == kMatchLimitLine;
@@ -316,34 +290,114 @@ std::string HrefForPath(const std::string& path) {
 
 namespace {
 
-// The page's lines for the entries taken in `order` (checked already). Each line is handed to
-// `put` as it is added; `before_entry(k)` is called before the k-th entry.
-void AssemblePage(const TResultsPageRequest& request, const std::vector<size_t>& order,
-                  std::vector<std::string>& lines, const std::function<void(int k)>& before_entry,
-                  const std::function<void(const std::string&)>& put) {
-  const auto add = [&](std::string line) {
-    lines.push_back(std::move(line));
-    if (put) put(lines.back());
-  };
-  lines.clear();
-  lines.reserve(4 * order.size() + 6);
-  add("<TITLE>Search Results for " + EscapeHtmlMarkup(BlankControls(request.keywords)) +
-      "</TITLE><META charset=\"utf-8\"><BODY>");
-  add(ExpandExeMacros(request.banner, request.exe_dir));
-  add(Format("<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>%lld documents found</H1>",
-             CountDocuments(request.entries)));
-  if (request.aborted) add("<H3>*** Search Aborted by User ***</H3>");
+// The lines before the entries.
+std::vector<std::string> HeadLines(const TResultsPageRequest& request) {
+  std::vector<std::string> lines;
+  lines.push_back("<TITLE>Search Results for " + EscapeHtmlMarkup(BlankControls(request.keywords)) +
+                  "</TITLE><META charset=\"utf-8\"><BODY>");
+  lines.push_back(ExpandExeMacros(request.banner, request.exe_dir));
+  lines.push_back(Format("<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>%lld documents found</H1>",
+                         CountDocuments(request.entries)));
+  if (request.aborted) lines.push_back("<H3>*** Search Aborted by User ***</H3>");
+  return lines;
+}
 
-  const int jobs = PrefetchJobs(request.jobs, order.size());
-  std::unique_ptr<TEntryPrefetch> prefetch;
-  if (jobs > 0) prefetch = std::make_unique<TEntryPrefetch>(request, order, jobs);
-  for (size_t k = 0; k < order.size(); ++k) {
-    if (before_entry) before_entry(static_cast<int>(k));
-    TPreparedEntry entry = prefetch ? prefetch->Take(k) : PrepareEntryOf(request, order[k]);
-    for (auto& line : entry) add(std::move(line));
+constexpr const char* kFootLine = "<H3><A HREF=\"TEVRA\">New Search</A></H3></BODY>";
+
+// The entries of a page in consecutive parts, each prepared on a thread of its own into its
+// lines and their text (each line followed by CR LF). Entries are independent, and memory
+// bound to prepare, so the parts make the page as many times faster.
+class TPageParts {
+ public:
+  struct TPart {
+    size_t first = 0, end = 0;  // indexes into the order
+    std::vector<std::string> lines;
+    std::string text;
+    bool done = false;
+  };
+
+  // With `jobs` of 1 or fewer the parts are one, prepared here and now, with `before_entry`
+  // called before each entry; otherwise `progress` counts the entries prepared.
+  TPageParts(TResultsPageRequest& request, const std::vector<size_t>& order, int jobs,
+             bool with_text, const TBeforeDocument& before_entry, std::atomic<int>& progress)
+      : request_(request), order_(order), with_text_(with_text), progress_(progress) {
+    constexpr size_t kLeastPart = 64;
+    const size_t count = jobs > 1 ? std::clamp<size_t>(order.size() / kLeastPart, 1, jobs) : 1;
+    parts_.resize(count);
+    for (size_t p = 0; p < count; ++p) {
+      parts_[p].first = order.size() * p / count;
+      parts_[p].end = order.size() * (p + 1) / count;
+    }
+    if (jobs <= 1) {
+      Prepare(parts_[0], before_entry);
+      return;
+    }
+    for (TPart& part : parts_) {
+      threads_.emplace_back([this, &part] {
+        Prepare(part, {});
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          part.done = true;
+        }
+        done_.notify_all();
+      });
+    }
+  }
+  ~TPageParts() {
+    for (auto& t : threads_) t.join();
   }
 
-  add("<H3><A HREF=\"TEVRA\">New Search</A></H3></BODY>");
+  size_t Count() const { return parts_.size(); }
+  // Waits for part `p`.
+  TPart& Part(size_t p) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return parts_[p].done || threads_.empty(); });
+    return parts_[p];
+  }
+
+ private:
+  void Prepare(TPart& part, const TBeforeDocument& before_entry) {
+    part.lines.reserve(4 * (part.end - part.first));
+    for (size_t k = part.first; k < part.end; ++k) {
+      if (before_entry) before_entry(static_cast<int>(k));
+      TPreparedEntry entry;
+      try {
+        entry = PrepareEntryOf(request_, order_[k]);
+      } catch (...) {
+        entry.clear();  // out of memory: the entry is left out rather than the page lost
+      }
+      for (std::string& line : entry) {
+        if (with_text_) {
+          part.text += line;
+          part.text += "\r\n";
+        }
+        part.lines.push_back(std::move(line));
+      }
+      if ((k - part.first) % 64 == 63) progress_.fetch_add(64, std::memory_order_relaxed);
+    }
+  }
+
+  TResultsPageRequest& request_;
+  const std::vector<size_t>& order_;
+  const bool with_text_;
+  std::atomic<int>& progress_;
+  std::vector<TPart> parts_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::vector<std::thread> threads_;
+};
+
+// Head, parts and foot into one list of lines.
+std::vector<std::string> JoinLines(std::vector<std::string> head, TPageParts& parts) {
+  size_t total = head.size() + 1;
+  for (size_t p = 0; p < parts.Count(); ++p) total += parts.Part(p).lines.size();
+  std::vector<std::string> lines = std::move(head);
+  lines.reserve(total);
+  for (size_t p = 0; p < parts.Count(); ++p) {
+    for (std::string& line : parts.Part(p).lines) lines.push_back(std::move(line));
+  }
+  lines.push_back(kFootLine);
+  return lines;
 }
 
 [[noreturn]] void ThrowUnableToWrite(const std::string& result_file, const std::string& error) {
@@ -355,9 +409,12 @@ void AssemblePage(const TResultsPageRequest& request, const std::vector<size_t>&
 
 std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                                           const TBeforeDocument& before_document) {
-  std::vector<std::string> lines;
-  AssemblePage(request, ListOrder(request.entries.size()), lines, before_document, {});
-  return lines;
+  TResultsPageRequest taken = request;
+  const std::vector<size_t> order = ListOrder(taken.entries.size());
+  std::atomic<int> progress{0};
+  TPageParts parts(taken, order, PageJobs(taken.jobs, order.size()), false, before_document,
+                   progress);
+  return JoinLines(HeadLines(taken), parts);
 }
 
 void SaveResultsPage(const std::vector<std::string>& lines, const std::string& result_file) {
@@ -390,19 +447,21 @@ struct TResultsPageWriter::TImpl {
 
   void Run() {
     try {
-      bool assembled = false;
-      const auto before_entry = [this](int k) { progress.store(k, std::memory_order_relaxed); };
-      // The file is written while later entries are still being prepared.
+      const int jobs = PageJobs(request.jobs, order.size());
+      std::vector<std::string> head = HeadLines(request);
+      TPageParts parts(
+          request, order, jobs, true, [this](int k) { progress.store(k); }, progress);
+      // The file is written part by part while later parts are still being prepared.
       const auto write_page = [&](int fd) {
         TLineOutput out(fd);
-        AssemblePage(request, order, lines, before_entry,
-                     [&out](const std::string& line) { out.Put(line); });
-        assembled = true;
+        for (const std::string& line : head) out.Put(line);
+        for (size_t p = 0; p < parts.Count(); ++p) out.PutText(parts.Part(p).text);
+        out.Put(kFootLine);
         return out.Finish();
       };
       saved = WriteFileAtomically(result_file, write_page, &save_error, TDurability::Unsynced);
-      // A results file that could not even be created still leaves the page's lines.
-      if (!assembled) AssemblePage(request, order, lines, before_entry, {});
+      lines = JoinLines(std::move(head), parts);
+      progress.store(order.empty() ? 0 : static_cast<int>(order.size()) - 1);
     } catch (...) {
       failure = std::current_exception();
     }

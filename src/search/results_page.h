@@ -5,11 +5,11 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "search/document_summary.h"
+#include "search/file_scan.h"
 
 namespace tevra {
 
@@ -33,20 +33,27 @@ std::string HrefForPath(const std::string& path);
 struct TResultsPageRequest {
   std::string keywords;              // the keyword text as typed
   std::vector<std::string> entries;  // the sorted result list, stop lines included
-  // Titles and summaries read already (during the scan), at the index of their entry; may be
-  // shorter than the entries. The others are read from the documents.
-  std::vector<std::optional<TDocumentSummary>> summaries;
+  // Lines of entries prepared already by ResultEntryLines (during the scan), at the index of
+  // their entry; may be shorter than the entries, and an entry without lines is prepared when
+  // the page is built. A prepared entry is still left out when its file no longer exists.
+  std::vector<TPreparedFile> prepared;
   bool summary = true;   // "Generate Summary"
   bool aborted = false;  // the window's stop flag
   std::string banner;    // the SrhBanner setting, macros not yet expanded
   std::string exe_dir;   // for the banner's "%exedir%"
-  // Entries prepared at once, ahead of the one being written: 0 picks a number from the
-  // processors (at most 16), 1 prepares each when its turn comes. The page is the same.
+  // Threads preparing the entries, each a consecutive part of them: 0 picks a number from the
+  // processors (at most 16), 1 prepares them one by one on the calling thread. The page is
+  // the same.
   int jobs = 0;
 };
 
-// Called before each entry with its index, so the window can show "Generate summary for file %d"
-// and process its messages.
+// The page's lines for the document at `path`, with its title and summary (when `summary`)
+// read from `fd`, a descriptor open on it, or from the path when `fd` is -1. Safe to call on
+// any thread.
+std::vector<std::string> ResultEntryLines(const std::string& path, int fd, bool summary);
+
+// Called before each entry with its index when the entries are prepared one by one (`jobs` 1),
+// so the window can show "Generate summary for file %d" and process its messages.
 using TBeforeDocument = std::function<void(int index)>;
 
 // Builds the lines of the results page.

@@ -152,8 +152,8 @@ void TSearchController::RunSearch() {
   // The page is written from the file names as the scanner found them: one that is not UTF-8
   // would not survive the list's text.
   request.entries = scan_.FoundFiles;
-  request.summaries = std::move(scan_.FoundSummaries);
-  scan_.FoundSummaries.clear();
+  request.prepared = std::move(scan_.FoundPrepared);
+  scan_.FoundPrepared.clear();
   request.summary = page_.CHK_Summary->isChecked();
   request.aborted = stop_flag_;
   request.banner = settings_.SrhBanner;
@@ -259,8 +259,15 @@ void TSearchController::StartKeywordScan(const std::string& path) {
   request.FileSizeLimit = page_.FileSizeLimit->value();
   request.FileSizeCompText = Std(page_.FileSizeComp1->currentText());
   ApplySearchRequest(request, scan_);
-  // The scan's threads read the summaries while they have the files open.
-  scan_.ReadSummaries = page_.CHK_Summary->isChecked();
+  // The scan's threads prepare the results page's entries while they have the files open.
+  const bool summary = page_.CHK_Summary->isChecked();
+  scan_.PrepareFoundFile = [summary](const std::string& path, int fd) {
+    return ResultEntryLines(path, fd, summary);
+  };
+  struct TUnset {
+    TFileScan& scan;
+    ~TUnset() { scan.PrepareFoundFile = nullptr; }
+  } unset{scan_};
   scan_.SetStartScan(true);
 }
 
