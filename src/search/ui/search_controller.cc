@@ -14,7 +14,9 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <thread>
 
 #include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
@@ -188,38 +190,75 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
   // The list keeps its lines sorted without regard to case. Lines put in already in its order
   // are appended instead of each being placed by a search; the order is found on the bytes
   // (letter case folded as the list folds it for ASCII) and checked with the list's own rule.
+  const std::vector<std::string>& found = scan_.FoundFiles;
+  const size_t n = found.size();
+
+  // The list's texts are made on another thread while the order is found.
+  std::vector<QString> converted(n);
+  bool ascii = true;
+  std::thread convert([&] {
+    for (size_t i = 0; i < n; ++i) {
+      converted[i] = Qs(found[i]);
+      for (char c : found[i]) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+  });
+  struct TJoin {
+    std::thread& t;
+    ~TJoin() {
+      if (t.joinable()) t.join();
+    }
+  } join{convert};
+
+  // Lines are compared on their folded bytes after the part they all share (the searched
+  // folder), the first 16 of them held as two numbers; lines equal there are compared on.
+  const auto fold = [](char c) {
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 'a' - 'A' : c);
+  };
+  size_t shared = n > 0 ? found[0].size() : 0;
+  for (size_t i = 1; i < n && shared > 0; ++i) {
+    const std::string& line = found[i];
+    size_t k = 0;
+    while (k < shared && k < line.size() && fold(line[k]) == fold(found[0][k])) ++k;
+    shared = k;
+  }
+  struct TKey {
+    uint64_t high, low;
+    uint32_t index;
+  };
+  std::vector<TKey> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& line = found[i];
+    uint64_t part[2] = {0, 0};
+    for (size_t k = 0; k < 16; ++k) {
+      const size_t at = shared + k;
+      const uint64_t byte = at < line.size() ? fold(line[at]) : 0;
+      part[k / 8] |= byte << (8 * (7 - k % 8));
+    }
+    keys[i] = {part[0], part[1], static_cast<uint32_t>(i)};
+  }
+  const auto rest_less = [&](const std::string& x, const std::string& y) {
+    const size_t from = std::min({shared + 16, x.size(), y.size()});
+    const size_t end = std::min(x.size(), y.size());
+    for (size_t k = from; k < end; ++k) {
+      if (fold(x[k]) != fold(y[k])) return fold(x[k]) < fold(y[k]);
+    }
+    if (x.size() != y.size()) return x.size() < y.size();
+    return x < y;  // equal folded: by their bytes, so the order is total
+  };
+  std::sort(keys.begin(), keys.end(), [&](const TKey& x, const TKey& y) {
+    if (x.high != y.high) return x.high < y.high;
+    if (x.low != y.low) return x.low < y.low;
+    return rest_less(found[x.index], found[y.index]);
+  });
+  convert.join();
+
   struct TLine {
     QString text;
-    const std::string* bytes;
+    size_t index;
   };
-  // Each line is folded once, so a comparison is a plain byte comparison of two folded keys;
-  // folding inside the comparison made the sort of a long list cost more than filling the list.
-  const std::vector<std::string>& found = scan_.FoundFiles;
-  std::vector<std::string> folded(found.size());
-  for (size_t i = 0; i < found.size(); ++i) {
-    std::string& key = folded[i];
-    key = found[i];
-    for (char& c : key) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 'a' - 'A');
-    }
-  }
-  std::vector<size_t> sorted(found.size());
-  for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
-  // Equal folded keys are ordered by their bytes, so the order is total and a plain sort keeps
-  // identical lines together like a stable one.
-  std::sort(sorted.begin(), sorted.end(), [&](size_t x, size_t y) {
-    const int c = folded[x].compare(folded[y]);
-    return c != 0 ? c < 0 : found[x] < found[y];
-  });
-  folded = {};
   std::vector<TLine> lines;
-  lines.reserve(sorted.size());
-  for (const size_t i : sorted) lines.push_back({QString(), &found[i]});
-  bool ascii = true;
-  for (TLine& line : lines) {
-    line.text = Qs(*line.bytes);
-    for (char c : *line.bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  }
+  lines.reserve(n);
+  for (const TKey& key : keys) lines.push_back({std::move(converted[key.index]), key.index});
   const auto list_order = [](const TLine& x, const TLine& y) {
     const int c = x.text.compare(y.text, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : x.text < y.text;
@@ -231,12 +270,12 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
     std::stable_sort(lines.begin(), lines.end(), list_order);
   }
   texts.clear();
-  texts.reserve(static_cast<int>(lines.size()));
+  texts.reserve(static_cast<qsizetype>(n));
   order.clear();
-  order.reserve(lines.size());
+  order.reserve(n);
   for (TLine& line : lines) {
     texts << std::move(line.text);
-    order.push_back(static_cast<size_t>(line.bytes - found.data()));
+    order.push_back(line.index);
   }
 }
 

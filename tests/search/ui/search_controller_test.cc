@@ -339,16 +339,18 @@ TEST_F(SearchControllerTest, ResultListIsInTheListsOwnOrder) {
                            "bc.htm",
                            "\xC3\xA9"
                            "ba.htm",
-                           "eb.htm", "Z/x.htm", "y.htm"}) {
+                           "eb.htm", "Z/x.htm", "y.htm", "longer-name-part-x1.htm",
+                           "LONGER-NAME-PART-x2.htm", "longer-name-part-X1.htm"}) {
     Doc(name, "word");
   }
   Search("word");
-  EXPECT_EQ(Found(),
-            (std::vector<std::string>{"A.htm", "a.htm", "b.htm", "eb.htm", "y.htm", "Z/x.htm",
-                                      "\xC3\xA9"
-                                      "ba.htm",
-                                      "\xC3\x89"
-                                      "bc.htm"}));
+  EXPECT_EQ(Found(), (std::vector<std::string>{"A.htm", "a.htm", "b.htm", "eb.htm",
+                                               "longer-name-part-X1.htm", "longer-name-part-x1.htm",
+                                               "LONGER-NAME-PART-x2.htm", "y.htm", "Z/x.htm",
+                                               "\xC3\xA9"
+                                               "ba.htm",
+                                               "\xC3\x89"
+                                               "bc.htm"}));
   page_->FoundFilesListBox1->addItem(QStringLiteral("!.htm"));  // the list still sorts
   EXPECT_EQ(page_->FoundFilesListBox1->Lines().first(), "!.htm");
 }
