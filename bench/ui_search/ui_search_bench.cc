@@ -103,6 +103,15 @@ int main(int argc, char** argv) {
   tevra::TSearchSettings settings = tevra::ReadSearchSettings(
       tevra::TIniFile(host.exe_dir.toStdString() + "none.ini"), host.exe_dir.toStdString());
   const std::string result_file = host.exe_dir.toStdString() + "QXRESULT.HTM";
+  // As after an earlier search, a results page of the same size is there to be replaced.
+  {
+    std::FILE* old_page = std::fopen(result_file.c_str(), "wb");
+    if (old_page != nullptr) {
+      const std::string line(98, 'x');
+      for (int i = 0; i < 40000; ++i) std::fprintf(old_page, "%s\r\n", line.c_str());
+      std::fclose(old_page);
+    }
+  }
   std::vector<std::string> result_lines;
   bool stop_flag = false;
   tevra::TFileScan scan;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -50,16 +51,24 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
-                         TDurability durability) {
-  return WriteFileAtomically(
-      path, [contents](int fd) { return WriteAll(fd, contents); }, error, durability);
+// Moves `target` to a new name beside it; empty when it could not be moved.
+std::string MoveAside(const std::string& target) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string aside = target + ".old" + std::to_string(::getpid()) + "-" +
+                              std::to_string(temp_counter.fetch_add(1));
+    if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      return aside;
+    }
+    if (errno != EEXIST) break;  // also where the file system cannot rename without replacing
+  }
+  return {};
 }
 
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, const std::function<bool(int fd)>& write,
-                         std::string* error, TDurability durability) {
+                         std::string* error, TDurability durability, std::string* set_aside) {
+  if (set_aside != nullptr) set_aside->clear();
   const bool synced = durability == TDurability::Synced;
   const std::string target = ResolveLink(path);
   struct stat old_stat {};
@@ -83,7 +92,18 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(int f
   if (code == 0 && had_file && ::fchmod(fd, old_stat.st_mode & 07777) != 0) code = errno;
   if (code == 0 && synced && ::fsync(fd) != 0) code = errno;
   if (::close(fd) != 0 && code == 0) code = errno;
-  if (code == 0 && ::rename(temp.c_str(), target.c_str()) != 0) code = errno;
+  // Replacing a file frees its space inside the rename; a caller that sets the old file aside
+  // removes it when that wait costs nobody.
+  std::string aside;
+  if (code == 0 && had_file && set_aside != nullptr && S_ISREG(old_stat.st_mode)) {
+    aside = MoveAside(target);
+  }
+  if (code == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
+    code = errno;
+    if (!aside.empty()) ::rename(aside.c_str(), target.c_str());
+    aside.clear();
+  }
+  if (set_aside != nullptr) *set_aside = aside;
   if (code != 0) {
     ::unlink(temp.c_str());
     return Fail(error, code);
@@ -95,6 +115,12 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(int f
     ::close(dir_fd);
   }
   return true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
+                         TDurability durability) {
+  return WriteFileAtomically(
+      path, [contents](int fd) { return WriteAll(fd, contents); }, error, durability);
 }
 
 }  // namespace tevra

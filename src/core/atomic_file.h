@@ -23,8 +23,12 @@ enum class TDurability {
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
                          TDurability durability = TDurability::Synced);
 // The same with the contents written by `write` onto the temporary file's descriptor; it
-// returns false with errno set when a write fails.
+// returns false with errno set when a write fails. With `set_aside`, an old file is not
+// replaced in place but moved to a new name beside it, which `*set_aside` gets (empty when
+// there was none), for the caller to remove when convenient: replacing a large file makes the
+// rename wait while its space is freed. Meanwhile the new file is already in place.
 bool WriteFileAtomically(const std::string& path, const std::function<bool(int fd)>& write,
-                         std::string* error, TDurability durability = TDurability::Synced);
+                         std::string* error, TDurability durability = TDurability::Synced,
+                         std::string* set_aside = nullptr);
 
 }  // namespace tevra

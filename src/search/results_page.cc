@@ -438,6 +438,7 @@ struct TResultsPageWriter::TImpl {
   std::vector<std::string> lines;
   std::atomic<int> progress{0};
   std::string save_error;
+  std::string old_page;
   bool saved = false;
   std::exception_ptr failure;
   std::mutex mutex;
@@ -459,7 +460,8 @@ struct TResultsPageWriter::TImpl {
         out.Put(kFootLine);
         return out.Finish();
       };
-      saved = WriteFileAtomically(result_file, write_page, &save_error, TDurability::Unsynced);
+      saved = WriteFileAtomically(result_file, write_page, &save_error, TDurability::Unsynced,
+                                  &old_page);
       lines = JoinLines(std::move(head), parts);
       progress.store(order.empty() ? 0 : static_cast<int>(order.size()) - 1);
     } catch (...) {
@@ -470,6 +472,8 @@ struct TResultsPageWriter::TImpl {
       done = true;
     }
     finished.notify_all();
+    // The page replaced is removed once the new one is in use: freeing its space takes a while.
+    if (!old_page.empty()) ::unlink(old_page.c_str());
   }
 };
 
@@ -498,7 +502,10 @@ bool TResultsPageWriter::Wait(int timeout_ms) {
 }
 
 void TResultsPageWriter::Finish(std::vector<std::string>& lines) {
-  impl_->thread.join();
+  {
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    impl_->finished.wait(lock, [this] { return impl_->done; });
+  }
   if (impl_->failure) std::rethrow_exception(impl_->failure);
   lines = std::move(impl_->lines);
   if (!impl_->saved) ThrowUnableToWrite(impl_->result_file, impl_->save_error);

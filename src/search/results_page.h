@@ -68,7 +68,7 @@ class TResultsPageWriter {
  public:
   TResultsPageWriter(TResultsPageRequest request, std::vector<size_t> order,
                      std::string result_file);
-  // Waits for the end.
+  // Waits for the end, and for the old results file to be removed.
   ~TResultsPageWriter();
   TResultsPageWriter(const TResultsPageWriter&) = delete;
   TResultsPageWriter& operator=(const TResultsPageWriter&) = delete;

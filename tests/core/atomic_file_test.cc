@@ -59,5 +59,39 @@ TEST(AtomicFileTest, UnsyncedWriteStillReplacesWholeFilesOnly) {
   fs::remove_all(dir);
 }
 
+// An old file set aside stays whole under the name given back until the caller removes it; a
+// write that fails leaves it where it was; with nothing to replace nothing is set aside.
+TEST(AtomicFileTest, OldFileSetAsideForTheCallerToRemove) {
+  std::string pattern = (fs::temp_directory_path() / "tevra_atomic_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const fs::path file = dir / "page.htm";
+  const auto put = [](std::string text) {
+    return [text](int fd) { return ::write(fd, text.data(), text.size()) == ssize_t(text.size()); };
+  };
+  std::string error, aside = "stale";
+  ASSERT_TRUE(
+      WriteFileAtomically(file.string(), put("old"), &error, TDurability::Unsynced, &aside));
+  EXPECT_EQ(aside, "");
+  ASSERT_TRUE(
+      WriteFileAtomically(file.string(), put("new"), &error, TDurability::Unsynced, &aside));
+  EXPECT_EQ(ReadAll(file), "new");
+  ASSERT_NE(aside, "");
+  EXPECT_EQ(fs::path(aside).parent_path(), dir);
+  EXPECT_EQ(ReadAll(aside), "old");
+  fs::remove(aside);
+
+  const auto failing = [](int) {
+    errno = ENOSPC;
+    return false;
+  };
+  EXPECT_FALSE(WriteFileAtomically(file.string(), failing, &error, TDurability::Unsynced, &aside));
+  EXPECT_EQ(error, std::strerror(ENOSPC));
+  EXPECT_EQ(aside, "");
+  EXPECT_EQ(ReadAll(file), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "temporary file left";
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tevra

@@ -365,6 +365,10 @@ TEST_F(ResultsPageTest, WriterGivesThePageOfTheEntriesInTheGivenOrder) {
   for (auto bad : {std::vector<size_t>{0, 1}, std::vector<size_t>(order.size(), 0)}) {
     EXPECT_THROW(TResultsPageWriter(request, bad, file), std::invalid_argument);
   }
+  // The page it replaced is gone once the writer is.
+  for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) {
+    EXPECT_EQ(e.path().filename().string().find("QXRESULT.HTM."), std::string::npos) << e.path();
+  }
   std::vector<std::string> lines;
   TResultsPageWriter unwritable(request, order, dir_.Path() + "/missing/QXRESULT.HTM");
   EXPECT_THROW(unwritable.Finish(lines), std::runtime_error);

@@ -165,7 +165,11 @@ void TSearchController::RunSearch() {
     SortResultLines(texts, order);
     // The page is prepared and saved on other threads while the list is filled and the window
     // answers its messages.
-    TResultsPageWriter writer(std::move(request), std::move(order), result_file_);
+    // The last search's writer is done; it may still be removing the page it replaced.
+    page_writer_.reset();
+    page_writer_ =
+        std::make_unique<TResultsPageWriter>(std::move(request), std::move(order), result_file_);
+    TResultsPageWriter& writer = *page_writer_;
     FillResultList(texts);
     ShowProgress(QStringLiteral("Generate summary for file %1").arg(writer.Progress()));
     while (!writer.Wait(1)) {

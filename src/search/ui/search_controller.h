@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace tevra {
 class THost;
 class TSearchPage;
 class TFileScan;
+class TResultsPageWriter;
 struct TSearchSettings;
 
 class TSearchController : public QObject {
@@ -73,6 +75,8 @@ class TSearchController : public QObject {
   bool searching_ = false;
   QElapsedTimer progress_clock_;
   QElapsedTimer message_clock_;
+  // The writer of the last results page, kept while it removes the page it replaced.
+  std::unique_ptr<TResultsPageWriter> page_writer_;
 };
 
 }  // namespace tevra
