@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "core/routines.h"
@@ -66,20 +67,24 @@ class TDocumentReader {
     while (counted < max_counted && Fill()) {
       const char* const data = decoded_.data();
       const size_t size = decoded_.size();
+      // The characters are counted first and then taken in one piece.
       size_t i = pos_;
       while (i < size && counted < max_counted) {
         const auto c = static_cast<unsigned char>(data[i]);
         if (c < 0x80) {
-          piece += (c == '\r' || c == '\n') ? ' ' : static_cast<char>(c);
           if (c != '\r' && c != '\n') ++counted;
           ++i;
           continue;
         }
         size_t length = Utf8SequenceLength(c);
         if (length == 0 || i + length > size) length = 1;
-        piece.append(data + i, length);
         ++counted;
         i += length;
+      }
+      const size_t from = piece.size();
+      piece.append(data + pos_, i - pos_);
+      for (size_t k = from; k < piece.size(); ++k) {
+        if (piece[k] == '\r' || piece[k] == '\n') piece[k] = ' ';
       }
       pos_ = i;
     }
@@ -160,8 +165,13 @@ class TDocumentReader {
 size_t FindNoCase(const std::string& text, std::string_view upper_word) {
   if (text.size() < upper_word.size()) return std::string::npos;
   const size_t last = text.size() - upper_word.size();
-  for (size_t i = 0; i <= last; ++i) {
-    size_t k = 0;
+  // Every word sought begins with "<", which is looked for first.
+  size_t i = 0;
+  while (i <= last) {
+    const void* lt = std::memchr(text.data() + i, upper_word[0], last - i + 1);
+    if (lt == nullptr) break;
+    i = static_cast<size_t>(static_cast<const char*>(lt) - text.data());
+    size_t k = 1;
     while (k < upper_word.size()) {
       auto c = static_cast<unsigned char>(text[i + k]);
       if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
@@ -169,6 +179,7 @@ size_t FindNoCase(const std::string& text, std::string_view upper_word) {
       ++k;
     }
     if (k == upper_word.size()) return i;
+    ++i;
   }
   return std::string::npos;
 }
@@ -223,28 +234,38 @@ std::string StripTags(const std::string& text, bool& in_tag) {
   };
   std::string kept;
   kept.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    if (!in_tag) {
+      // Text up to the next "<" or ">" is kept as it stands.
+      size_t end = i;
+      while (end < n && text[end] != '<' && text[end] != '>') ++end;
+      kept.append(text, i, end - i);
+      i = end;
+      if (i == n) break;
+    } else {
+      while (i < n && text[i] != '<' && text[i] != '>') ++i;
+      if (i == n) break;
+    }
     const char c = text[i];
     if (c == '<') {
       if (starts(i, "<BR>") || starts(i, "<P>")) {
         if (!in_tag) kept += ' ';
-        i += text[i + 1] == 'P' || text[i + 1] == 'p' ? 2 : 3;
+        i += text[i + 1] == 'P' || text[i + 1] == 'p' ? 3 : 4;
         continue;
       }
       if (starts(i, "</H")) {
         if (!in_tag) kept += ' ';
         in_tag = true;  // the "<" of " <H"; the "H" is part of the tag
-        i += 2;
+        i += 3;
         continue;
       }
-    }
-    if (in_tag) {
-      if (c == '>') in_tag = false;
-    } else if (c == '<') {
       in_tag = true;
-    } else if (c != '>') {
-      kept += c;
+    } else {
+      in_tag = false;  // a ">" ends a tag, and outside one it is dropped
     }
+    ++i;
   }
   return kept;
 }

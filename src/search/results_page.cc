@@ -222,9 +222,16 @@ int CountDocuments(const std::vector<std::string>& entries) {
 namespace {
 
 std::string EscapeHtmlChars(const std::string& text, bool ampersand) {
+  const auto special = [ampersand](char c) {
+    return c == '<' || c == '>' || c == '"' || (ampersand && c == '&');
+  };
+  const auto first = std::find_if(text.begin(), text.end(), special);
+  if (first == text.end()) return text;  // most names and titles need nothing
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
+  out.reserve(text.size() + 16);
+  out.append(text.begin(), first);
+  for (auto it = first; it != text.end(); ++it) {
+    const char c = *it;
     switch (c) {
       case '&':
         out += ampersand ? "&amp;" : "&";
@@ -256,6 +263,11 @@ std::string EscapeHtmlMarkup(const std::string& text) {
 }
 
 std::string HrefForPath(const std::string& path) {
+  const bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7F && byte != '%' && byte != '#' && byte != '?';
+  });
+  if (plain) return EscapeHtmlText(path);
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(path.size());

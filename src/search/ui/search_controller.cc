@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "browser/ui/html_viewer.h"
@@ -214,9 +215,11 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
   } join{convert};
 
   // Lines are compared on their folded bytes after the part they all share (the searched
-  // folder), the first 16 of them held as two numbers; lines equal there are compared on.
+  // folder). Those bytes are laid out one after the other, and the first eight of each are
+  // also held as a number, so most comparisons take one step and the others stay in a small
+  // stretch of memory; lines equal when folded are ordered by their own bytes.
   const auto fold = [](char c) {
-    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 'a' - 'A' : c);
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 'a' - 'A' : c);
   };
   size_t shared = n > 0 ? found[0].size() : 0;
   for (size_t i = 1; i < n && shared > 0; ++i) {
@@ -225,34 +228,34 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
     while (k < shared && k < line.size() && fold(line[k]) == fold(found[0][k])) ++k;
     shared = k;
   }
+  size_t total = 0;
+  for (const std::string& line : found) total += line.size() - shared;
+  std::string folded;
+  folded.reserve(total);
   struct TKey {
-    uint64_t high, low;
-    uint32_t index;
+    uint64_t head;
+    size_t start, size;
+    size_t index;
   };
   std::vector<TKey> keys(n);
   for (size_t i = 0; i < n; ++i) {
     const std::string& line = found[i];
-    uint64_t part[2] = {0, 0};
-    for (size_t k = 0; k < 16; ++k) {
-      const size_t at = shared + k;
-      const uint64_t byte = at < line.size() ? fold(line[at]) : 0;
-      part[k / 8] |= byte << (8 * (7 - k % 8));
+    TKey& key = keys[i];
+    key.start = folded.size();
+    key.size = line.size() - shared;
+    key.index = i;
+    for (size_t k = shared; k < line.size(); ++k) folded += fold(line[k]);
+    key.head = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      const auto byte = static_cast<unsigned char>(k < key.size ? folded[key.start + k] : 0);
+      key.head |= static_cast<uint64_t>(byte) << (8 * (7 - k));
     }
-    keys[i] = {part[0], part[1], static_cast<uint32_t>(i)};
   }
-  const auto rest_less = [&](const std::string& x, const std::string& y) {
-    const size_t from = std::min({shared + 16, x.size(), y.size()});
-    const size_t end = std::min(x.size(), y.size());
-    for (size_t k = from; k < end; ++k) {
-      if (fold(x[k]) != fold(y[k])) return fold(x[k]) < fold(y[k]);
-    }
-    if (x.size() != y.size()) return x.size() < y.size();
-    return x < y;  // equal folded: by their bytes, so the order is total
-  };
+  const std::string_view all(folded);
   std::sort(keys.begin(), keys.end(), [&](const TKey& x, const TKey& y) {
-    if (x.high != y.high) return x.high < y.high;
-    if (x.low != y.low) return x.low < y.low;
-    return rest_less(found[x.index], found[y.index]);
+    if (x.head != y.head) return x.head < y.head;
+    const int c = all.substr(x.start, x.size).compare(all.substr(y.start, y.size));
+    return c != 0 ? c < 0 : found[x.index] < found[y.index];
   });
   convert.join();
 
