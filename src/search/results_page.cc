@@ -400,11 +400,12 @@ class TPageParts {
 };
 
 // Head, parts and foot into one list of lines.
-std::vector<std::string> JoinLines(std::vector<std::string> head, TPageParts& parts) {
+std::vector<std::string> JoinLines(const std::vector<std::string>& head, TPageParts& parts) {
   size_t total = head.size() + 1;
   for (size_t p = 0; p < parts.Count(); ++p) total += parts.Part(p).lines.size();
-  std::vector<std::string> lines = std::move(head);
+  std::vector<std::string> lines;
   lines.reserve(total);
+  lines.insert(lines.end(), head.begin(), head.end());
   for (size_t p = 0; p < parts.Count(); ++p) {
     for (std::string& line : parts.Part(p).lines) lines.push_back(std::move(line));
   }
@@ -461,10 +462,25 @@ struct TResultsPageWriter::TImpl {
   void Run() {
     try {
       const int jobs = PageJobs(request.jobs, order.size());
-      std::vector<std::string> head = HeadLines(request);
+      const std::vector<std::string> head = HeadLines(request);
       TPageParts parts(
           request, order, jobs, true, [this](int k) { progress.store(k); }, progress);
-      // The file is written part by part while later parts are still being prepared.
+      // The lines are gathered on another thread while the file is written, part by part
+      // while later parts are still being prepared.
+      std::exception_ptr gather_failure;
+      std::thread gather([&] {
+        try {
+          lines = JoinLines(head, parts);
+        } catch (...) {
+          gather_failure = std::current_exception();
+        }
+      });
+      struct TJoin {
+        std::thread& t;
+        ~TJoin() {
+          if (t.joinable()) t.join();
+        }
+      } join{gather};
       const auto write_page = [&](int fd) {
         TLineOutput out(fd);
         for (const std::string& line : head) out.Put(line);
@@ -474,7 +490,8 @@ struct TResultsPageWriter::TImpl {
       };
       saved = WriteFileAtomically(result_file, write_page, &save_error, TDurability::Unsynced,
                                   &old_page);
-      lines = JoinLines(std::move(head), parts);
+      gather.join();
+      if (gather_failure) std::rethrow_exception(gather_failure);
       progress.store(order.empty() ? 0 : static_cast<int>(order.size()) - 1);
     } catch (...) {
       failure = std::current_exception();
