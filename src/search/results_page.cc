@@ -141,8 +141,12 @@ class TLineOutput {
   // Text of whole lines, each already followed by CR LF.
   void PutText(const std::string& text) {
     if (error_ != 0) return;
-    Flush();
-    Write(text);
+    if (buffer_.size() + text.size() > kBufferSize) Flush();
+    if (text.size() > kBufferSize) {
+      Write(text);
+    } else {
+      buffer_ += text;
+    }
   }
 
   // Writes what is left; false with errno set when any write failed.
@@ -316,98 +320,91 @@ std::vector<std::string> HeadLines(const TResultsPageRequest& request) {
 
 constexpr const char* kFootLine = "<H3><A HREF=\"TEVRA\">New Search</A></H3></BODY>";
 
-// The entries of a page in consecutive parts, each prepared on a thread of its own into its
-// lines and their text (each line followed by CR LF). Entries are independent, and memory
-// bound to prepare, so the parts make the page as many times faster.
-class TPageParts {
+// The entries of a page prepared in the order found, on a few threads when there are many, each
+// into its lines and their text (each line followed by CR LF). Entries are independent, so
+// they can be prepared while the list's order is still being found.
+class TPreparedEntries {
  public:
-  struct TPart {
-    size_t first = 0, end = 0;  // indexes into the order
+  struct TEntry {
     std::vector<std::string> lines;
     std::string text;
-    bool done = false;
   };
 
-  // With `jobs` of 1 or fewer the parts are one, prepared here and now, with `before_entry`
-  // called before each entry; otherwise `progress` counts the entries prepared.
-  TPageParts(TResultsPageRequest& request, const std::vector<size_t>& order, int jobs,
-             bool with_text, const TBeforeDocument& before_entry, std::atomic<int>& progress)
-      : request_(request), order_(order), with_text_(with_text), progress_(progress) {
-    constexpr size_t kLeastPart = 64;
-    const size_t count = jobs > 1 ? std::clamp<size_t>(order.size() / kLeastPart, 1, jobs) : 1;
-    parts_.resize(count);
-    for (size_t p = 0; p < count; ++p) {
-      parts_[p].first = order.size() * p / count;
-      parts_[p].end = order.size() * (p + 1) / count;
-    }
+  // With `jobs` of 1 or fewer the entries are prepared here and now, one by one, with
+  // `before_entry` called before each; otherwise on threads, and `progress` counts them.
+  TPreparedEntries(TResultsPageRequest& request, int jobs, bool with_text,
+                   const TBeforeDocument& before_entry, std::atomic<int>& progress)
+      : request_(request),
+        with_text_(with_text),
+        entries_(request.entries.size()),
+        progress_(progress) {
+    const size_t n = entries_.size();
     if (jobs <= 1) {
-      Prepare(parts_[0], before_entry);
+      for (size_t i = 0; i < n; ++i) {
+        if (before_entry) before_entry(static_cast<int>(i));
+        Prepare(i);
+      }
       return;
     }
-    for (TPart& part : parts_) {
-      threads_.emplace_back([this, &part] {
-        Prepare(part, {});
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          part.done = true;
+    for (int t = 0; t < jobs; ++t) {
+      threads_.emplace_back([this, n] {
+        constexpr size_t kClaim = 32;
+        for (;;) {
+          const size_t first = next_.fetch_add(kClaim);
+          if (first >= n) return;
+          const size_t end = std::min(n, first + kClaim);
+          for (size_t i = first; i < end; ++i) Prepare(i);
+          progress_.fetch_add(static_cast<int>(end - first), std::memory_order_relaxed);
         }
-        done_.notify_all();
       });
     }
   }
-  ~TPageParts() {
-    for (auto& t : threads_) t.join();
-  }
+  ~TPreparedEntries() { Finish(); }
 
-  size_t Count() const { return parts_.size(); }
-  // Waits for part `p`.
-  TPart& Part(size_t p) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return parts_[p].done || threads_.empty(); });
-    return parts_[p];
+  // Waits until every entry is prepared.
+  void Finish() {
+    for (auto& t : threads_) t.join();
+    threads_.clear();
   }
+  TEntry& Entry(size_t i) { return entries_[i]; }
 
  private:
-  void Prepare(TPart& part, const TBeforeDocument& before_entry) {
-    part.lines.reserve(4 * (part.end - part.first));
-    for (size_t k = part.first; k < part.end; ++k) {
-      if (before_entry) before_entry(static_cast<int>(k));
-      TPreparedEntry entry;
-      try {
-        entry = PrepareEntryOf(request_, order_[k]);
-      } catch (...) {
-        entry.clear();  // out of memory: the entry is left out rather than the page lost
-      }
-      for (std::string& line : entry) {
-        if (with_text_) {
-          part.text += line;
-          part.text += "\r\n";
+  void Prepare(size_t i) {
+    TEntry& entry = entries_[i];
+    try {
+      entry.lines = PrepareEntryOf(request_, i);
+      if (with_text_) {
+        size_t size = 0;
+        for (const std::string& line : entry.lines) size += line.size() + 2;
+        entry.text.reserve(size);
+        for (const std::string& line : entry.lines) {
+          entry.text += line;
+          entry.text += "\r\n";
         }
-        part.lines.push_back(std::move(line));
       }
-      if ((k - part.first) % 64 == 63) progress_.fetch_add(64, std::memory_order_relaxed);
+    } catch (...) {
+      entry = TEntry();  // out of memory: the entry is left out rather than the page lost
     }
   }
 
   TResultsPageRequest& request_;
-  const std::vector<size_t>& order_;
   const bool with_text_;
+  std::vector<TEntry> entries_;
   std::atomic<int>& progress_;
-  std::vector<TPart> parts_;
-  std::mutex mutex_;
-  std::condition_variable done_;
+  std::atomic<size_t> next_{0};
   std::vector<std::thread> threads_;
 };
 
-// Head, parts and foot into one list of lines.
-std::vector<std::string> JoinLines(const std::vector<std::string>& head, TPageParts& parts) {
+// Head, entries in `order` and foot into one list of lines.
+std::vector<std::string> JoinLines(const std::vector<std::string>& head, TPreparedEntries& entries,
+                                   const std::vector<size_t>& order) {
   size_t total = head.size() + 1;
-  for (size_t p = 0; p < parts.Count(); ++p) total += parts.Part(p).lines.size();
+  for (const size_t i : order) total += entries.Entry(i).lines.size();
   std::vector<std::string> lines;
   lines.reserve(total);
   lines.insert(lines.end(), head.begin(), head.end());
-  for (size_t p = 0; p < parts.Count(); ++p) {
-    for (std::string& line : parts.Part(p).lines) lines.push_back(std::move(line));
+  for (const size_t i : order) {
+    for (std::string& line : entries.Entry(i).lines) lines.push_back(std::move(line));
   }
   lines.push_back(kFootLine);
   return lines;
@@ -423,11 +420,11 @@ std::vector<std::string> JoinLines(const std::vector<std::string>& head, TPagePa
 std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                                           const TBeforeDocument& before_document) {
   TResultsPageRequest taken = request;
-  const std::vector<size_t> order = ListOrder(taken.entries.size());
   std::atomic<int> progress{0};
-  TPageParts parts(taken, order, PageJobs(taken.jobs, order.size()), false, before_document,
-                   progress);
-  return JoinLines(HeadLines(taken), parts);
+  TPreparedEntries entries(taken, PageJobs(taken.jobs, taken.entries.size()), false,
+                           before_document, progress);
+  entries.Finish();
+  return JoinLines(HeadLines(taken), entries, ListOrder(taken.entries.size()));
 }
 
 void SaveResultsPage(const std::vector<std::string>& lines, const std::string& result_file) {
@@ -446,31 +443,34 @@ void SaveResultsPage(const std::vector<std::string>& lines, const std::string& r
 
 struct TResultsPageWriter::TImpl {
   TResultsPageRequest request;
+  std::atomic<int> progress{0};
+  std::unique_ptr<TPreparedEntries> entries;
   std::vector<size_t> order;
   std::string result_file;
   std::vector<std::string> lines;
-  std::atomic<int> progress{0};
   std::string save_error;
   std::string old_page;
   bool saved = false;
   std::exception_ptr failure;
   std::mutex mutex;
   std::condition_variable finished;
+  bool started = false;
   bool done = false;
   std::thread thread;
 
   void Run() {
     try {
-      const int jobs = PageJobs(request.jobs, order.size());
+      if (!entries) {  // one by one, on this thread
+        entries = std::make_unique<TPreparedEntries>(
+            request, 1, true, [this](int i) { progress.store(i); }, progress);
+      }
+      entries->Finish();
       const std::vector<std::string> head = HeadLines(request);
-      TPageParts parts(
-          request, order, jobs, true, [this](int k) { progress.store(k); }, progress);
-      // The lines are gathered on another thread while the file is written, part by part
-      // while later parts are still being prepared.
+      // The lines are gathered on another thread while the file is written.
       std::exception_ptr gather_failure;
       std::thread gather([&] {
         try {
-          lines = JoinLines(head, parts);
+          lines = JoinLines(head, *entries, order);
         } catch (...) {
           gather_failure = std::current_exception();
         }
@@ -484,7 +484,7 @@ struct TResultsPageWriter::TImpl {
       const auto write_page = [&](int fd) {
         TLineOutput out(fd);
         for (const std::string& line : head) out.Put(line);
-        for (size_t p = 0; p < parts.Count(); ++p) out.PutText(parts.Part(p).text);
+        for (const size_t i : order) out.PutText(entries->Entry(i).text);
         out.Put(kFootLine);
         return out.Finish();
       };
@@ -501,23 +501,33 @@ struct TResultsPageWriter::TImpl {
       done = true;
     }
     finished.notify_all();
+    entries.reset();
     // The page replaced is removed once the new one is in use: freeing its space takes a while.
     if (!old_page.empty()) ::unlink(old_page.c_str());
   }
 };
 
-TResultsPageWriter::TResultsPageWriter(TResultsPageRequest request, std::vector<size_t> order,
-                                       std::string result_file)
+TResultsPageWriter::TResultsPageWriter(TResultsPageRequest request)
     : impl_(std::make_unique<TImpl>()) {
-  CheckOrder(order, request.entries.size());
   impl_->request = std::move(request);
-  impl_->order = std::move(order);
-  impl_->result_file = std::move(result_file);
-  impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
+  const int jobs = PageJobs(impl_->request.jobs, impl_->request.entries.size());
+  if (jobs > 1) {
+    impl_->entries = std::make_unique<TPreparedEntries>(impl_->request, jobs, true,
+                                                        TBeforeDocument(), impl_->progress);
+  }
 }
 
 TResultsPageWriter::~TResultsPageWriter() {
   if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+void TResultsPageWriter::Write(std::vector<size_t> order, std::string result_file) {
+  if (impl_->started) throw std::logic_error("results page: written once only");
+  CheckOrder(order, impl_->request.entries.size());
+  impl_->started = true;
+  impl_->order = std::move(order);
+  impl_->result_file = std::move(result_file);
+  impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
 }
 
 int TResultsPageWriter::Progress() const {
@@ -531,6 +541,7 @@ bool TResultsPageWriter::Wait(int timeout_ms) {
 }
 
 void TResultsPageWriter::Finish(std::vector<std::string>& lines) {
+  if (!impl_->started) throw std::logic_error("results page: not written");
   {
     std::unique_lock<std::mutex> lock(impl_->mutex);
     impl_->finished.wait(lock, [this] { return impl_->done; });

@@ -60,25 +60,26 @@ using TBeforeDocument = std::function<void(int index)>;
 std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                                           const TBeforeDocument& before_document = {});
 
-// Builds the page for the entries taken in `order` (each index of the request's entries once,
-// else std::invalid_argument) and saves it to `result_file` as SaveResultsPage does, on
-// threads of its own: the entries are prepared on worker threads and the file is written while
-// later ones are still being prepared. The window goes on meanwhile and asks for the progress.
+// The results page prepared and saved on threads of its own: the entries are prepared in the
+// order found from construction on, while the caller sorts the list; Write then saves the page
+// for the entries in the list's order. The window goes on meanwhile and asks for the progress.
 class TResultsPageWriter {
  public:
-  TResultsPageWriter(TResultsPageRequest request, std::vector<size_t> order,
-                     std::string result_file);
+  explicit TResultsPageWriter(TResultsPageRequest request);
   // Waits for the end, and for the old results file to be removed.
   ~TResultsPageWriter();
   TResultsPageWriter(const TResultsPageWriter&) = delete;
   TResultsPageWriter& operator=(const TResultsPageWriter&) = delete;
 
-  // The index in `order` of the entry being prepared.
+  // Once only: saves the page for the entries taken in `order` (each index of the request's
+  // entries once, else std::invalid_argument) to `result_file` as SaveResultsPage does.
+  void Write(std::vector<size_t> order, std::string result_file);
+  // Entries prepared so far.
   int Progress() const;
   // Waits at most `timeout_ms` for the end; true once it is over.
   bool Wait(int timeout_ms);
-  // Once only: waits for the end and gives the page's lines. When the file could not be saved
-  // the lines are given all the same and std::runtime_error("Unable to write to <path>:
+  // Once only, after Write: waits for the end and gives the page's lines. When the file could not
+  // be saved the lines are given all the same and std::runtime_error("Unable to write to <path>:
   // <reason>") is thrown after.
   void Finish(std::vector<std::string>& lines);
 

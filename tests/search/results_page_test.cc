@@ -352,25 +352,26 @@ TEST_F(ResultsPageTest, WriterGivesThePageOfTheEntriesInTheGivenOrder) {
     SCOPED_TRACE(jobs);
     request.jobs = sorted.jobs = jobs;
     std::vector<std::string> lines;
-    TResultsPageWriter writer(request, order, file);
+    TResultsPageWriter writer(request);
+    writer.Write(order, file);
     while (!writer.Wait(1)) {
     }
     writer.Finish(lines);
     EXPECT_EQ(lines, BuildResultsPage(sorted));
-    EXPECT_EQ(writer.Progress(), static_cast<int>(order.size()) - 1);
     std::string expected;
     for (const auto& line : lines) expected += line + "\r\n";
     EXPECT_EQ(ReadAll(file), expected);
   }
   for (auto bad : {std::vector<size_t>{0, 1}, std::vector<size_t>(order.size(), 0)}) {
-    EXPECT_THROW(TResultsPageWriter(request, bad, file), std::invalid_argument);
+    EXPECT_THROW(TResultsPageWriter(request).Write(bad, file), std::invalid_argument);
   }
   // The page it replaced is gone once the writer is.
   for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) {
     EXPECT_EQ(e.path().filename().string().find("QXRESULT.HTM."), std::string::npos) << e.path();
   }
   std::vector<std::string> lines;
-  TResultsPageWriter unwritable(request, order, dir_.Path() + "/missing/QXRESULT.HTM");
+  TResultsPageWriter unwritable(request);
+  unwritable.Write(order, dir_.Path() + "/missing/QXRESULT.HTM");
   EXPECT_THROW(unwritable.Finish(lines), std::runtime_error);
   EXPECT_EQ(lines, BuildResultsPage(sorted));
 }

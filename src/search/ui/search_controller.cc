@@ -163,14 +163,14 @@ void TSearchController::RunSearch() {
   request.exe_dir = Std(host_.ExeDir());
   {
     TWaitCursor hourglass;
-    SortResultLines(texts, order);
-    // The page is prepared and saved on other threads while the list is filled and the window
-    // answers its messages.
     // The last search's writer is done; it may still be removing the page it replaced.
     page_writer_.reset();
-    page_writer_ =
-        std::make_unique<TResultsPageWriter>(std::move(request), std::move(order), result_file_);
+    // The page's entries are prepared on other threads while the list is sorted and filled and
+    // the window answers its messages.
+    page_writer_ = std::make_unique<TResultsPageWriter>(std::move(request));
     TResultsPageWriter& writer = *page_writer_;
+    SortResultLines(texts, order);
+    writer.Write(std::move(order), result_file_);
     FillResultList(texts);
     ShowProgress(QStringLiteral("Generate summary for file %1").arg(writer.Progress()));
     while (!writer.Wait(1)) {
@@ -214,47 +214,69 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
     }
   } join{convert};
 
-  // Lines are compared on their folded bytes after the part they all share (the searched
-  // folder). Those bytes are laid out one after the other, and the first eight of each are
-  // also held as a number, so most comparisons take one step and the others stay in a small
-  // stretch of memory; lines equal when folded are ordered by their own bytes.
-  const auto fold = [](char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 'a' - 'A' : c);
-  };
-  size_t shared = n > 0 ? found[0].size() : 0;
-  for (size_t i = 1; i < n && shared > 0; ++i) {
-    const std::string& line = found[i];
-    size_t k = 0;
-    while (k < shared && k < line.size() && fold(line[k]) == fold(found[0][k])) ++k;
-    shared = k;
-  }
-  size_t total = 0;
-  for (const std::string& line : found) total += line.size() - shared;
-  std::string folded;
-  folded.reserve(total);
+  // Lines are compared on their folded bytes after the folder searched, which begins them
+  // all. Those bytes are laid out one after the other, and the first eight of each are also
+  // held as a number, so most comparisons take one step and the others stay in a small stretch
+  // of memory; lines equal when folded are ordered by their own bytes. The lines are spread
+  // over memory, so they are read in parts on a few threads.
   struct TKey {
     uint64_t head;
-    size_t start, size;
+    const char* folded;
+    size_t size;
     size_t index;
   };
+  struct TPart {
+    size_t first, end;
+    std::string folded;
+    bool rooted = true;  // every line of the part begins with the folder
+  };
   std::vector<TKey> keys(n);
-  for (size_t i = 0; i < n; ++i) {
-    const std::string& line = found[i];
-    TKey& key = keys[i];
-    key.start = folded.size();
-    key.size = line.size() - shared;
-    key.index = i;
-    for (size_t k = shared; k < line.size(); ++k) folded += fold(line[k]);
-    key.head = 0;
-    for (size_t k = 0; k < 8; ++k) {
-      const auto byte = static_cast<unsigned char>(k < key.size ? folded[key.start + k] : 0);
-      key.head |= static_cast<uint64_t>(byte) << (8 * (7 - k));
+  const size_t part_count =
+      n >= 4096 ? std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 8) : 1;
+  std::vector<TPart> parts(part_count);
+  const auto make_keys = [&](TPart& part, std::string_view root) {
+    size_t total = 0;
+    for (size_t i = part.first; i < part.end; ++i) total += found[i].size();
+    part.folded.clear();
+    part.folded.reserve(total);  // the keys point into it
+    for (size_t i = part.first; i < part.end; ++i) {
+      const std::string& line = found[i];
+      if (line.compare(0, root.size(), root) != 0) part.rooted = false;
+      const size_t skip = std::min(root.size(), line.size());
+      const size_t start = part.folded.size();
+      for (size_t k = skip; k < line.size(); ++k) {
+        const char c = line[k];
+        part.folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
+      }
+      TKey& key = keys[i];
+      key.folded = part.folded.data() + start;
+      key.size = line.size() - skip;
+      key.index = i;
+      key.head = 0;
+      for (size_t k = 0; k < 8; ++k) {
+        const auto byte = static_cast<unsigned char>(k < key.size ? key.folded[k] : 0);
+        key.head |= static_cast<uint64_t>(byte) << (8 * (7 - k));
+      }
     }
-  }
-  const std::string_view all(folded);
+  };
+  const auto make_all_keys = [&](std::string_view root) {
+    for (size_t p = 0; p < part_count; ++p) {
+      parts[p].first = n * p / part_count;
+      parts[p].end = n * (p + 1) / part_count;
+      parts[p].rooted = true;
+    }
+    std::vector<std::thread> helpers;
+    for (size_t p = 1; p < part_count; ++p) {
+      helpers.emplace_back([&, p] { make_keys(parts[p], root); });
+    }
+    make_keys(parts[0], root);
+    for (auto& t : helpers) t.join();
+    return std::all_of(parts.begin(), parts.end(), [](const TPart& p) { return p.rooted; });
+  };
+  if (!make_all_keys(scan_.Directory)) make_all_keys({});
   std::sort(keys.begin(), keys.end(), [&](const TKey& x, const TKey& y) {
     if (x.head != y.head) return x.head < y.head;
-    const int c = all.substr(x.start, x.size).compare(all.substr(y.start, y.size));
+    const int c = std::string_view(x.folded, x.size).compare(std::string_view(y.folded, y.size));
     return c != 0 ? c < 0 : found[x.index] < found[y.index];
   });
   convert.join();
