@@ -180,12 +180,19 @@ class TLineOutput {
   std::string buffer_;
 };
 
-int PageJobs(int requested, size_t entries) {
-  if (requested == 1 || entries < 16) return 0;
-  if (requested > 1) return requested;
-  // Two processors are left to the window and the thread writing the page.
+int PageJobs(const TResultsPageRequest& request) {
+  const size_t entries = request.entries.size();
+  if (request.jobs == 1 || entries < 16) return 0;
+  if (request.jobs > 1) return request.jobs;
+  // Entries prepared during the scan only need a look at their folder, and a few threads do
+  // that while the list is sorted; documents still to be read want more. Two processors are
+  // left to the window and the thread writing the page.
+  const size_t prepared =
+      static_cast<size_t>(std::count_if(request.prepared.begin(), request.prepared.end(),
+                                        [](const TPreparedFile& p) { return !p.lines.empty(); }));
   const unsigned processors = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(processors > 2 ? processors - 2 : 1u, 1u, 16u));
+  const unsigned most = prepared >= entries / 2 ? 4u : 16u;
+  return static_cast<int>(std::clamp(processors > 2 ? processors - 2 : 1u, 1u, most));
 }
 
 void CheckOrder(const std::vector<size_t>& order, size_t entries) {
@@ -421,8 +428,7 @@ std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
                                           const TBeforeDocument& before_document) {
   TResultsPageRequest taken = request;
   std::atomic<int> progress{0};
-  TPreparedEntries entries(taken, PageJobs(taken.jobs, taken.entries.size()), false,
-                           before_document, progress);
+  TPreparedEntries entries(taken, PageJobs(taken), false, before_document, progress);
   entries.Finish();
   return JoinLines(HeadLines(taken), entries, ListOrder(taken.entries.size()));
 }
@@ -464,7 +470,13 @@ struct TResultsPageWriter::TImpl {
         entries = std::make_unique<TPreparedEntries>(
             request, 1, true, [this](int i) { progress.store(i); }, progress);
       }
+      auto t0 = std::chrono::steady_clock::now();
+      auto el = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+            .count();
+      };
       entries->Finish();
+      fprintf(stderr, "[prepared %.2f] ", el());
       const std::vector<std::string> head = HeadLines(request);
       // The lines are gathered on another thread while the file is written.
       std::exception_ptr gather_failure;
@@ -490,7 +502,9 @@ struct TResultsPageWriter::TImpl {
       };
       saved = WriteFileAtomically(result_file, write_page, &save_error, TDurability::Unsynced,
                                   &old_page);
+      fprintf(stderr, "[saved %.2f] ", el());
       gather.join();
+      fprintf(stderr, "[joined %.2f] ", el());
       if (gather_failure) std::rethrow_exception(gather_failure);
       progress.store(order.empty() ? 0 : static_cast<int>(order.size()) - 1);
     } catch (...) {
@@ -510,7 +524,7 @@ struct TResultsPageWriter::TImpl {
 TResultsPageWriter::TResultsPageWriter(TResultsPageRequest request)
     : impl_(std::make_unique<TImpl>()) {
   impl_->request = std::move(request);
-  const int jobs = PageJobs(impl_->request.jobs, impl_->request.entries.size());
+  const int jobs = PageJobs(impl_->request);
   if (jobs > 1) {
     impl_->entries = std::make_unique<TPreparedEntries>(impl_->request, jobs, true,
                                                         TBeforeDocument(), impl_->progress);

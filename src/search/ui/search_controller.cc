@@ -198,27 +198,12 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
   const std::vector<std::string>& found = scan_.FoundFiles;
   const size_t n = found.size();
 
-  // The list's texts are made on another thread while the order is found.
   std::vector<QString> converted(n);
-  bool ascii = true;
-  std::thread convert([&] {
-    for (size_t i = 0; i < n; ++i) {
-      converted[i] = Qs(found[i]);
-      for (char c : found[i]) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    }
-  });
-  struct TJoin {
-    std::thread& t;
-    ~TJoin() {
-      if (t.joinable()) t.join();
-    }
-  } join{convert};
-
   // Lines are compared on their folded bytes after the folder searched, which begins them
   // all. Those bytes are laid out one after the other, and the first eight of each are also
   // held as a number, so most comparisons take one step and the others stay in a small stretch
   // of memory; lines equal when folded are ordered by their own bytes. The lines are spread
-  // over memory, so they are read in parts on a few threads.
+  // over memory, so they are read in parts on a few threads, which also make the list's texts.
   struct TKey {
     uint64_t head;
     const char* folded;
@@ -229,18 +214,23 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
     size_t first, end;
     std::string folded;
     bool rooted = true;  // every line of the part begins with the folder
+    bool ascii = true;
   };
   std::vector<TKey> keys(n);
   const size_t part_count =
-      n >= 4096 ? std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 8) : 1;
+      n >= 4096 ? std::clamp<size_t>(std::thread::hardware_concurrency() / 3, 1, 4) : 1;
   std::vector<TPart> parts(part_count);
-  const auto make_keys = [&](TPart& part, std::string_view root) {
+  const auto make_keys = [&](TPart& part, std::string_view root, bool texts_too) {
     size_t total = 0;
     for (size_t i = part.first; i < part.end; ++i) total += found[i].size();
     part.folded.clear();
     part.folded.reserve(total);  // the keys point into it
     for (size_t i = part.first; i < part.end; ++i) {
       const std::string& line = found[i];
+      if (texts_too) {
+        converted[i] = Qs(line);
+        for (char c : line) part.ascii = part.ascii && static_cast<unsigned char>(c) < 0x80;
+      }
       if (line.compare(0, root.size(), root) != 0) part.rooted = false;
       const size_t skip = std::min(root.size(), line.size());
       const size_t start = part.folded.size();
@@ -259,7 +249,7 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
       }
     }
   };
-  const auto make_all_keys = [&](std::string_view root) {
+  const auto make_all_keys = [&](std::string_view root, bool texts_too) {
     for (size_t p = 0; p < part_count; ++p) {
       parts[p].first = n * p / part_count;
       parts[p].end = n * (p + 1) / part_count;
@@ -267,19 +257,20 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
     }
     std::vector<std::thread> helpers;
     for (size_t p = 1; p < part_count; ++p) {
-      helpers.emplace_back([&, p] { make_keys(parts[p], root); });
+      helpers.emplace_back([&, p] { make_keys(parts[p], root, texts_too); });
     }
-    make_keys(parts[0], root);
+    make_keys(parts[0], root, texts_too);
     for (auto& t : helpers) t.join();
     return std::all_of(parts.begin(), parts.end(), [](const TPart& p) { return p.rooted; });
   };
-  if (!make_all_keys(scan_.Directory)) make_all_keys({});
+  if (!make_all_keys(scan_.Directory, true)) make_all_keys({}, false);
+  const bool ascii =
+      std::all_of(parts.begin(), parts.end(), [](const TPart& p) { return p.ascii; });
   std::sort(keys.begin(), keys.end(), [&](const TKey& x, const TKey& y) {
     if (x.head != y.head) return x.head < y.head;
     const int c = std::string_view(x.folded, x.size).compare(std::string_view(y.folded, y.size));
     return c != 0 ? c < 0 : found[x.index] < found[y.index];
   });
-  convert.join();
 
   struct TLine {
     QString text;
