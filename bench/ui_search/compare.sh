@@ -43,7 +43,13 @@ def run(cmd):
 
 status = 0
 rows = []
+def warm():
+    # A machine that reclaims idle memory evicts the tree between queries; each query starts
+    # from a cached tree, as both programs would meet it on a machine left alone.
+    subprocess.run(["sh", "-c", 'find "$1" -type f -print0 | xargs -0 cat > /dev/null', "sh", tree])
+
 for name, args in queries:
+    warm()
     c_cmd, u_cmd = [cli, "--dir", tree] + args, [ui, "--dir", tree] + args
     _, c_out = run(c_cmd)
     _, u_out = run(u_cmd)
