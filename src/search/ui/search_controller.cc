@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -169,8 +170,7 @@ void TSearchController::RunSearch() {
     // the window answers its messages.
     page_writer_ = std::make_unique<TResultsPageWriter>(std::move(request));
     TResultsPageWriter& writer = *page_writer_;
-    SortResultLines(texts, order);
-    writer.Write(std::move(order), result_file_);
+    SortResultLines(texts, order, [&] { writer.Write(order, result_file_); });
     FillResultList(texts);
     ShowProgress(QStringLiteral("Generate summary for file %1").arg(writer.Progress()));
     while (!writer.Wait(1)) {
@@ -191,19 +191,31 @@ void TSearchController::RunSearch() {
   page_.HTML_MSG->show();
 }
 
-void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>& order) {
+void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>& order,
+                                        const std::function<void()>& order_known) {
   // The list keeps its lines sorted without regard to case. Lines put in already in its order
   // are appended instead of each being placed by a search; the order is found on the bytes
-  // (letter case folded as the list folds it for ASCII) and checked with the list's own rule.
+  // (letter case folded as the list folds it for ASCII) and checked with the list's own rule
+  // for names beyond ASCII.
   const std::vector<std::string>& found = scan_.FoundFiles;
   const size_t n = found.size();
+  const size_t part_count =
+      n >= 4096 ? std::clamp<size_t>(std::thread::hardware_concurrency() / 3, 1, 4) : 1;
+  // Runs `work(first, end, part)` on consecutive parts of [0, n), on a few threads.
+  const auto in_parts = [&](const std::function<void(size_t, size_t, size_t)>& work) {
+    std::vector<std::thread> helpers;
+    for (size_t p = 1; p < part_count; ++p) {
+      helpers.emplace_back([&, p] { work(n * p / part_count, n * (p + 1) / part_count, p); });
+    }
+    work(0, n / part_count, 0);
+    for (auto& t : helpers) t.join();
+  };
 
-  std::vector<QString> converted(n);
   // Lines are compared on their folded bytes after the folder searched, which begins them
   // all. Those bytes are laid out one after the other, and the first eight of each are also
   // held as a number, so most comparisons take one step and the others stay in a small stretch
   // of memory; lines equal when folded are ordered by their own bytes. The lines are spread
-  // over memory, so they are read in parts on a few threads, which also make the list's texts.
+  // over memory, so they are read in parts on a few threads.
   struct TKey {
     uint64_t head;
     const char* folded;
@@ -211,59 +223,43 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
     size_t index;
   };
   struct TPart {
-    size_t first, end;
     std::string folded;
     bool rooted = true;  // every line of the part begins with the folder
     bool ascii = true;
   };
   std::vector<TKey> keys(n);
-  const size_t part_count =
-      n >= 4096 ? std::clamp<size_t>(std::thread::hardware_concurrency() / 3, 1, 4) : 1;
   std::vector<TPart> parts(part_count);
-  const auto make_keys = [&](TPart& part, std::string_view root, bool texts_too) {
-    size_t total = 0;
-    for (size_t i = part.first; i < part.end; ++i) total += found[i].size();
-    part.folded.clear();
-    part.folded.reserve(total);  // the keys point into it
-    for (size_t i = part.first; i < part.end; ++i) {
-      const std::string& line = found[i];
-      if (texts_too) {
-        converted[i] = Qs(line);
-        for (char c : line) part.ascii = part.ascii && static_cast<unsigned char>(c) < 0x80;
+  const auto make_keys = [&](std::string_view root) {
+    in_parts([&](size_t first, size_t end, size_t p) {
+      TPart& part = parts[p];
+      part = TPart();
+      size_t total = 0;
+      for (size_t i = first; i < end; ++i) total += found[i].size();
+      part.folded.reserve(total);  // the keys point into it
+      for (size_t i = first; i < end; ++i) {
+        const std::string& line = found[i];
+        if (line.compare(0, root.size(), root) != 0) part.rooted = false;
+        const size_t skip = std::min(root.size(), line.size());
+        const size_t start = part.folded.size();
+        for (size_t k = 0; k < line.size(); ++k) {
+          const char c = line[k];
+          if (static_cast<unsigned char>(c) >= 0x80) part.ascii = false;
+          if (k >= skip) part.folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
+        }
+        TKey& key = keys[i];
+        key.folded = part.folded.data() + start;
+        key.size = line.size() - skip;
+        key.index = i;
+        key.head = 0;
+        for (size_t k = 0; k < 8; ++k) {
+          const auto byte = static_cast<unsigned char>(k < key.size ? key.folded[k] : 0);
+          key.head |= static_cast<uint64_t>(byte) << (8 * (7 - k));
+        }
       }
-      if (line.compare(0, root.size(), root) != 0) part.rooted = false;
-      const size_t skip = std::min(root.size(), line.size());
-      const size_t start = part.folded.size();
-      for (size_t k = skip; k < line.size(); ++k) {
-        const char c = line[k];
-        part.folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
-      }
-      TKey& key = keys[i];
-      key.folded = part.folded.data() + start;
-      key.size = line.size() - skip;
-      key.index = i;
-      key.head = 0;
-      for (size_t k = 0; k < 8; ++k) {
-        const auto byte = static_cast<unsigned char>(k < key.size ? key.folded[k] : 0);
-        key.head |= static_cast<uint64_t>(byte) << (8 * (7 - k));
-      }
-    }
-  };
-  const auto make_all_keys = [&](std::string_view root, bool texts_too) {
-    for (size_t p = 0; p < part_count; ++p) {
-      parts[p].first = n * p / part_count;
-      parts[p].end = n * (p + 1) / part_count;
-      parts[p].rooted = true;
-    }
-    std::vector<std::thread> helpers;
-    for (size_t p = 1; p < part_count; ++p) {
-      helpers.emplace_back([&, p] { make_keys(parts[p], root, texts_too); });
-    }
-    make_keys(parts[0], root, texts_too);
-    for (auto& t : helpers) t.join();
+    });
     return std::all_of(parts.begin(), parts.end(), [](const TPart& p) { return p.rooted; });
   };
-  if (!make_all_keys(scan_.Directory, true)) make_all_keys({}, false);
+  if (!make_keys(scan_.Directory)) make_keys({});
   const bool ascii =
       std::all_of(parts.begin(), parts.end(), [](const TPart& p) { return p.ascii; });
   std::sort(keys.begin(), keys.end(), [&](const TKey& x, const TKey& y) {
@@ -271,32 +267,35 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
     const int c = std::string_view(x.folded, x.size).compare(std::string_view(y.folded, y.size));
     return c != 0 ? c < 0 : found[x.index] < found[y.index];
   });
-
-  struct TLine {
-    QString text;
-    size_t index;
-  };
-  std::vector<TLine> lines;
-  lines.reserve(n);
-  for (const TKey& key : keys) lines.push_back({std::move(converted[key.index]), key.index});
-  const auto list_order = [](const TLine& x, const TLine& y) {
-    const int c = x.text.compare(y.text, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : x.text < y.text;
-  };
-  // Names beyond ASCII may fold differently.
-  if (!ascii && std::adjacent_find(lines.begin(), lines.end(), [&](const TLine& a, const TLine& b) {
-                  return list_order(b, a);
-                }) != lines.end()) {
-    std::stable_sort(lines.begin(), lines.end(), list_order);
-  }
-  texts.clear();
-  texts.reserve(static_cast<qsizetype>(n));
   order.clear();
   order.reserve(n);
-  for (TLine& line : lines) {
-    texts << std::move(line.text);
-    order.push_back(line.index);
+  for (const TKey& key : keys) order.push_back(key.index);
+  keys = {};
+  parts = {};
+
+  // The texts, in parts on a few threads.
+  std::vector<QString> converted(n);
+  in_parts([&](size_t first, size_t end, size_t) {
+    for (size_t k = first; k < end; ++k) converted[k] = Qs(found[order[k]]);
+  });
+  // Names beyond ASCII may fold differently in the list.
+  const auto list_less = [&](size_t x, size_t y) {
+    const int c = converted[x].compare(converted[y], Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : converted[x] < converted[y];
+  };
+  std::vector<size_t> places(n);  // places in `order` and `converted`
+  for (size_t k = 0; k < n; ++k) places[k] = k;
+  if (!ascii) {
+    std::stable_sort(places.begin(), places.end(), list_less);
+    std::vector<size_t> resorted(n);
+    for (size_t k = 0; k < n; ++k) resorted[k] = order[places[k]];
+    order = std::move(resorted);
   }
+  if (ascii && order_known) order_known();  // before the texts are gathered
+  texts.clear();
+  texts.reserve(static_cast<qsizetype>(n));
+  for (const size_t place : places) texts << std::move(converted[place]);
+  if (!ascii && order_known) order_known();
 }
 
 void TSearchController::FillResultList(const QStringList& texts) {

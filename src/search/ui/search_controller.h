@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +55,11 @@ class TSearchController : public QObject {
 
  private:
   void RunSearch();
-  // The scanner's lines in the result list's order, as text and as indexes into FoundFiles.
-  void SortResultLines(QStringList& texts, std::vector<size_t>& order);
+  // The list's order of the scanner's lines, as indexes into FoundFiles, and their texts in
+  // that order. `order_known` is called as soon as the order is final, for names in ASCII
+  // before the texts are made.
+  void SortResultLines(QStringList& texts, std::vector<size_t>& order,
+                       const std::function<void()>& order_known = {});
   // Fills the result list with lines already in its order.
   void FillResultList(const QStringList& texts);
   void SetFieldsEnabled(bool enabled);
