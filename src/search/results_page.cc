@@ -402,18 +402,31 @@ class TPreparedEntries {
   std::vector<std::thread> threads_;
 };
 
-// Head, entries in `order` and foot into one list of lines.
+// Head, entries in `order` and foot into one list of lines. A long page is gathered in parts
+// on a few threads: the entries' lines lie all over memory.
 std::vector<std::string> JoinLines(const std::vector<std::string>& head, TPreparedEntries& entries,
                                    const std::vector<size_t>& order) {
-  size_t total = head.size() + 1;
-  for (const size_t i : order) total += entries.Entry(i).lines.size();
-  std::vector<std::string> lines;
-  lines.reserve(total);
-  lines.insert(lines.end(), head.begin(), head.end());
-  for (const size_t i : order) {
-    for (std::string& line : entries.Entry(i).lines) lines.push_back(std::move(line));
+  std::vector<size_t> starts(order.size() + 1);
+  starts[0] = head.size();
+  for (size_t k = 0; k < order.size(); ++k) {
+    starts[k + 1] = starts[k] + entries.Entry(order[k]).lines.size();
   }
-  lines.push_back(kFootLine);
+  std::vector<std::string> lines(starts.back() + 1);
+  std::copy(head.begin(), head.end(), lines.begin());
+  lines.back() = kFootLine;
+  const auto move_lines = [&](size_t first, size_t end) {
+    for (size_t k = first; k < end; ++k) {
+      std::vector<std::string>& from = entries.Entry(order[k]).lines;
+      std::move(from.begin(), from.end(), lines.begin() + static_cast<ptrdiff_t>(starts[k]));
+    }
+  };
+  const size_t parts = order.size() >= 4096 ? 4 : 1;
+  std::vector<std::thread> helpers;
+  for (size_t p = 1; p < parts; ++p) {
+    helpers.emplace_back(move_lines, order.size() * p / parts, order.size() * (p + 1) / parts);
+  }
+  move_lines(0, order.size() / parts);
+  for (auto& t : helpers) t.join();
   return lines;
 }
 
