@@ -211,57 +211,70 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
     for (auto& t : helpers) t.join();
   };
 
-  // Lines are compared on their folded bytes after the folder searched, which begins them
-  // all. Those bytes are laid out one after the other, and the first eight of each are also
-  // held as a number, so most comparisons take one step and the others stay in a small stretch
-  // of memory; lines equal when folded are ordered by their own bytes. The lines are spread
-  // over memory, so they are read in parts on a few threads.
+  // Lines are compared on their folded bytes, laid out one after the other, the first eight of
+  // each also held as a number, so most comparisons take one step and the others stay in a
+  // small stretch of memory; lines equal when folded are ordered by their own bytes. The
+  // folded bytes were made during the scan, as each line was found, for the part of the line
+  // after the folder searched, which begins them all.
   struct TKey {
     uint64_t head;
     const char* folded;
     size_t size;
     size_t index;
   };
-  struct TPart {
-    std::string folded;
-    bool rooted = true;  // every line of the part begins with the folder
-    bool ascii = true;
-  };
   std::vector<TKey> keys(n);
-  std::vector<TPart> parts(part_count);
-  const auto make_keys = [&](std::string_view root) {
-    in_parts([&](size_t first, size_t end, size_t p) {
-      TPart& part = parts[p];
-      part = TPart();
-      size_t total = 0;
-      for (size_t i = first; i < end; ++i) total += found[i].size();
-      part.folded.reserve(total);  // the keys point into it
-      for (size_t i = first; i < end; ++i) {
-        const std::string& line = found[i];
-        if (line.compare(0, root.size(), root) != 0) part.rooted = false;
-        const size_t skip = std::min(root.size(), line.size());
-        const size_t start = part.folded.size();
-        for (size_t k = 0; k < line.size(); ++k) {
-          const char c = line[k];
-          if (static_cast<unsigned char>(c) >= 0x80) part.ascii = false;
-          if (k >= skip) part.folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
-        }
-        TKey& key = keys[i];
-        key.folded = part.folded.data() + start;
-        key.size = line.size() - skip;
-        key.index = i;
-        key.head = 0;
-        for (size_t k = 0; k < 8; ++k) {
-          const auto byte = static_cast<unsigned char>(k < key.size ? key.folded[k] : 0);
-          key.head |= static_cast<uint64_t>(byte) << (8 * (7 - k));
-        }
-      }
-    });
-    return std::all_of(parts.begin(), parts.end(), [](const TPart& p) { return p.rooted; });
+  const auto head_of = [](const char* folded, size_t size) {
+    uint64_t head = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      const auto byte = static_cast<unsigned char>(k < size ? folded[k] : 0);
+      head |= static_cast<uint64_t>(byte) << (8 * (7 - k));
+    }
+    return head;
   };
-  if (!make_keys(scan_.Directory)) make_keys({});
-  const bool ascii =
-      std::all_of(parts.begin(), parts.end(), [](const TPart& p) { return p.ascii; });
+  // Lines without keys from the scan are folded whole here.
+  std::string folded_here;
+  const auto fold_here = [&](size_t i) {
+    const size_t start = folded_here.size();
+    for (const char c : found[i]) {
+      folded_here += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
+    }
+    return start;
+  };
+  const TFoundKeys& found_keys = found_keys_;
+  bool from_scan = found_keys.usable && found_keys.spans.size() <= n && !found_keys.root.empty() &&
+                   static_cast<unsigned char>(found_keys.root[0]) > ' ';
+  std::vector<char> covered(n);
+  for (size_t s = 0; from_scan && s < found_keys.spans.size(); ++s) {
+    const TFoundKeys::TSpan& span = found_keys.spans[s];
+    from_scan = span.index < n && !covered[span.index] &&
+                found[span.index].size() == found_keys.root.size() + span.size;
+    if (!from_scan) break;
+    covered[span.index] = 1;
+    keys[span.index] = {head_of(found_keys.folded.data() + span.start, span.size),
+                        found_keys.folded.data() + span.start, span.size, span.index};
+  }
+  size_t uncovered_bytes = 0;
+  for (size_t i = 0; i < n; ++i) uncovered_bytes += covered[i] && from_scan ? 0 : found[i].size();
+  folded_here.reserve(uncovered_bytes);  // the keys point into it
+  // The others must be stop lines. They begin with blanks, which come before the folder's first
+  // character: they go first, among themselves by their bytes. No other key has a head of 0.
+  for (size_t i = 0; i < n && from_scan; ++i) {
+    if (covered[i]) continue;
+    from_scan = IsStopLine(found[i]);
+    const size_t start = fold_here(i);
+    keys[i] = {0, folded_here.data() + start, found[i].size(), i};
+  }
+  bool ascii = from_scan && found_keys.ascii;
+  if (!from_scan) {  // then every line is folded whole
+    folded_here.clear();
+    ascii = true;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t start = fold_here(i);
+      keys[i] = {head_of(folded_here.data() + start, found[i].size()), folded_here.data() + start,
+                 found[i].size(), i};
+      for (const char c : found[i]) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+  }
   std::sort(keys.begin(), keys.end(), [&](const TKey& x, const TKey& y) {
     if (x.head != y.head) return x.head < y.head;
     const int c = std::string_view(x.folded, x.size).compare(std::string_view(y.folded, y.size));
@@ -271,7 +284,6 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
   order.reserve(n);
   for (const TKey& key : keys) order.push_back(key.index);
   keys = {};
-  parts = {};
 
   // The texts, in parts on a few threads.
   std::vector<QString> converted(n);
@@ -322,11 +334,43 @@ void TSearchController::StartKeywordScan(const std::string& path) {
   scan_.PrepareFoundFile = [summary](const std::string& path, int fd) {
     return ResultEntryLines(path, fd, summary);
   };
+  // The result list's sort keys are made as each line is found, while its bytes are at hand.
+  found_keys_ = TFoundKeys();
+  found_keys_.root = scan_.Directory;
+  found_keys_.usable = scan_.IncDirName && !scan_.ShowSize && !scan_.ShowDate && !scan_.ShowAttr;
+  if (found_keys_.usable) {
+    scan_.OnFoundFile = [this](const std::string& dir_path, const TSearchRec& rec) {
+      AddFoundKey(dir_path, rec.Name);
+    };
+  }
   struct TUnset {
     TFileScan& scan;
-    ~TUnset() { scan.PrepareFoundFile = nullptr; }
+    ~TUnset() {
+      scan.PrepareFoundFile = nullptr;
+      scan.OnFoundFile = nullptr;
+    }
   } unset{scan_};
   scan_.SetStartScan(true);
+}
+
+void TSearchController::AddFoundKey(const std::string& dir_path, const std::string& name) {
+  TFoundKeys& keys = found_keys_;
+  const std::string& root = keys.root;
+  if (!keys.usable) return;
+  if (dir_path.compare(0, root.size(), root) != 0) {
+    keys.usable = false;
+    return;
+  }
+  const size_t start = keys.folded.size();
+  const auto add = [&keys](std::string_view bytes) {
+    for (const char c : bytes) {
+      if (static_cast<unsigned char>(c) >= 0x80) keys.ascii = false;
+      keys.folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
+    }
+  };
+  add(std::string_view(dir_path).substr(root.size()));
+  add(name);
+  keys.spans.push_back({start, keys.folded.size() - start, scan_.FoundFiles.size()});
 }
 
 std::string TSearchController::ResolveSearchDir() const {

@@ -79,6 +79,20 @@ class TSearchController : public QObject {
   bool searching_ = false;
   QElapsedTimer progress_clock_;
   QElapsedTimer message_clock_;
+  // The result list's lines folded for sorting, made as the scan finds them: the part after
+  // the folder searched of each line, one after the other, with its place in FoundFiles.
+  struct TFoundKeys {
+    struct TSpan {
+      size_t start, size, index;
+    };
+    std::string root;
+    std::string folded;
+    std::vector<TSpan> spans;
+    bool ascii = true;
+    bool usable = false;
+  };
+  void AddFoundKey(const std::string& dir_path, const std::string& name);
+  TFoundKeys found_keys_;
   // The writer of the last results page, kept while it removes the page it replaced.
   std::unique_ptr<TResultsPageWriter> page_writer_;
 };

@@ -474,6 +474,8 @@ TEST_F(SearchControllerTest, StopAndEscEndARunningScan) {
     const auto found = Found();
     ASSERT_FALSE(found.empty());
     EXPECT_LT(found.size(), 30u);
+    // The stop line begins with blanks and comes first in the list.
+    EXPECT_EQ(page_->FoundFilesListBox1->Lines().first().toStdString(), kAbortedLine);
     EXPECT_EQ(page_->FoundFileNo->text(), "0");
     const int documents = static_cast<int>(found.size()) - 1;  // without the stop line
     EXPECT_EQ(result_lines_[2], "<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>" +
