@@ -86,6 +86,6 @@ echo
 echo "one search through the page, query many:"
 "$ui" --dir "$tree" --case Kestrel 2>/dev/null
 echo
-echo "STOP pressed 100 ms into the same search:"
-"$ui" --stop-after 100 --dir "$tree" --case Kestrel 2>/dev/null
+echo "STOP pressed 30 ms into the same search:"
+"$ui" --stop-after 30 --dir "$tree" --case Kestrel 2>/dev/null
 exit $status
