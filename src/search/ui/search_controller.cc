@@ -284,6 +284,8 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
   order.reserve(n);
   for (const TKey& key : keys) order.push_back(key.index);
   keys = {};
+  // For names in ASCII that is the list's own order.
+  if (ascii && order_known) order_known();
 
   // The texts, in parts on a few threads.
   std::vector<QString> converted(n);
@@ -303,7 +305,6 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
     for (size_t k = 0; k < n; ++k) resorted[k] = order[places[k]];
     order = std::move(resorted);
   }
-  if (ascii && order_known) order_known();  // before the texts are gathered
   texts.clear();
   texts.reserve(static_cast<qsizetype>(n));
   for (const size_t place : places) texts << std::move(converted[place]);
