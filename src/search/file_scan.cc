@@ -167,7 +167,7 @@ class TFileScan::Run {
     bool size_age_pass = false;
     int32_t content = kNoMatch;
     std::shared_ptr<const TListedDirectory> listed_dir;  // set when found files are prepared
-    std::vector<std::string> prepared;
+    TPreparedFile prepared;
   };
   struct Item {
     std::shared_ptr<Job> job;  // a file; null for a directory
@@ -362,7 +362,7 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
     try {
       job.prepared = scan_.PrepareFoundFile(*job.dir_path + job.name, fd);
     } catch (...) {
-      job.prepared.clear();  // out of memory: the caller prepares it itself
+      job.prepared = TPreparedFile();  // out of memory: the caller prepares it itself
     }
   }
   if (fd >= 0) ::close(fd);
@@ -541,7 +541,8 @@ void TFileScan::Run::Examine(Job& job) {
     scan_.FoundFiles.push_back(ResultLine(dir_path, rec));
     if (prepare_found_) {
       scan_.FoundPrepared.resize(scan_.FoundFiles.size() - 1);
-      scan_.FoundPrepared.push_back({std::move(job.prepared), std::move(job.listed_dir)});
+      job.prepared.directory = std::move(job.listed_dir);
+      scan_.FoundPrepared.push_back(std::move(job.prepared));
     }
   }
   if (scan_.ProcessMessages) scan_.ProcessMessages();

@@ -55,10 +55,12 @@ inline constexpr char kAbortedLine[] = "   ***** Search Aborted by User *****   
 inline constexpr char kMatchLimitLine[] =
     "  *** Search Match Limit has been meet!  Search Stopped.";
 
-// What a caller prepared of a found file during the scan, and the directory it was found in as
-// the scan listed it.
+// What a caller prepared of a found file during the scan (the lines it shows, and their text as
+// it writes them out, when it made that too), and the directory the file was found in as the
+// scan listed it.
 struct TPreparedFile {
   std::vector<std::string> lines;
+  std::string text;
   std::shared_ptr<const TListedDirectory> directory;
 };
 
@@ -134,12 +136,12 @@ class TFileScan {
   // attached every test runs on the calling thread, so the events come in order.
   int Jobs = 0;
   // When set, called by the thread that tested a file about to be accepted, with the file's
-  // path and the file open for reading (-1 when it is not open there); the lines it returns
-  // are kept in FoundPrepared, with the file's directory, at the index the file's line gets in
-  // FoundFiles. Lets the caller
-  // prepare what it shows of each result while the file is at hand. Stop lines and files it
-  // could not be called for get no lines, and FoundPrepared may end before FoundFiles does.
-  std::function<std::vector<std::string>(const std::string& path, int fd)> PrepareFoundFile;
+  // path and the file open for reading (-1 when it is not open there); what it returns is kept
+  // in FoundPrepared, with the file's directory, at the index the file's line gets in
+  // FoundFiles. Lets the caller prepare what it shows of each result while the file is at
+  // hand. Stop lines and files it could not be called for get no lines, and FoundPrepared may
+  // end before FoundFiles does.
+  std::function<TPreparedFile(const std::string& path, int fd)> PrepareFoundFile;
   std::vector<TPreparedFile> FoundPrepared;
 
   // The content test of one file: 1 match, 0 no match, -1 cannot open or read, -2 other failure.

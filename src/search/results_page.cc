@@ -91,33 +91,44 @@ std::vector<std::string> EntryLines(const std::string& file_name, const TDocumen
   return lines;
 }
 
-// The page's lines for one entry of the result list; none for a stop line or a file that no
-// longer exists. `prepared` holds the entry's lines when they were prepared already (during the
-// scan) and is taken.
-using TPreparedEntry = std::vector<std::string>;
-
-TPreparedEntry PrepareEntry(const std::string& file_name, bool summary, TPreparedFile* prepared) {
-  if (IsStopLine(file_name)) return {};
-  if (prepared != nullptr && !prepared->lines.empty()) {
-    // One look at the directory tells for all of its files whether any was removed since the
-    // scan listed it; the files of a directory that changed are looked up one by one.
-    const bool exists =
-        (prepared->directory && InDirectory(file_name, prepared->directory->Path()) &&
-         prepared->directory->Unchanged()) ||
-        FileExists(file_name);
-    if (!exists) return {};
-    return std::move(prepared->lines);
+// The lines as the page's file holds them, each followed by CR LF.
+std::string LinesText(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
   }
-  TDocumentSummary doc;
-  // With summaries, opening the document tells whether it still exists.
-  if (summary ? !ReadTitleAndSummary(file_name, doc) : !FileExists(file_name)) return {};
-  return EntryLines(file_name, doc, summary);
+  return text;
 }
 
-// Prepared lines are taken from the request: each entry is prepared once.
-TPreparedEntry PrepareEntryOf(TResultsPageRequest& request, size_t i) {
-  TPreparedFile* prepared = i < request.prepared.size() ? &request.prepared[i] : nullptr;
-  return PrepareEntry(request.entries.at(i), request.summary, prepared);
+// The page's lines for one entry of the result list, and their text when `with_text`; none for
+// a stop line or a file that no longer exists. An entry prepared already (during the scan) is
+// taken from the request: each entry is prepared once.
+TPreparedFile PrepareEntryOf(TResultsPageRequest& request, size_t i, bool with_text) {
+  const std::string& file_name = request.entries.at(i);
+  if (IsStopLine(file_name)) return {};
+  TPreparedFile entry;
+  if (i < request.prepared.size() && !request.prepared[i].lines.empty()) {
+    TPreparedFile& prepared = request.prepared[i];
+    // One look at the directory tells for all of its files whether any was removed since the
+    // scan listed it; the files of a directory that changed are looked up one by one.
+    const bool exists = (prepared.directory && InDirectory(file_name, prepared.directory->Path()) &&
+                         prepared.directory->Unchanged()) ||
+                        FileExists(file_name);
+    if (!exists) return {};
+    entry.lines = std::move(prepared.lines);
+    entry.text = std::move(prepared.text);
+  } else {
+    TDocumentSummary doc;
+    // With summaries, opening the document tells whether it still exists.
+    if (request.summary ? !ReadTitleAndSummary(file_name, doc) : !FileExists(file_name)) return {};
+    entry.lines = EntryLines(file_name, doc, request.summary);
+  }
+  if (with_text && entry.text.empty()) entry.text = LinesText(entry.lines);
+  return entry;
 }
 
 // Lines written to a file, each followed by CR LF, gathered into large writes. A failed write
@@ -215,10 +226,13 @@ std::vector<size_t> ListOrder(size_t entries) {
 
 }  // namespace
 
-std::vector<std::string> ResultEntryLines(const std::string& path, int fd, bool summary) {
+TPreparedFile PrepareResultEntry(const std::string& path, int fd, bool summary) {
   TDocumentSummary doc;
   if (summary) doc = fd >= 0 ? ReadTitleAndSummaryOf(fd) : ReadTitleAndSummary(path);
-  return EntryLines(path, doc, summary);
+  TPreparedFile entry;
+  entry.lines = EntryLines(path, doc, summary);
+  entry.text = LinesText(entry.lines);
+  return entry;
 }
 
 bool IsStopLine(const std::string& entry) {
@@ -332,11 +346,6 @@ constexpr const char* kFootLine = "<H3><A HREF=\"TEVRA\">New Search</A></H3></BO
 // they can be prepared while the list's order is still being found.
 class TPreparedEntries {
  public:
-  struct TEntry {
-    std::vector<std::string> lines;
-    std::string text;
-  };
-
   // With `jobs` of 1 or fewer the entries are prepared here and now, one by one, with
   // `before_entry` called before each; otherwise on threads, and `progress` counts them.
   TPreparedEntries(TResultsPageRequest& request, int jobs, bool with_text,
@@ -373,30 +382,20 @@ class TPreparedEntries {
     for (auto& t : threads_) t.join();
     threads_.clear();
   }
-  TEntry& Entry(size_t i) { return entries_[i]; }
+  TPreparedFile& Entry(size_t i) { return entries_[i]; }
 
  private:
   void Prepare(size_t i) {
-    TEntry& entry = entries_[i];
     try {
-      entry.lines = PrepareEntryOf(request_, i);
-      if (with_text_) {
-        size_t size = 0;
-        for (const std::string& line : entry.lines) size += line.size() + 2;
-        entry.text.reserve(size);
-        for (const std::string& line : entry.lines) {
-          entry.text += line;
-          entry.text += "\r\n";
-        }
-      }
+      entries_[i] = PrepareEntryOf(request_, i, with_text_);
     } catch (...) {
-      entry = TEntry();  // out of memory: the entry is left out rather than the page lost
+      entries_[i] = TPreparedFile();  // out of memory: the entry is left out, not the page
     }
   }
 
   TResultsPageRequest& request_;
   const bool with_text_;
-  std::vector<TEntry> entries_;
+  std::vector<TPreparedFile> entries_;
   std::atomic<int>& progress_;
   std::atomic<size_t> next_{0};
   std::vector<std::thread> threads_;

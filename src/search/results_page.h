@@ -33,7 +33,7 @@ std::string HrefForPath(const std::string& path);
 struct TResultsPageRequest {
   std::string keywords;              // the keyword text as typed
   std::vector<std::string> entries;  // the sorted result list, stop lines included
-  // Lines of entries prepared already by ResultEntryLines (during the scan), at the index of
+  // Entries prepared already by PrepareResultEntry (during the scan), at the index of
   // their entry; may be shorter than the entries, and an entry without lines is prepared when
   // the page is built. A prepared entry is still left out when its file no longer exists.
   std::vector<TPreparedFile> prepared;
@@ -47,10 +47,10 @@ struct TResultsPageRequest {
   int jobs = 0;
 };
 
-// The page's lines for the document at `path`, with its title and summary (when `summary`)
-// read from `fd`, a descriptor open on it, or from the path when `fd` is -1. Safe to call on
-// any thread.
-std::vector<std::string> ResultEntryLines(const std::string& path, int fd, bool summary);
+// The page's lines for the document at `path`, and their text as the file holds them, with its
+// title and summary (when `summary`) read from `fd`, a descriptor open on it, or from the path
+// when `fd` is -1. Safe to call on any thread.
+TPreparedFile PrepareResultEntry(const std::string& path, int fd, bool summary);
 
 // Called before each entry with its index when the entries are prepared one by one (`jobs` 1),
 // so the window can show "Generate summary for file %d" and process its messages.

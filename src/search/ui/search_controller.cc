@@ -333,7 +333,7 @@ void TSearchController::StartKeywordScan(const std::string& path) {
   // The scan's threads prepare the results page's entries while they have the files open.
   const bool summary = page_.CHK_Summary->isChecked();
   scan_.PrepareFoundFile = [summary](const std::string& path, int fd) {
-    return ResultEntryLines(path, fd, summary);
+    return PrepareResultEntry(path, fd, summary);
   };
   // The result list's sort keys are made as each line is found, while its bytes are at hand.
   found_keys_ = TFoundKeys();
