@@ -1,5 +1,6 @@
 #include "search/ui/search_page.h"
 
+#include <QAbstractListModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -11,11 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 #include "browser/ui/html_viewer.h"
@@ -25,16 +26,12 @@ namespace tevra {
 
 namespace {
 
-// Lines compare without regard to case first, then byte by byte, so the order is total.
-class TNoCaseItem : public QListWidgetItem {
- public:
-  explicit TNoCaseItem(const QString& text) : QListWidgetItem(text) {}
-  bool operator<(const QListWidgetItem& other) const override {
-    const int c = text().compare(other.text(), Qt::CaseInsensitive);
-    if (c != 0) return c < 0;
-    return text() < other.text();
-  }
-};
+// Lines compare without regard to case first, then character by character, so the order is
+// total.
+bool ListLess(const QString& a, const QString& b) {
+  const int c = a.compare(b, Qt::CaseInsensitive);
+  return c != 0 ? c < 0 : a < b;
+}
 
 QFont HeadingFont(const QFont& base) {
   QFont f = base;
@@ -58,13 +55,45 @@ QFrame* Panel(QWidget* parent, const char* name, int height) {
 
 }  // namespace
 
-TSortedListBox::TSortedListBox(QWidget* parent) : QListWidget(parent) {
-  setSortingEnabled(true);
-  sortItems(Qt::AscendingOrder);
+class TSortedListBox::TModel : public QAbstractListModel {
+ public:
+  explicit TModel(QObject* parent) : QAbstractListModel(parent) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= lines_.size()) return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return lines_[index.row()];
+    return {};
+  }
+
+  void Insert(const QString& line) {
+    const auto at = std::upper_bound(lines_.begin(), lines_.end(), line, ListLess);
+    const int row = static_cast<int>(at - lines_.begin());
+    beginInsertRows(QModelIndex(), row, row);
+    lines_.insert(row, line);
+    endInsertRows();
+  }
+  void Replace(QStringList lines) {
+    beginResetModel();
+    lines_ = std::move(lines);
+    endResetModel();
+  }
+  const QStringList& Lines() const { return lines_; }
+
+ private:
+  QStringList lines_;
+};
+
+TSortedListBox::TSortedListBox(QWidget* parent) : QListView(parent), model_(new TModel(this)) {
+  setModel(model_);
+  setUniformItemSizes(true);  // rows of one font: the view need not measure each
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 void TSortedListBox::addItem(const QString& line) {
-  QListWidget::addItem(new TNoCaseItem(line));
+  model_->Insert(line);
 }
 
 void TSortedListBox::addItems(const QStringList& lines) {
@@ -72,25 +101,23 @@ void TSortedListBox::addItems(const QStringList& lines) {
 }
 
 void TSortedListBox::FillInOrder(const QStringList& lines) {
-  const bool sorting = isSortingEnabled();
-  setSortingEnabled(false);
-  if (count() != 0) {  // lines already shown keep their view state
-    addItems(lines);
+  if (model_->Lines().isEmpty()) {
+    model_->Replace(lines);
   } else {
-    {
-      const QSignalBlocker quiet(model());
-      for (const QString& line : lines) QListWidget::addItem(new TNoCaseItem(line));
-    }
-    reset();  // the view missed the rows' arrival and lays the list out anew
+    addItems(lines);
   }
-  setSortingEnabled(sorting);
+}
+
+void TSortedListBox::clear() {
+  model_->Replace({});
+}
+
+int TSortedListBox::count() const {
+  return static_cast<int>(model_->Lines().size());
 }
 
 QStringList TSortedListBox::Lines() const {
-  QStringList lines;
-  lines.reserve(count());
-  for (int i = 0; i < count(); ++i) lines << item(i)->text();
-  return lines;
+  return model_->Lines();
 }
 
 TSearchPage::TSearchPage(QWidget* parent) : QWidget(parent) {

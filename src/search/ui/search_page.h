@@ -3,7 +3,7 @@
 // controller, which works on these members.
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 #include <QWidget>
 
 #include "search/search_settings.h"
@@ -22,19 +22,25 @@ namespace tevra {
 
 class THTMLViewer;
 
-// A list that keeps its lines sorted without regard to ASCII case (byte order between lines
-// that differ only in case), like the list control the results come from.
-class TSortedListBox : public QListWidget {
+// A list that keeps its lines sorted without regard to case (then by their characters, so the
+// order is total), like the list control the results come from. Its lines live in a plain
+// list of texts, so a search's thousands of results are filled in one step.
+class TSortedListBox : public QListView {
   Q_OBJECT
  public:
   explicit TSortedListBox(QWidget* parent = nullptr);
-  // These hide QListWidget's own, which would add items that sort with regard to case.
+  // Each line goes to its place in the order.
   void addItem(const QString& line);
   void addItems(const QStringList& lines);
-  // Fills the empty list with lines already in its order, in one step: a search's thousands of
-  // results are neither placed one by one nor followed by the view one row at a time.
+  // Fills the list with lines already in its order: in one step when the list is empty.
   void FillInOrder(const QStringList& lines);
+  void clear();
+  int count() const;
   QStringList Lines() const;
+
+ private:
+  class TModel;
+  TModel* model_;
 };
 
 class TSearchPage : public QWidget {

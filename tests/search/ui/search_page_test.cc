@@ -122,10 +122,12 @@ TEST(SearchPageTest, ResultListFilledInOrderKeepsSortingAndShowsItsRows) {
   list->addItem("/d/B0.htm");
   EXPECT_EQ(list->Lines(),
             QStringList({"/c/Y.htm", "/C/z.htm", "/D/A.htm", "/d/b.htm", "/d/B0.htm", "/d/z.htm"}));
-  EXPECT_TRUE(list->isSortingEnabled());
-  list->scrollToItem(list->item(5));
-  EXPECT_TRUE(list->visualItemRect(list->item(5)).intersects(list->viewport()->rect()));
-  EXPECT_FALSE(list->visualItemRect(list->item(0)).isEmpty());
+  EXPECT_EQ(list->count(), 6);
+  const QModelIndex last = list->model()->index(5, 0);
+  EXPECT_EQ(last.data().toString(), "/d/z.htm");
+  list->scrollTo(last);
+  EXPECT_TRUE(list->visualRect(last).intersects(list->viewport()->rect()));
+  EXPECT_FALSE(list->visualRect(list->model()->index(0, 0)).isEmpty());
 }
 
 TEST(SearchPageTest, SettingsHideAndFillThePage) {
