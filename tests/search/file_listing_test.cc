@@ -68,6 +68,28 @@ TEST(FileListing, OrderAttributesAndTheListingRule) {
   EXPECT_TRUE(listing.Find("*.*", 0).empty());
 }
 
+// A folder left alone since it was listed is unchanged; one changed too shortly before its
+// listing to tell, one changed since, and one gone are not.
+TEST(FileListing, ListedDirectoryTellsWhetherItChangedSince) {
+  TDirectoryListing listing;
+  ASSERT_TRUE(listing.Open("/usr/"));
+  EXPECT_TRUE(TListedDirectory("/usr/", listing).Unchanged());
+
+  testing::TempTree tree;
+  tree.Write("a.htm", "x");
+  ASSERT_TRUE(listing.Open(tree.Root()));
+  const TListedDirectory recent(tree.Root(), listing);
+  EXPECT_FALSE(recent.Unchanged());
+
+  // A settled folder as listed long ago: the listing's times are its own, so only a change of
+  // the folder afterwards can make it differ.
+  ASSERT_TRUE(listing.Open("/usr/"));
+  const TListedDirectory elsewhere("/usr/nonexistent-folder-of-tevra/", listing);
+  EXPECT_FALSE(elsewhere.Unchanged());
+  const TListedDirectory other_folder(tree.Root(), listing);
+  EXPECT_FALSE(other_folder.Unchanged());
+}
+
 TEST(FileListing, PackedTimeHoldsTheLocalDateInTheHighWord) {
   struct tm t {};
   t.tm_year = 2024 - 1900;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace tevra {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::TempTree;
 using Lines = std::vector<std::string>;
 
@@ -137,6 +139,46 @@ TEST_F(FileScanTree, AbortAndMatchLimitEndTheScanWithTheirLine) {
     limited.SearchStrings = {"sub", "Zed", "b.htm"};
     EXPECT_EQ(Scan(limited, r),
               (Lines{r + "b.htm", r + "sub/d.htm", r + "sub/deeper/h.htm", kMatchLimitLine}));
+  }
+}
+
+// What the caller prepares of each accepted file, on the thread that tested it with the file
+// open, lands beside the file's line, stop lines get nothing, and earlier lines kept by
+// AppendItems keep their places.
+TEST_F(FileScanTree, PreparedFilesLandBesideTheirLines) {
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    TFileScan scan;
+    scan.Jobs = jobs;
+    scan.FileSpecs = "*.htm";
+    scan.SearchStrings = {"file"};
+    scan.PrepareFoundFile = [](const std::string& path, int fd) {
+      TPreparedFile prepared;
+      char head[5] = {};
+      EXPECT_EQ(::pread(fd, head, 4, 0), 4);
+      prepared.lines = {path, head};
+      return prepared;
+    };
+    const std::string r = tree_.Root();
+    Lines found = Scan(scan, r);
+    ASSERT_EQ(scan.FoundPrepared.size(), found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(scan.FoundPrepared[i].lines, (Lines{found[i], "file"}));
+      ASSERT_NE(scan.FoundPrepared[i].directory, nullptr);
+      EXPECT_EQ(scan.FoundPrepared[i].directory->Path() + fs::path(found[i]).filename().string(),
+                found[i]);
+    }
+    scan.AppendItems = true;
+    scan.SearchStrings = {"b.htm"};
+    int examined = 0;  // A.htm, then b.htm
+    scan.ProcessMessages = [&] {
+      if (++examined == 2) scan.Aborted = true;
+    };
+    found = Scan(scan, r);
+    ASSERT_EQ(found.back(), kAbortedLine);
+    ASSERT_EQ(scan.FoundPrepared.size(), found.size() - 1);
+    EXPECT_EQ(scan.FoundPrepared[found.size() - 2].lines, (Lines{r + "b.htm", "file"}));
+    EXPECT_EQ(scan.FoundPrepared[0].lines, (Lines{found[0], "file"}));
   }
 }
 

@@ -1,14 +1,18 @@
 #include "search/results_page.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 
+#include "core/file_listing.h"
 #include "core/routines.h"
 
 namespace tevra {
@@ -193,6 +197,21 @@ TEST(ReadTitleAndSummaryTest, AUtf8CharacterAcrossAReadBlockStaysWhole) {
   }
 }
 
+// From an open file the document is read from its first byte, and the file's offset stays.
+TEST(ReadTitleAndSummaryTest, FromAnOpenFileWhateverItsOffset) {
+  TempDir dir;
+  const std::string path = dir.File("open.htm", "<TITLE>Open</TITLE>body " + Repeat("x", 9000));
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::lseek(fd, 5000, SEEK_SET), 5000);
+  const TDocumentSummary doc = ReadTitleAndSummaryOf(fd);
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 5000);
+  ::close(fd);
+  const TDocumentSummary by_path = ReadTitleAndSummary(path);
+  EXPECT_EQ(doc.title, "Open");
+  EXPECT_EQ(doc.summary, by_path.summary);
+}
+
 TEST(ReadTitleAndSummaryTest, UnreadableOrMissingDocumentHasNoTitleAndNoSummary) {
   TempDir dir;
   fs::create_directory(dir.Path() + "/folder.htm");  // exists, opens, but cannot be read
@@ -374,6 +393,27 @@ TEST_F(ResultsPageTest, WriterGivesThePageOfTheEntriesInTheGivenOrder) {
   unwritable.Write(order, dir_.Path() + "/missing/QXRESULT.HTM");
   EXPECT_THROW(unwritable.Finish(lines), std::runtime_error);
   EXPECT_EQ(lines, BuildResultsPage(sorted));
+}
+
+// Entries prepared during the scan give the page read from the documents; one whose file was
+// removed since is left out but still counted, its folder having changed.
+TEST_F(ResultsPageTest, PreparedEntriesGiveTheSamePageAndVanishedOnesAreLeftOut) {
+  auto request = Request();
+  request.entries = {index_, plain_};
+  const auto from_documents = BuildResultsPage(request);
+  for (const std::string& entry : request.entries) {
+    TPreparedFile prepared = PrepareResultEntry(entry, -1, true);
+    const std::string folder = fs::path(entry).parent_path().string() + "/";
+    TDirectoryListing listing;
+    EXPECT_TRUE(listing.Open(folder));
+    prepared.directory = std::make_shared<const TListedDirectory>(folder, listing);
+    request.prepared.push_back(std::move(prepared));
+  }
+  EXPECT_EQ(BuildResultsPage(request), from_documents);
+  fs::remove(plain_);
+  const auto lines = BuildResultsPage(request);
+  EXPECT_EQ(lines[2], "<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>2 documents found</H1>");
+  EXPECT_EQ(lines.size(), from_documents.size() - 4);
 }
 
 TEST_F(ResultsPageTest, BlockquoteLineIsCutAt255BytesOnACharacterBoundary) {

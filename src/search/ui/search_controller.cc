@@ -172,7 +172,7 @@ void TSearchController::RunSearch() {
     TResultsPageWriter& writer = *page_writer_;
     SortResultLines(texts, order, [&] { writer.Write(order, result_file_); });
     FillResultList(texts);
-    ShowProgress(QStringLiteral("Generate summary for file %1").arg(writer.Progress()));
+    ShowProgress(QStringLiteral("Generate summary for file %1").arg(0));
     while (!writer.Wait(1)) {
       ProcessMessages();
       if (ProgressDue()) {
