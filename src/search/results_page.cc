@@ -482,13 +482,7 @@ struct TResultsPageWriter::TImpl {
         entries = std::make_unique<TPreparedEntries>(
             request, 1, true, [this](int i) { progress.store(i); }, progress);
       }
-      auto t0 = std::chrono::steady_clock::now();
-      auto el = [&] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-            .count();
-      };
       entries->Finish();
-      fprintf(stderr, "[prepared %.2f] ", el());
       const std::vector<std::string> head = HeadLines(request);
       // The lines are gathered on another thread while the file is written.
       std::exception_ptr gather_failure;
@@ -514,9 +508,7 @@ struct TResultsPageWriter::TImpl {
       };
       saved = WriteFileAtomically(result_file, write_page, &save_error, TDurability::Unsynced,
                                   &old_page);
-      fprintf(stderr, "[saved %.2f] ", el());
       gather.join();
-      fprintf(stderr, "[joined %.2f] ", el());
       if (gather_failure) std::rethrow_exception(gather_failure);
       progress.store(order.empty() ? 0 : static_cast<int>(order.size()) - 1);
     } catch (...) {
