@@ -31,8 +31,10 @@ std::string EscapeHtmlMarkup(const std::string& text);
 std::string HrefForPath(const std::string& path);
 
 struct TResultsPageRequest {
-  std::string keywords;              // the keyword text as typed
-  std::vector<std::string> entries;  // the sorted result list, stop lines included
+  std::string keywords;  // the keyword text as typed
+  // The result list, stop lines included: in the list's order for BuildResultsPage, in any
+  // order for TResultsPageWriter, which is given the list's order.
+  std::vector<std::string> entries;
   // Entries prepared already by PrepareResultEntry (during the scan), at the index of
   // their entry; may be shorter than the entries, and an entry without lines is prepared when
   // the page is built. A prepared entry is still left out when its file no longer exists.
@@ -41,9 +43,9 @@ struct TResultsPageRequest {
   bool aborted = false;  // the window's stop flag
   std::string banner;    // the SrhBanner setting, macros not yet expanded
   std::string exe_dir;   // for the banner's "%exedir%"
-  // Threads preparing the entries, each a consecutive part of them: 0 picks a number from the
-  // processors (at most 16), 1 prepares them one by one on the calling thread. The page is
-  // the same.
+  // Threads preparing the entries: 0 picks a number from the processors (a few when the scan
+  // prepared most entries, else up to 16), 1 prepares them one by one on the calling thread.
+  // The page is the same.
   int jobs = 0;
 };
 
