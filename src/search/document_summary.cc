@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kPieceCount = 6;
 constexpr int kPieceCharacters = 200;
-constexpr size_t kTextLimit = 255;
 // The first block covers the 4096 bytes in which a charset is declared; most documents give
 // their 1200 characters from it.
 constexpr size_t kReadBlock = 4096;

@@ -2,11 +2,15 @@
 // Toolkit-free.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tevra {
 
 inline constexpr const char* kNoTitle = "NO TITLE";
+// Titles, summaries and the results page's summary lines are cut to this many bytes, on a
+// character boundary.
+inline constexpr size_t kTextLimit = 255;
 
 // Removes HTML tags. "</H" becomes " <H" and "<BR>" and "<P>" become blanks first (ASCII case
 // ignored), so headings and breaks leave a blank. `in_tag` says whether `text` begins inside a

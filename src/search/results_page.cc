@@ -31,8 +31,6 @@
 namespace tevra {
 namespace {
 
-constexpr size_t kTextLimit = 255;
-
 // Control characters would make the page ill-formed (binary documents have plenty); they are
 // shown as blanks. A tab is kept.
 std::string BlankControls(std::string text) {

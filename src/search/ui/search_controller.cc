@@ -39,6 +39,17 @@ namespace {
 constexpr int kRepaintIntervalMs = 40;  // about 25 repaints a second
 constexpr qint64 kMessageIntervalNs = 1'000'000;
 
+// Appends `bytes` with ASCII letters lower-cased, as the result list compares its lines; false
+// when they hold a byte beyond ASCII.
+bool AppendFolded(std::string& out, std::string_view bytes) {
+  bool ascii = true;
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+    out += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
+  }
+  return ascii;
+}
+
 }  // namespace
 
 TSearchController::TSearchController(THost& host, TSearchPage& page, TFileScan& FileScan1,
@@ -235,9 +246,7 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
   std::string folded_here;
   const auto fold_here = [&](size_t i) {
     const size_t start = folded_here.size();
-    for (const char c : found[i]) {
-      folded_here += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
-    }
+    AppendFolded(folded_here, found[i]);
     return start;
   };
   const TFoundKeys& found_keys = found_keys_;
@@ -269,10 +278,10 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
     folded_here.clear();
     ascii = true;
     for (size_t i = 0; i < n; ++i) {
-      const size_t start = fold_here(i);
+      const size_t start = folded_here.size();
+      if (!AppendFolded(folded_here, found[i])) ascii = false;
       keys[i] = {head_of(folded_here.data() + start, found[i].size()), folded_here.data() + start,
                  found[i].size(), i};
-      for (const char c : found[i]) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     }
   }
   std::sort(keys.begin(), keys.end(), [&](const TKey& x, const TKey& y) {
@@ -363,14 +372,10 @@ void TSearchController::AddFoundKey(const std::string& dir_path, const std::stri
     return;
   }
   const size_t start = keys.folded.size();
-  const auto add = [&keys](std::string_view bytes) {
-    for (const char c : bytes) {
-      if (static_cast<unsigned char>(c) >= 0x80) keys.ascii = false;
-      keys.folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
-    }
-  };
-  add(std::string_view(dir_path).substr(root.size()));
-  add(name);
+  if (!AppendFolded(keys.folded, std::string_view(dir_path).substr(root.size()))) {
+    keys.ascii = false;
+  }
+  if (!AppendFolded(keys.folded, name)) keys.ascii = false;
   keys.spans.push_back({start, keys.folded.size() - start, scan_.FoundFiles.size()});
 }
 
