@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -19,6 +20,8 @@ constexpr int kPieceCharacters = 200;
 // The first block covers the 4096 bytes in which a charset is declared; most documents give
 // their 1200 characters from it.
 constexpr size_t kReadBlock = 4096;
+// A title is looked for in this many bytes of the document's beginning.
+constexpr size_t kTitleReach = 4096;
 
 // Trailing bytes of `bytes` that begin a UTF-8 sequence the block boundary cut short.
 size_t IncompleteUtf8Tail(std::string_view bytes) {
@@ -160,12 +163,15 @@ class TDocumentReader {
   bool finished_ = false;
 };
 
-// Position of `upper_word` (upper-case ASCII) in `text` without regard to ASCII case.
-size_t FindNoCase(const std::string& text, std::string_view upper_word) {
-  if (text.size() < upper_word.size()) return std::string::npos;
+// Position of `upper_word` (upper-case ASCII) in `text` from `from` on, without regard to ASCII
+// case.
+size_t FindNoCase(const std::string& text, std::string_view upper_word, size_t from = 0) {
+  if (text.size() < upper_word.size() || from > text.size() - upper_word.size()) {
+    return std::string::npos;
+  }
   const size_t last = text.size() - upper_word.size();
   // Every word sought begins with "<", which is looked for first.
-  size_t i = 0;
+  size_t i = from;
   while (i <= last) {
     const void* lt = std::memchr(text.data() + i, upper_word[0], last - i + 1);
     if (lt == nullptr) break;
@@ -183,31 +189,82 @@ size_t FindNoCase(const std::string& text, std::string_view upper_word) {
   return std::string::npos;
 }
 
-void ReadDocument(TDocumentReader& reader, TDocumentSummary& result) {
-  bool in_tag = false;
-  std::string piece;
-  for (int round = 0; reader.Opened() && round < kPieceCount; ++round) {
-    // A full summary takes no more text, so once the title is found too the rest of the pieces
-    // cannot change anything and are not read.
-    const bool summary_full = result.summary.size() >= kTextLimit;
-    if (summary_full && !result.title.empty()) break;
-    if (reader.AtEnd()) break;
-    piece.clear();
-    reader.ReadPiece(piece, kPieceCharacters);
-    if (result.title.empty()) {
-      const size_t open = FindNoCase(piece, "<TITLE");
-      const size_t close = FindNoCase(piece, "</TITLE");
-      if (open != std::string::npos && close != std::string::npos && close > open) {
-        if (close > open + 7) {
-          result.title = CutUtf8(piece.substr(open + 7, close - open - 7), kTextLimit);
-        }
-        piece.erase(open, close - open);
-      }
-    }
-    if (summary_full) continue;
-    piece = CutUtf8(StripTags(piece, in_tag), kTextLimit);
-    result.summary = CutUtf8(result.summary + piece, kTextLimit);
+// Whether `text` holds, at `i`, the start tag of the element `upper_name` ("<STYLE"): the
+// name is followed by a blank, "/", ">" or the end of the text.
+bool StartTagAt(const std::string& text, size_t i, std::string_view upper_name) {
+  const size_t after = i + upper_name.size();
+  if (after > text.size()) return false;
+  for (size_t k = 1; k < upper_name.size(); ++k) {
+    auto c = static_cast<unsigned char>(text[i + k]);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    if (c != static_cast<unsigned char>(upper_name[k])) return false;
   }
+  if (after == text.size()) return true;
+  const char c = text[after];
+  return c == ' ' || c == '\t' || c == '/' || c == '>';
+}
+
+// Removes the contents of STYLE and SCRIPT elements, start tag included; the end tag stays for
+// the tag stripper. An element whose end lies beyond the text is removed to the end.
+void RemoveStylesAndScripts(std::string& text) {
+  size_t from = 0;
+  while (from < text.size()) {
+    const auto lt =
+        static_cast<const char*>(std::memchr(text.data() + from, '<', text.size() - from));
+    if (lt == nullptr) return;
+    const size_t i = static_cast<size_t>(lt - text.data());
+    std::string_view close;
+    if (StartTagAt(text, i, "<STYLE")) {
+      close = "</STYLE";
+    } else if (StartTagAt(text, i, "<SCRIPT")) {
+      close = "</SCRIPT";
+    } else {
+      from = i + 1;
+      continue;
+    }
+    const size_t end = FindNoCase(text, close, i);
+    text.erase(i, end == std::string::npos ? std::string::npos : end - i);
+    from = i + 1;
+  }
+}
+
+// The summary is the tag-free text of the first six pieces of 200 counted characters. The title
+// is looked for in the document's first 4096 bytes, wherever its tags fall among the pieces;
+// its text is kept out of the summary (its closing tag goes with the other tags).
+void ReadDocument(TDocumentReader& reader, TDocumentSummary& result) {
+  // The document's text from its start, line breaks as blanks: the pieces one after the other.
+  std::string text;
+  for (int round = 0; reader.Opened() && round < kPieceCount; ++round) {
+    if (reader.AtEnd()) break;
+    reader.ReadPiece(text, kPieceCharacters);
+  }
+  const size_t summary_end = text.size();
+
+  // More of the head is read only when the pieces do not hold a whole title element.
+  size_t open = FindNoCase(text, "<TITLE");
+  size_t close = std::string::npos;
+  while (true) {
+    if (open < kTitleReach) close = FindNoCase(text, "</TITLE", open + 7);
+    if (close != std::string::npos || text.size() >= kTitleReach || !reader.Opened() ||
+        reader.AtEnd()) {
+      break;
+    }
+    const size_t searched = text.size();
+    reader.ReadPiece(text, static_cast<int>(kTitleReach - text.size()));
+    // A tag may straddle the text read before and the text read now.
+    if (open == std::string::npos)
+      open = FindNoCase(text, "<TITLE", searched < 6 ? 0 : searched - 6);
+  }
+  const bool titled = open < kTitleReach && close != std::string::npos && close < kTitleReach;
+  if (titled && close > open + 7) {
+    result.title = CutUtf8(text.substr(open + 7, close - open - 7), kTextLimit);
+  }
+
+  std::string summary = text.substr(0, summary_end);
+  if (titled && open < summary.size()) summary.erase(open, std::min(close, summary.size()) - open);
+  RemoveStylesAndScripts(summary);
+  bool in_tag = false;
+  result.summary = CutUtf8(StripTags(summary, in_tag), kTextLimit);
   if (result.title.empty() || static_cast<unsigned char>(result.title[0]) < 0x20) {
     result.title = kNoTitle;
   }

@@ -24,8 +24,10 @@ struct TDocumentSummary {
 
 // Reads at most six pieces of 200 characters (line breaks become uncounted blanks) from the
 // beginning of a document, decoded by its declared charset, else as UTF-8 when valid, else as
-// Windows-1252. The title is found only when its opening and closing tags fall into one piece.
-// A document that cannot be opened or read gets "NO TITLE" and whatever text was read.
+// Windows-1252. The summary leaves out the title's text and the contents of STYLE and SCRIPT
+// elements. The title is the text of the first TITLE element within the first 4096 bytes,
+// wherever its tags fall among the pieces. A document that cannot be opened or read gets "NO TITLE"
+// and whatever text was read.
 TDocumentSummary ReadTitleAndSummary(const std::string& path);
 // The same, telling a missing file apart: false when no file of that name exists.
 bool ReadTitleAndSummary(const std::string& path, TDocumentSummary& result);

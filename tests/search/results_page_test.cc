@@ -137,14 +137,47 @@ TEST(ReadTitleAndSummaryTest, NoTitleCases) {
       "<html><body>no title here</body>",
       "<TITLE></TITLE>text",
       "<TITLE>\tTabbed</TITLE>",
-      // opening tag in the first 200-character piece, closing tag in the second
-      "<TITLE>" + std::string(195, 'x') + "</TITLE>",
+      // the element begins within the first 4096 bytes but ends beyond them
+      std::string(4000, ' ') + "<TITLE>" + std::string(100, 'x') + "</TITLE>",
+      std::string(4096, ' ') + "<TITLE>late</TITLE>",
       "</TITLE><TITLE>",
       "",
   };
   for (const auto& bytes : cases) {
     EXPECT_EQ(ReadTitleAndSummary(dir.File("d.htm", bytes)).title, "NO TITLE") << bytes;
   }
+}
+
+// Modern heads put the title after 150 to 250 characters, across two 200-character pieces; a
+// title longer than a piece and one beyond the six pieces are found too, and none of their text
+// is in the summary.
+TEST(ReadTitleAndSummaryTest, TitleAcrossPiecesAndLongerThanOne) {
+  TempDir dir;
+  const std::string head = "<html><head><meta charset=\"utf-8\"><link rel=stylesheet href=a.css>";
+  struct Case {
+    std::string bytes, title, summary;
+  } cases[] = {
+      {head + std::string(190 - head.size(), ' ') + "<title>Straddling Title</title></head>Body",
+       "Straddling Title", std::string(190 - head.size() + 1, ' ') + "Body"},
+      {"<TITLE>" + Repeat("long ", 60) + "</TITLE>after", Repeat("long ", 51), "after"},
+      {"<!--" + std::string(2000, '-') + "--><Title>Far Down</Title><p>text", "Far Down", ""},
+      {"<TITLE>\r\nLines\r\n</TITLE>x", "  Lines  ", "x"},
+  };
+  for (const Case& c : cases) {
+    const auto doc = ReadTitleAndSummary(dir.File("t.htm", c.bytes));
+    EXPECT_EQ(doc.title, c.title.substr(0, 255)) << c.bytes.substr(0, 80);
+    EXPECT_EQ(doc.summary, c.summary) << c.bytes.substr(0, 80);
+  }
+}
+
+// Inline style sheets and scripts are not text: the summary begins with the page's words.
+TEST(ReadTitleAndSummaryTest, StyleAndScriptContentsStayOutOfTheSummary) {
+  TempDir dir;
+  const auto doc = ReadTitleAndSummary(dir.File(
+      "s.htm",
+      "<head><STYLE type=text/css>body { font-family: serif }</STYLE><script>var a = 1 > 0;"
+      "</script><stylesheet>kept</stylesheet></head><body>Words <SCRIPT>unclosed to the end"));
+  EXPECT_EQ(doc.summary, "kept Words ");
 }
 
 TEST(ReadTitleAndSummaryTest, ReadsSixPiecesOf200CountedCharactersLineBreaksUncounted) {
