@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_set>
+
+#include "core/thread_group.h"
 
 namespace tevra {
 namespace {
@@ -168,6 +170,7 @@ class TFileScan::Run {
     int32_t content = kNoMatch;
     std::shared_ptr<const TListedDirectory> listed_dir;  // set when found files are prepared
     TPreparedFile prepared;
+    std::exception_ptr failure;  // what the test threw, thrown again where it is examined
   };
   struct Item {
     std::shared_ptr<Job> job;  // a file; null for a directory
@@ -194,7 +197,8 @@ class TFileScan::Run {
   void Await(Job& job);
   std::string ResultLine(const std::string& dir_path, const TSearchRec& rec) const;
   void Stop();
-  void WorkerLoop();
+  void Shutdown();
+  void WorkerLoop(const std::stop_token& token);
   void RunJob(Job& job, TMatchBuffer& buffer);
   void TestFile(Job& job, TMatchBuffer& buffer) const;
 
@@ -223,15 +227,16 @@ class TFileScan::Run {
   bool traversal_done_ = false;
   bool stopped_ = false;
 
-  // Worker pool; none when the tests run on the calling thread.
+  // Worker threads; none when the tests run on the calling thread.
   size_t max_items_ = 1;
-  std::vector<std::thread> workers_;
+  size_t workers_ = 0;
   std::mutex mutex_;
-  std::condition_variable work_cv_;
+  std::condition_variable_any work_cv_;
   std::deque<std::shared_ptr<Job>> queue_;
   bool shutdown_ = false;
   std::atomic<bool> cancel_{false};
   TMatchBuffer own_buffer_;
+  TThreadGroup group_;  // last: its threads are joined before the rest goes
 };
 
 TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSettings()) {
@@ -259,8 +264,7 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   prepare_found_ = static_cast<bool>(scan_.PrepareFoundFile);
   if (scan_.ShowSize) thousands_sep_ = LocaleThousandsSeparator();
 
-  int jobs = scan_.Jobs;
-  if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int jobs = WorkThreads(scan_.Jobs);
   if (!buffer_events_ && jobs > 1) {
     // Bounded look-ahead: enough files that a worker or this thread losing its processor for a
     // while does not leave the others idle.
@@ -271,30 +275,40 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
       max_dir_handles_ =
           share > static_cast<rlim_t>(64 + jobs) ? 64 : std::max(0, static_cast<int>(share) - jobs);
     }
-    // This thread runs tests too while it waits, so it counts as one of the jobs.
-    for (int i = 1; i < jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+    // This thread runs tests too while it waits, so it counts as one of the jobs. Threads the
+    // system refuses are not missed: this thread takes on every test no worker has begun.
+    workers_ = group_.Start(static_cast<size_t>(jobs - 1),
+                            [this](const std::stop_token& token, size_t) { WorkerLoop(token); });
+    if (workers_ == 0) {
+      max_items_ = 1;
+      max_dir_handles_ = 0;
+    }
   }
 }
 
 TFileScan::Run::~Run() {
+  Shutdown();
+}
+
+void TFileScan::Run::Shutdown() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     shutdown_ = true;
     cancel_ = true;
     queue_.clear();
   }
+  group_.RequestStop();
   work_cv_.notify_all();
-  for (std::thread& t : workers_) t.join();
 }
 
-void TFileScan::Run::WorkerLoop() {
+void TFileScan::Run::WorkerLoop(const std::stop_token& token) {
   TMatchBuffer buffer;
   while (true) {
     std::shared_ptr<Job> job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      work_cv_.wait(lock, [this] { return shutdown_ || !queue_.empty(); });
-      if (shutdown_) return;
+      work_cv_.wait(lock, token, [this] { return shutdown_ || !queue_.empty(); });
+      if (shutdown_ || token.stop_requested()) return;
       job = std::move(queue_.front());
       queue_.pop_front();
     }
@@ -305,7 +319,13 @@ void TFileScan::Run::WorkerLoop() {
 void TFileScan::Run::RunJob(Job& job, TMatchBuffer& buffer) {
   int expected = kQueued;
   if (!job.state.compare_exchange_strong(expected, kRunning)) return;  // taken already
-  if (!cancel_.load(std::memory_order_relaxed)) TestFile(job, buffer);
+  if (!cancel_.load(std::memory_order_relaxed)) {
+    try {
+      TestFile(job, buffer);
+    } catch (...) {
+      job.failure = std::current_exception();
+    }
+  }
   job.state.store(kDone, std::memory_order_release);
   job.state.notify_all();
 }
@@ -318,17 +338,17 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
   constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   // A regular file is opened once for its metadata and contents; anything else is looked at
   // first, so FIFOs and devices are never opened.
-  int fd = -1;
+  struct TFd {
+    int fd = -1;
+    ~TFd() {
+      if (fd >= 0) ::close(fd);
+    }
+  } file;
+  int& fd = file.fd;
   struct stat st {};
   if (job.type == DT_REG) fd = ::openat(dir_fd, name, kOpenFlags);
-  if (fd >= 0 ? fstat(fd, &st) != 0 : ::fstatat(dir_fd, name, &st, 0) != 0) {
-    if (fd >= 0) ::close(fd);
-    return;
-  }
-  if (!S_ISREG(st.st_mode) || !FillSearchRec(job.name, st, job.rec)) {
-    if (fd >= 0) ::close(fd);
-    return;
-  }
+  if (fd >= 0 ? fstat(fd, &st) != 0 : ::fstatat(dir_fd, name, &st, 0) != 0) return;
+  if (!S_ISREG(st.st_mode) || !FillSearchRec(job.name, st, job.rec)) return;
   job.present = true;
   job.size_age_pass = true;
   if (size_comp_ != fctNone && !Compare(job.rec.Size, size_comp_, size_limit_)) {
@@ -359,13 +379,8 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
   // here: the scan's threads read it with the data still at hand, instead of the caller opening
   // every result again after the scan.
   if (prepare_found_ && job.size_age_pass && (!content_ || job.content == kMatch)) {
-    try {
-      job.prepared = scan_.PrepareFoundFile(*job.dir_path + job.name, fd);
-    } catch (...) {
-      job.prepared = TPreparedFile();  // out of memory: the caller prepares it itself
-    }
+    job.prepared = scan_.PrepareFoundFile(*job.dir_path + job.name, fd);
   }
-  if (fd >= 0) ::close(fd);
 }
 
 void TFileScan::Run::PushFrame(const std::string& path) {
@@ -377,7 +392,7 @@ void TFileScan::Run::PushFrame(const std::string& path) {
   if (opened && prepare_found_) {
     frame.listed = std::make_shared<const TListedDirectory>(*frame.dir_path, frame.listing);
   }
-  if (opened && !workers_.empty() && open_dir_handles_.load() < max_dir_handles_) {
+  if (opened && workers_ > 0 && open_dir_handles_.load() < max_dir_handles_) {
     const int fd = ::fcntl(frame.listing.Fd(), F_DUPFD_CLOEXEC, 0);
     if (fd >= 0) frame.dir = std::make_shared<const DirHandle>(fd, open_dir_handles_);
   }
@@ -451,7 +466,7 @@ void TFileScan::Run::Fill() {
       traversal_done_ = true;
       break;
     }
-    if (item.job && !workers_.empty()) batch.push_back(item.job);
+    if (item.job && workers_ > 0) batch.push_back(item.job);
     items_.push_back(std::move(item));
   }
   if (!batch.empty()) {
@@ -472,7 +487,7 @@ void TFileScan::Run::Await(Job& job) {
   // finishes it, this thread takes on the next queued tests.
   RunJob(job, own_buffer_);
   int state = job.state.load(std::memory_order_acquire);
-  while (state != kDone && !workers_.empty()) {
+  while (state != kDone && workers_ > 0) {
     std::shared_ptr<Job> next;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -515,6 +530,7 @@ std::string TFileScan::Run::ResultLine(const std::string& dir_path, const TSearc
 
 void TFileScan::Run::Examine(Job& job) {
   Await(job);
+  if (job.failure) std::rethrow_exception(job.failure);
   // Gone, or not a regular file: the listing would not have shown it.
   if (!job.present) return;
   const std::string& dir_path = *job.dir_path;
@@ -581,12 +597,16 @@ void TFileScan::Run::Execute() {
     items_.pop_front();
     // A stop requested from an event handler ends the loops without a line.
     if (scan_.Aborted) break;
+    if (group_.StopRequested()) break;  // a worker failed: thrown below
     if (item.job) {
       Examine(*item.job);
     } else if (scan_.OnFoundDirectory) {
       scan_.OnFoundDirectory(*item.dir_path, item.dir_rec);
     }
   }
+  // A worker that failed outside a file's test (no memory for its buffer) fails the scan too.
+  Shutdown();
+  group_.Join();
 }
 
 TFileScan::TFileScan() : DelimitersBefore(MakeCharSet(" ")), DelimitersAfter(MakeCharSet(" ,.")) {}

@@ -132,7 +132,8 @@ class TFileScan {
   // "Let the window process its pending messages", called after every examined file.
   std::function<void()> ProcessMessages;
   // File tests (metadata, size, age, content) running at once, the calling thread included:
-  // 0 picks the number of processors, 1 tests on the calling thread only. With a buffer event
+  // 0 picks the number of processors (WorkThreads), 1 tests on the calling thread only; when the
+  // system refuses to start a thread, the calling thread takes on its tests. With a buffer event
   // attached every test runs on the calling thread, so the events come in order.
   int Jobs = 0;
   // When set, called by the thread that tested a file about to be accepted, with the file's
@@ -140,7 +141,7 @@ class TFileScan {
   // in FoundPrepared, with the file's directory, at the index the file's line gets in
   // FoundFiles. Lets the caller prepare what it shows of each result while the file is at
   // hand. Stop lines and files it could not be called for get no lines, and FoundPrepared may
-  // end before FoundFiles does.
+  // end before FoundFiles does. What it throws ends the scan and is thrown by SetStartScan.
   std::function<TPreparedFile(const std::string& path, int fd)> PrepareFoundFile;
   std::vector<TPreparedFile> FoundPrepared;
 

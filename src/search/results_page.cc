@@ -19,12 +19,12 @@
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 #include "core/app_dirs.h"
 #include "core/atomic_file.h"
 #include "core/routines.h"
 #include "core/text_codec.h"
+#include "core/thread_group.h"
 #include "search/document_summary.h"
 #include "search/file_scan.h"
 
@@ -199,9 +199,7 @@ int PageJobs(const TResultsPageRequest& request) {
   const size_t prepared =
       static_cast<size_t>(std::count_if(request.prepared.begin(), request.prepared.end(),
                                         [](const TPreparedFile& p) { return !p.lines.empty(); }));
-  const unsigned processors = std::thread::hardware_concurrency();
-  const unsigned most = prepared >= entries / 2 ? 4u : 16u;
-  return static_cast<int>(std::clamp(processors > 2 ? processors - 2 : 1u, 1u, most));
+  return WorkThreads(0, prepared >= entries / 2 ? 4 : 16);
 }
 
 void CheckOrder(const std::vector<size_t>& order, size_t entries) {
@@ -356,38 +354,38 @@ class TPreparedEntries {
     if (jobs <= 1) {
       for (size_t i = 0; i < n; ++i) {
         if (before_entry) before_entry(static_cast<int>(i));
-        Prepare(i);
+        entries_[i] = PrepareEntryOf(request_, i, with_text_);
       }
+      next_ = n;
       return;
     }
-    for (int t = 0; t < jobs; ++t) {
-      threads_.emplace_back([this, n] {
-        constexpr size_t kClaim = 32;
-        for (;;) {
-          const size_t first = next_.fetch_add(kClaim);
-          if (first >= n) return;
-          const size_t end = std::min(n, first + kClaim);
-          for (size_t i = first; i < end; ++i) Prepare(i);
-          progress_.fetch_add(static_cast<int>(end - first), std::memory_order_relaxed);
-        }
-      });
-    }
+    group_.Start(static_cast<size_t>(jobs),
+                 [this](const std::stop_token& token, size_t) { Claim(token); });
   }
-  ~TPreparedEntries() { Finish(); }
 
-  // Waits until every entry is prepared.
+  // Waits until every entry is prepared, preparing those no thread has begun; throws what
+  // preparing an entry threw.
   void Finish() {
-    for (auto& t : threads_) t.join();
-    threads_.clear();
+    try {
+      Claim(group_.Token());
+    } catch (...) {
+      group_.RequestStop();
+      throw;  // the group joins its threads as it goes
+    }
+    group_.Join();
   }
   TPreparedFile& Entry(size_t i) { return entries_[i]; }
 
  private:
-  void Prepare(size_t i) {
-    try {
-      entries_[i] = PrepareEntryOf(request_, i, with_text_);
-    } catch (...) {
-      entries_[i] = TPreparedFile();  // out of memory: the entry is left out, not the page
+  void Claim(const std::stop_token& token) {
+    constexpr size_t kClaim = 32;
+    const size_t n = entries_.size();
+    while (!token.stop_requested()) {
+      const size_t first = next_.fetch_add(kClaim);
+      if (first >= n) return;
+      const size_t end = std::min(n, first + kClaim);
+      for (size_t i = first; i < end; ++i) entries_[i] = PrepareEntryOf(request_, i, with_text_);
+      progress_.fetch_add(static_cast<int>(end - first), std::memory_order_relaxed);
     }
   }
 
@@ -396,7 +394,7 @@ class TPreparedEntries {
   std::vector<TPreparedFile> entries_;
   std::atomic<int>& progress_;
   std::atomic<size_t> next_{0};
-  std::vector<std::thread> threads_;
+  TThreadGroup group_;  // last: its threads are joined before the entries go
 };
 
 // Head, entries in `order` and foot into one list of lines. A long page is gathered in parts
@@ -418,12 +416,9 @@ std::vector<std::string> JoinLines(const std::vector<std::string>& head, TPrepar
     }
   };
   const size_t parts = order.size() >= 4096 ? 4 : 1;
-  std::vector<std::thread> helpers;
-  for (size_t p = 1; p < parts; ++p) {
-    helpers.emplace_back(move_lines, order.size() * p / parts, order.size() * (p + 1) / parts);
-  }
-  move_lines(0, order.size() / parts);
-  for (auto& t : helpers) t.join();
+  RunInParallel(parts, WorkThreads(0, static_cast<int>(parts)), [&](size_t p) {
+    move_lines(order.size() * p / parts, order.size() * (p + 1) / parts);
+  });
   return lines;
 }
 
@@ -472,7 +467,7 @@ struct TResultsPageWriter::TImpl {
   std::condition_variable finished;
   bool started = false;
   bool done = false;
-  std::thread thread;
+  TThreadGroup thread;  // the thread writing the page; last, so it is joined first
 
   void Run() {
     try {
@@ -482,21 +477,11 @@ struct TResultsPageWriter::TImpl {
       }
       entries->Finish();
       const std::vector<std::string> head = HeadLines(request);
-      // The lines are gathered on another thread while the file is written.
-      std::exception_ptr gather_failure;
-      std::thread gather([&] {
-        try {
-          lines = JoinLines(head, *entries, order);
-        } catch (...) {
-          gather_failure = std::current_exception();
-        }
-      });
-      struct TJoin {
-        std::thread& t;
-        ~TJoin() {
-          if (t.joinable()) t.join();
-        }
-      } join{gather};
+      // The lines are gathered on another thread while the file is written, or after it when
+      // there is no thread for that.
+      TThreadGroup gather;
+      const bool gathering =
+          gather.Start([&](const std::stop_token&) { lines = JoinLines(head, *entries, order); });
       const auto write_page = [&](int fd) {
         TLineOutput out(fd);
         for (const std::string& line : head) out.Put(line);
@@ -506,8 +491,11 @@ struct TResultsPageWriter::TImpl {
       };
       saved = WriteFileAtomically(result_file, write_page, &save_error, TDurability::Unsynced,
                                   &old_page);
-      gather.join();
-      if (gather_failure) std::rethrow_exception(gather_failure);
+      if (gathering) {
+        gather.Join();
+      } else {
+        lines = JoinLines(head, *entries, order);
+      }
       progress.store(order.empty() ? 0 : static_cast<int>(order.size()) - 1);
     } catch (...) {
       failure = std::current_exception();
@@ -533,9 +521,8 @@ TResultsPageWriter::TResultsPageWriter(TResultsPageRequest request)
   }
 }
 
-TResultsPageWriter::~TResultsPageWriter() {
-  if (impl_->thread.joinable()) impl_->thread.join();
-}
+// The writing thread is joined as the parts go.
+TResultsPageWriter::~TResultsPageWriter() = default;
 
 void TResultsPageWriter::Write(std::vector<size_t> order, std::string result_file) {
   if (impl_->started) throw std::logic_error("results page: written once only");
@@ -543,7 +530,9 @@ void TResultsPageWriter::Write(std::vector<size_t> order, std::string result_fil
   impl_->started = true;
   impl_->order = std::move(order);
   impl_->result_file = std::move(result_file);
-  impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
+  // Without a thread for it the page is written here and now.
+  TImpl* impl = impl_.get();
+  if (!impl->thread.Start([impl](const std::stop_token&) { impl->Run(); })) impl->Run();
 }
 
 int TResultsPageWriter::Progress() const {

@@ -8,10 +8,12 @@
 
 #include <ctime>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/thread_group.h"
 #include "temp_tree.h"
 
 namespace tevra {
@@ -303,6 +305,35 @@ TEST(FileScan, WorkersGiveTheSameResultAndEventsAsASequentialScan) {
   EXPECT_EQ(run(8, 0), sequential);
   EXPECT_EQ(run(3, 0), sequential);
   EXPECT_EQ(run(8, 37), run(1, 37));
+  // Threads the system refuses to start leave their tests to those that did start.
+  for (int from : {1, 2, 5}) {
+    SCOPED_TRACE(from);
+    RefuseThreadStartsFrom(from);
+    EXPECT_EQ(run(8, 0), sequential);
+    EXPECT_EQ(run(8, 37), run(1, 37));
+    RefuseThreadStartsFrom(0);
+  }
+}
+
+// A failure while a file is tested or prepared, on whichever thread, ends the scan and is
+// thrown by it; the scanner is usable again afterwards.
+TEST(FileScan, AFailureOnAnyThreadIsThrownByTheScan) {
+  TempTree tree;
+  for (int i = 0; i < 300; ++i)
+    tree.Write("d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".htm", "key");
+  for (int jobs : {1, 8}) {
+    SCOPED_TRACE(jobs);
+    TFileScan scan;
+    scan.Jobs = jobs;
+    scan.SearchStrings = {"key"};
+    scan.PrepareFoundFile = [](const std::string& path, int) {
+      if (path.find("/f123.htm") != std::string::npos) throw std::bad_alloc();
+      return TPreparedFile();
+    };
+    EXPECT_THROW(Scan(scan, tree.Root()), std::bad_alloc);
+    scan.PrepareFoundFile = nullptr;
+    EXPECT_EQ(Scan(scan, tree.Root()).size(), 300u);
+  }
 }
 
 // Builds a chain of `depth` folders named "d" below `root` (deeper than a path can name).

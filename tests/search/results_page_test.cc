@@ -14,6 +14,7 @@
 
 #include "core/file_listing.h"
 #include "core/routines.h"
+#include "core/thread_group.h"
 
 namespace tevra {
 namespace {
@@ -413,6 +414,20 @@ TEST_F(ResultsPageTest, WriterGivesThePageOfTheEntriesInTheGivenOrder) {
     std::string expected;
     for (const auto& line : lines) expected += line + "\r\n";
     EXPECT_EQ(ReadAll(file), expected);
+  }
+  // Without room for more threads the page is the same, written by the threads there are.
+  for (int from : {1, 2, 3}) {
+    SCOPED_TRACE(from);
+    request.jobs = 0;
+    RefuseThreadStartsFrom(from);
+    std::vector<std::string> lines;
+    {
+      TResultsPageWriter writer(request);
+      writer.Write(order, file);
+      writer.Finish(lines);
+    }
+    RefuseThreadStartsFrom(0);
+    EXPECT_EQ(lines, BuildResultsPage(sorted));
   }
   for (auto bad : {std::vector<size_t>{0, 1}, std::vector<size_t>(order.size(), 0)}) {
     EXPECT_THROW(TResultsPageWriter(request).Write(bad, file), std::invalid_argument);

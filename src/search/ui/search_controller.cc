@@ -18,11 +18,11 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
 #include "core/routines.h"
+#include "core/thread_group.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
 #include "platform/qt_text.h"
@@ -210,16 +210,11 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
   // for names beyond ASCII.
   const std::vector<std::string>& found = scan_.FoundFiles;
   const size_t n = found.size();
-  const size_t part_count =
-      n >= 4096 ? std::clamp<size_t>(std::thread::hardware_concurrency() / 3, 1, 4) : 1;
+  const size_t part_count = n >= 4096 ? 4 : 1;
   // Runs `work(first, end, part)` on consecutive parts of [0, n), on a few threads.
   const auto in_parts = [&](const std::function<void(size_t, size_t, size_t)>& work) {
-    std::vector<std::thread> helpers;
-    for (size_t p = 1; p < part_count; ++p) {
-      helpers.emplace_back([&, p] { work(n * p / part_count, n * (p + 1) / part_count, p); });
-    }
-    work(0, n / part_count, 0);
-    for (auto& t : helpers) t.join();
+    RunInParallel(part_count, WorkThreads(0, static_cast<int>(part_count)),
+                  [&](size_t p) { work(n * p / part_count, n * (p + 1) / part_count, p); });
   };
 
   // Lines are compared on their folded bytes, laid out one after the other, the first eight of
