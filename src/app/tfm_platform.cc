@@ -45,6 +45,7 @@
 #include "browser/ui/location_controller.h"
 #include "browser/ui/viewer_prefs_dialog.h"
 #include "core/color_text.h"
+#include "core/command_words.h"
 #include "core/ini_file.h"
 #include "core/routines.h"
 #include "core/version.h"
@@ -146,18 +147,12 @@ TFM_PlatForm::TFM_PlatForm(const TAppDirs& dirs, TPrompts& prompts, const QStrin
 
   Timer1 = Named(new QTimer(this), "Timer1");
   Timer1->setInterval(5000);
-  connect(Timer1, &QTimer::timeout, this, [this] {
-    if (Hooks.Timer1Timer) Guarded(Hooks.Timer1Timer);
-  });
 
   connect(NB_MAIN, &QTabWidget::currentChanged, this, &TFM_PlatForm::NB_MAINPageChanged);
   connect(BT_Search, &QToolButton::clicked, this, &TFM_PlatForm::BT_SearchClick);
   connect(BT_EXIT, &QToolButton::clicked, this, &TFM_PlatForm::BT_EXITClick);
-  connect(BT_Index, &QPushButton::clicked, this,
-          [this] { RunCommandWord(QStringLiteral("TEVRA RESULTS")); });
-  connect(ED_Location, &QLineEdit::returnPressed, this, [this] {
-    if (!Hooks.OpenLocation) OpenLocation(ED_Location->text());
-  });
+  ConnectHandler(*this, BT_Index, &QPushButton::clicked, this,
+                 [this] { RunCommand(TCommandWord::SearchResults); });
 
   browser_widgets_.HTMLViewer1 = HTMLViewer1;
   browser_widgets_.ED_Location = ED_Location;
@@ -487,24 +482,17 @@ void TFM_PlatForm::CreateControllers() {
   // Every navigation the program starts itself ends in the location commands' OpenLocation.
   locations_ = new TLocationController(*this, browser_widgets_, dirs_);
   locations_->setParent(this);
-  Hooks.OpenLocation = [this](const QString& location) { locations_->OpenLocation(location); };
-  Hooks.Open = [this] { locations_->MNU_OpenClick(); };
-  Hooks.Refresh = [this] { locations_->BT_ReLoadClick(); };
   HTMLViewer1->OnError = [this](const QString& text) { ReportError(text); };
-  for (QAction* item : {MNU_Open, Refresh1, MNU_CloseFile}) {
-    connect(item, &QAction::triggered, this, [this, item] {
-      Guarded([this, item] {
-        if (item == MNU_Open)
-          locations_->MNU_OpenClick();
-        else if (item == Refresh1)
-          locations_->BT_ReLoadClick();
-        else
-          locations_->MNU_CloseFileClick();
-      });
-    });
-  }
-  connect(BT_Open, &QToolButton::clicked, this, [this] { Guarded(Hooks.Open); });
-  connect(BT_ReLoad, &QToolButton::clicked, this, [this] { Guarded(Hooks.Refresh); });
+  ConnectHandler(*this, MNU_Open, &QAction::triggered, this,
+                 [this] { locations_->MNU_OpenClick(); });
+  ConnectHandler(*this, BT_Open, &QToolButton::clicked, this,
+                 [this] { locations_->MNU_OpenClick(); });
+  ConnectHandler(*this, Refresh1, &QAction::triggered, this,
+                 [this] { locations_->BT_ReLoadClick(); });
+  ConnectHandler(*this, BT_ReLoad, &QToolButton::clicked, this,
+                 [this] { locations_->BT_ReLoadClick(); });
+  ConnectHandler(*this, MNU_CloseFile, &QAction::triggered, this,
+                 [this] { locations_->MNU_CloseFileClick(); });
 
   launcher_ = std::make_unique<TSystemLauncher>();
   sound_player_ = std::make_unique<TQtSoundPlayer>();
@@ -512,20 +500,12 @@ void TFM_PlatForm::CreateControllers() {
   links_->Bind();
   // Back and Next into another folder refresh through the location commands' Refresh.
   history_ = new THistoryController(
-      *this, browser_widgets_,
-      [this] {
-        if (Hooks.Refresh) Hooks.Refresh();
-      },
-      this);
+      *this, browser_widgets_, [this] { locations_->BT_ReLoadClick(); }, this);
   history_->Bind();
-  Hooks.Back = [this] { history_->POP_BackClick(BT_Prev); };
-  Hooks.Next = [this] { history_->POP_BackClick(BT_Next); };
-  Hooks.HistoryClick = [this](int tag) { history_->HistoryClick(tag); };
   FileScan1 = std::make_unique<TFileScan>();
   SearchController =
       std::make_unique<TSearchController>(*this, *SearchPage, *FileScan1, SearchSettings,
                                           ResultFile, ResultLines, StopFlag, ED_Location);
-  Hooks.SearchResults = [this] { SearchController->BT_IndexClick(); };
   // A window closed during a search ends the scan at the next file.
   connect(this, &TFM_PlatForm::Closed, this, [this] {
     if (SearchController->Searching()) SearchController->BT_STOPClick();
@@ -534,8 +514,8 @@ void TFM_PlatForm::CreateControllers() {
   auto run_modal = [this](QDialog& dialog) { return RunModal(dialog); };
   SearchPrefs = std::make_unique<TSearchPrefsController>(*this, *SearchPage, SearchSettings,
                                                          ResultFile, run_modal);
-  connect(MNU_SrhDef, &QAction::triggered, this,
-          [this] { Guarded([this] { SearchPrefs->MNU_SrhDefClick(); }); });
+  ConnectHandler(*this, MNU_SrhDef, &QAction::triggered, this,
+                 [this] { SearchPrefs->MNU_SrhDefClick(); });
   TViewerColorTargets targets;
   targets.SearchSheet = SearchPage;
   targets.PA_TEVS = SearchPage->PA_TEVS;
@@ -546,43 +526,25 @@ void TFM_PlatForm::CreateControllers() {
   targets.PA_Result = SearchPage->PA_Result;
   targets.HTML_MSG = SearchPage->HTML_MSG;
   ViewerPrefs = new TViewerPrefsController(
-      *this, browser_widgets_, targets,
-      [this] {
-        if (Hooks.Refresh)
-          Hooks.Refresh();
-        else
-          HTMLViewer1->Reload();
-      },
-      run_modal, this);
-  connect(Fonts, &QAction::triggered, this,
-          [this] { Guarded([this] { ViewerPrefs->FontsClick(); }); });
-  Hooks.ApplyViewerColors = [this] {
-    ViewerPrefs->NoteStoredColors();
-    ViewerPrefs->ApplyViewerColors();
-  };
+      *this, browser_widgets_, targets, [this] { locations_->BT_ReLoadClick(); }, run_modal, this);
+  ConnectHandler(*this, Fonts, &QAction::triggered, this, [this] { ViewerPrefs->FontsClick(); });
 
   documents_ = new TDocumentCommands(
       *this, browser_widgets_, ResultLines, *launcher_, [this] { return FileScan1->SearchStrings; },
       [this] { return SearchController->FindText; }, this);
   documents_->Bind({MNU_FindF2, FindAgain1, Copy1, SelectAll1, MNU_ExportASCII, MNU_SAVE, MNU_Print,
                     MNU_PrintSetup, BT_FindText, BT_FindNext, BT_Print});
-  Hooks.Print = [this] { documents_->MNU_PrintClick(); };
   home_ = new THomeController(
       *this, *HTMLViewer1, {StartUp.LoadHome, StartUp.ShowTEVS, StartUp.GoBack, StartUp.HomePage},
       *Timer1, run_modal, this);
-  Hooks.Home = [this] { home_->BT_HomeClick(); };
-  Hooks.Timer1Timer = [this] { home_->Timer1Timer(); };
-  connect(BT_Home, &QToolButton::clicked, this, [this] { Guarded(Hooks.Home); });
-  connect(GoHome1, &QAction::triggered, this, [this] { Guarded(Hooks.Home); });
-  connect(MNU_Home, &QAction::triggered, this,
-          [this] { Guarded([this] { home_->MNU_HomeClick(); }); });
+  ConnectHandler(*this, Timer1, &QTimer::timeout, this, [this] { home_->Timer1Timer(); });
+  ConnectHandler(*this, BT_Home, &QToolButton::clicked, this, [this] { home_->BT_HomeClick(); });
+  ConnectHandler(*this, GoHome1, &QAction::triggered, this, [this] { home_->BT_HomeClick(); });
+  ConnectHandler(*this, MNU_Home, &QAction::triggered, this, [this] { home_->MNU_HomeClick(); });
 
   dir_bar_ = new TDirBarController(*this, {PA_DIRBTN, &DirButtons, BT_CfgDirBtn}, *launcher_,
                                    RunModal, this);
   dir_bar_->Bind();
-  Hooks.ReadDirButtons = [this] { dir_bar_->ReadDirButtons(); };
-  Hooks.ArrangeDirButtons = [this] { dir_bar_->ArrangeDirButtons(); };
-  Hooks.DirButtonClick = [this](int k) { dir_bar_->DirButtonClick(k); };
   TBookmarkWidgets bookmark_widgets;
   bookmark_widgets.MNU_BookMark = MNU_BookMark;
   bookmark_widgets.AddBookmark1 = AddBookmark1;
@@ -594,14 +556,11 @@ void TFM_PlatForm::CreateControllers() {
   bookmark_widgets.BookmarkFile = [this] { return StartUp.BookmarkFile; };
   bookmarks_ = new TBookmarkController(*this, bookmark_widgets, RunModal, this);
   bookmarks_->Bind();
-  Hooks.GenerateBMList = [this] { bookmarks_->GenerateBMList(); };
   helpers_ = new THelpersController(
       *this, *BT_Edit, *SearchPage->DirTreeLimit, *launcher_,
       [this] { return HTMLViewer1->CurrentFile(); }, this);
   helpers_->RunModal = run_modal;
   helpers_->Bind(MNU_Helper, MNU_PATHLIST);
-  Hooks.SetupToolButton = [this] { helpers_->SetupToolButton(); };
-  Hooks.FillPathCombo = [this] { helpers_->FillPathCombo(); };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -629,14 +588,13 @@ void TFM_PlatForm::FormCreate() {
     item->setData(i);
     item->setVisible(false);
     HistoryMenuItem->addAction(item);
-    connect(item, &QAction::triggered, this, [this, i] {
-      if (Hooks.HistoryClick) Guarded([this, i] { Hooks.HistoryClick(i); });
-    });
+    ConnectHandler(*this, item, &QAction::triggered, this,
+                   [this, i] { history_->HistoryClick(i); });
     HistoryItems[static_cast<size_t>(i)] = item;
   }
   browser_widgets_.HistoryItems = HistoryItems;
 
-  if (Hooks.ReadDirButtons) Guarded(Hooks.ReadDirButtons);
+  Guarded([this] { dir_bar_->ReadDirButtons(); });
   for (int i = 0; i < 10; ++i) {
     auto* b = new QToolButton(PA_DIRBTN);
     b->setObjectName(QStringLiteral("DirButton%1").arg(i));
@@ -645,12 +603,11 @@ void TFM_PlatForm::FormCreate() {
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setVisible(false);  // a button shows once it has a caption
-    connect(b, &QToolButton::clicked, this, [this, i] {
-      if (Hooks.DirButtonClick) Guarded([this, i] { Hooks.DirButtonClick(i); });
-    });
+    ConnectHandler(*this, b, &QToolButton::clicked, this,
+                   [this, i] { dir_bar_->DirButtonClick(i); });
     DirButtons[static_cast<size_t>(i)] = b;
   }
-  if (Hooks.ArrangeDirButtons) Guarded(Hooks.ArrangeDirButtons);
+  Guarded([this] { dir_bar_->ArrangeDirButtons(); });
 
   ResultLines.clear();
   SearchPage->IMG_TEVSICON->setPixmap(
@@ -739,7 +696,7 @@ void TFM_PlatForm::ReadINISettings() {
     if (size > 0) HTMLViewer1->SetDefFontSize(static_cast<int>(std::min<long long>(size, 1000)));
     if (auto c = read_color("LinkColor")) HTMLViewer1->SetDefHotSpotColor(*c);
     if (auto c = read_color("Background")) HTMLViewer1->SetDefBackground(*c);
-    if (Hooks.ApplyViewerColors) Guarded(Hooks.ApplyViewerColors);
+    Guarded([this] { ApplyViewerColors(); });
 
     // Search page.
     SearchSettings = ReadSearchSettings(ini, dirs_.ExeDir);
@@ -751,7 +708,7 @@ void TFM_PlatForm::ReadINISettings() {
     SearchPage->FileAgeComp1->setCurrentIndex(ClampInt(ini.ReadInteger("TEVRA", "FGComp", 0)));
     SearchPage->FileAgeLimit->setValue(ClampInt(ini.ReadInteger("TEVRA", "FGDays", 0)));
 
-    if (Hooks.FillPathCombo) Guarded(Hooks.FillPathCombo);
+    Guarded([this] { helpers_->FillPathCombo(); });
     SearchPage->ApplySearchSettings(SearchSettings);
   }
 
@@ -897,7 +854,7 @@ void TFM_PlatForm::FormResize() {
   BT_Index->move(index_left, BT_Index->y());
   BT_FindText->move(index_left + BT_Index->width() + 2, BT_FindText->y());
   BT_FindNext->move(index_left + BT_Index->width() + BT_FindText->width() + 2, BT_FindNext->y());
-  if (ready_ && Hooks.ArrangeDirButtons) Guarded(Hooks.ArrangeDirButtons);
+  if (ready_) Guarded([this] { dir_bar_->ArrangeDirButtons(); });
 }
 
 void TFM_PlatForm::resizeEvent(QResizeEvent* event) {
@@ -942,8 +899,8 @@ void TFM_PlatForm::FormActivate() {
   const QString message_page = ExistingFile(Qs(dirs_.ExeDir) + QStringLiteral("TEVRAMSG.HTM"));
   if (!message_page.isEmpty())
     Guarded([this, &message_page] { SearchPage->HTML_MSG->LoadFromFile(message_page); });
-  if (Hooks.SetupToolButton) Guarded(Hooks.SetupToolButton);
-  if (Hooks.GenerateBMList) Guarded(Hooks.GenerateBMList);
+  Guarded([this] { helpers_->SetupToolButton(); });
+  Guarded([this] { bookmarks_->GenerateBMList(); });
   repaint();
   if (first) {
     if (arguments_.size() == 1) {
@@ -975,10 +932,7 @@ void TFM_PlatForm::AppIdle() {
 void TFM_PlatForm::AppActivate() {
   if (NB_MAIN->currentIndex() == 0 && MNU_AutoRefresh->isChecked() && isEnabled() &&
       QApplication::activeModalWidget() == nullptr) {
-    if (Hooks.ReLoad)
-      Guarded(Hooks.ReLoad);
-    else if (Hooks.Refresh)
-      Guarded(Hooks.Refresh);
+    Guarded([this] { locations_->BT_ReLoadClick(); });
   }
 }
 
@@ -1070,76 +1024,53 @@ void TFM_PlatForm::ReceiveHandoff(const std::optional<QString>& location) {
 }
 
 void TFM_PlatForm::OpenLocation(const QString& location) {
-  if (Hooks.OpenLocation) {
-    Hooks.OpenLocation(location);
-    return;
-  }
-  BuiltInOpenLocation(location);
-}
-
-// Until the location controller is wired in: the special names, then the view loads the file.
-void TFM_PlatForm::BuiltInOpenLocation(const QString& location) {
-  if (IsBlank(Std(location))) return;
-  const QString expanded = Qs(ExpandExeMacros(Std(location), dirs_.ExeDir));
-  const QString upper = expanded.toUpper();
-  if (upper == QStringLiteral("TEVRA RESULTS")) {
-    RunCommandWord(QStringLiteral("TEVRA RESULTS"));
-    return;
-  }
-  if (upper == QStringLiteral("TEVRA")) {
-    BT_SearchClick();
-    return;
-  }
-  Guarded([&] {
-    NB_MAIN->setCurrentIndex(0);
-    HTMLViewer1->LoadFromFile(expanded);
-    ED_Location->setText(expanded);
-    BT_Search->setText(QStringLiteral("Search Screen"));
-    const QString title = HTMLViewer1->DocumentTitle();
-    SetCaption(app_title_ + QStringLiteral(" - ") +
-               (IsBlank(Std(title)) ? HTMLViewer1->CurrentFile() : title));
-  });
-}
-
-void TFM_PlatForm::BuiltInSearchResults() {
-  if (!ResultFile.empty() && QFileInfo(Qs(ResultFile)).isFile()) {
-    OpenLocation(Qs(ResultFile));
-    return;
-  }
-  prompts_.Message(this, TMsgType::Information,
-                   QStringLiteral("No search result has been saved yet"), TMsgButtons::Ok);
+  locations_->OpenLocation(location);
 }
 
 bool TFM_PlatForm::RunCommandWord(const QString& word) {
-  const QString w = word.toUpper();
-  auto run = [this](const std::function<void()>& hook) {
-    if (hook) Guarded(hook);
-  };
-  if (w == QStringLiteral("EXIT")) {
-    BT_EXITClick();
-  } else if (w == QStringLiteral("BACK")) {
-    run(Hooks.Back);
-  } else if (w == QStringLiteral("NEXT")) {
-    run(Hooks.Next);
-  } else if (w == QStringLiteral("PRINT")) {
-    run(Hooks.Print);
-  } else if (w == QStringLiteral("HOME")) {
-    run(Hooks.Home);
-  } else if (w == QStringLiteral("OPEN")) {
-    run(Hooks.Open);
-  } else if (w == QStringLiteral("REFRESH")) {
-    run(Hooks.Refresh);
-  } else if (w == QStringLiteral("TEVRA")) {
-    BT_SearchClick();
-  } else if (w == QStringLiteral("TEVRA RESULTS")) {
-    if (Hooks.SearchResults)
-      run(Hooks.SearchResults);
-    else
-      BuiltInSearchResults();
-  } else {
-    return false;
-  }
+  const std::optional<TCommandWord> command = ParseCommandWord(UpperCase(Std(word)));
+  if (!command) return false;
+  RunCommand(*command);
   return true;
+}
+
+void TFM_PlatForm::RunCommand(TCommandWord command) {
+  Guarded([this, command] {
+    switch (command) {
+      case TCommandWord::Exit:
+        BT_EXITClick();
+        break;
+      case TCommandWord::Back:
+        history_->POP_BackClick(BT_Prev);
+        break;
+      case TCommandWord::Next:
+        history_->POP_BackClick(BT_Next);
+        break;
+      case TCommandWord::Print:
+        documents_->MNU_PrintClick();
+        break;
+      case TCommandWord::Home:
+        home_->BT_HomeClick();
+        break;
+      case TCommandWord::Open:
+        locations_->MNU_OpenClick();
+        break;
+      case TCommandWord::Refresh:
+        locations_->BT_ReLoadClick();
+        break;
+      case TCommandWord::SearchPage:
+        BT_SearchClick();
+        break;
+      case TCommandWord::SearchResults:
+        SearchController->BT_IndexClick();
+        break;
+    }
+  });
+}
+
+void TFM_PlatForm::ApplyViewerColors() {
+  ViewerPrefs->NoteStoredColors();
+  ViewerPrefs->ApplyViewerColors();
 }
 
 // ---------------------------------------------------------------------------------------------

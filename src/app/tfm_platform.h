@@ -16,6 +16,7 @@
 
 #include "browser/ui/browser_widgets.h"
 #include "core/app_dirs.h"
+#include "core/command_words.h"
 #include "core/feature_switches.h"
 #include "platform/host.h"
 #include "search/search_settings.h"
@@ -118,20 +119,6 @@ class TFM_PlatForm : public QMainWindow, public THost {
 
   // Runs a modal dialog (tests replace it so nothing blocks).
   std::function<int(QDialog&)> RunModal;
-
-  // Operations of the subsystem controllers, set when they are created; each is a no-op
-  // until then.
-  struct THooks {
-    std::function<void(const QString&)> OpenLocation;  // replaces the built-in loader
-    std::function<void()> Back, Next, Print, Home, Open, Refresh, SearchResults;
-    std::function<void()> ReLoad;  // Refresh on return to the program
-    std::function<void(int)> HistoryClick;
-    std::function<void(int)> DirButtonClick;
-    std::function<void()> ReadDirButtons, ArrangeDirButtons;
-    std::function<void()> SetupToolButton, GenerateBMList;
-    std::function<void()> ApplyViewerColors, FillPathCombo;
-    std::function<void()> Timer1Timer;  // idle return
-  } Hooks;
 
   // ---- Held settings ----
   TSearchSettings SearchSettings;
@@ -265,8 +252,8 @@ class TFM_PlatForm : public QMainWindow, public THost {
   void FormResize();
   void ScheduleActivation();
   void UpdateMenuBarVisible();
-  void BuiltInOpenLocation(const QString& location);
-  void BuiltInSearchResults();
+  void RunCommand(TCommandWord command);
+  void ApplyViewerColors();
   QIcon ToolIcon(const char* theme_name, const char* file_base, int standard_pixmap) const;
   void Trace(const QString& line) const;
 

@@ -2,6 +2,7 @@
 // controllers never reach into each other's widgets, only through this interface.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class QWidget;
@@ -40,6 +41,20 @@ class THost {
 }  // namespace tevra
 
 #include <exception>
+#include <utility>
+
+namespace tevra {
+
+// Connects `signal` of `sender` to `handler` (called without arguments), entered through the
+// host's error wrapper: the one way a user action reaches a handler.
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection ConnectHandler(THost& host, const Sender* sender, Signal signal,
+                                       const QObject* context, Handler handler) {
+  return QObject::connect(sender, signal, context,
+                          [&host, handler = std::move(handler)] { host.Guarded(handler); });
+}
+
+}  // namespace tevra
 
 template <typename F>
 void tevra::THost::Guarded(F&& action) {

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -690,8 +691,8 @@ TEST_F(PlatFormTest, ReturningFromOwnDialogsRunsTheSequenceWithoutRestarting) {
   WriteFile(QStringLiteral("other.htm"), "other");
   Settings("[StartUp]\nLoadHome=1\nHomePage=%exedir%home.htm\n");
   TFM_PlatForm& w = Shown();
-  int bookmark_lists = 0;
-  w.Hooks.GenerateBMList = [&] { ++bookmark_lists; };
+  // The activation sequence shows the message pane again: it tells whether the sequence ran.
+  auto activations_ran = [&w] { return !w.SearchPage->HTML_MSG->isHidden(); };
   ASSERT_EQ(w.HTMLViewer1->CurrentFile(), Path("home.htm"));
   w.OpenLocation(Path("other.htm"));
   w.ShowPage(1);
@@ -701,7 +702,7 @@ TEST_F(PlatFormTest, ReturningFromOwnDialogsRunsTheSequenceWithoutRestarting) {
   QEvent activate(QEvent::WindowActivate);
   QApplication::sendEvent(&w, &activate);
   QCoreApplication::processEvents();
-  EXPECT_EQ(bookmark_lists, 0);
+  EXPECT_FALSE(activations_ran());
 
   // A message box closing over another open dialog hands the focus to that dialog.
   QDialog outer(&w);
@@ -711,11 +712,10 @@ TEST_F(PlatFormTest, ReturningFromOwnDialogsRunsTheSequenceWithoutRestarting) {
   message.show();
   message.hide();
   QCoreApplication::processEvents();
-  EXPECT_EQ(bookmark_lists, 0);
+  EXPECT_FALSE(activations_ran());
   outer.hide();
   QCoreApplication::processEvents();
-  EXPECT_EQ(bookmark_lists, 1);
-  EXPECT_FALSE(w.SearchPage->HTML_MSG->isHidden());
+  EXPECT_TRUE(activations_ran());
   EXPECT_EQ(w.CurrentPage(), 1);  // the page and the document stay
   EXPECT_EQ(w.HTMLViewer1->CurrentFile(), Path("other.htm"));
 }
@@ -742,23 +742,31 @@ TEST_F(PlatFormTest, IdleTimerRunsOnlyBetweenUserInputs) {
 TEST_F(PlatFormTest, ReturnToTheProgramRefreshesOnlyWhenAsked) {
   Settings("[HTMLViewer1]\nAutoRefresh=1\n");
   TFM_PlatForm& w = Shown();
-  int reloads = 0;
-  w.Hooks.ReLoad = [&] { ++reloads; };
+  // The document changes on disk before each return; a refresh shows the change.
+  int version = 0;
+  auto change = [&] { WriteFile(QStringLiteral("doc.htm"), "v" + QByteArray::number(++version)); };
+  auto shown = [&w] {
+    return qobject_cast<QTextBrowser*>(w.HTMLViewer1->ActiveViewer())->toPlainText();
+  };
+  change();
+  w.OpenLocation(Path("doc.htm"));
+  change();
   w.AppActivate();
-  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(shown(), "v2");
+  change();
   w.ShowPage(1);
   w.AppActivate();
-  EXPECT_EQ(reloads, 1);
   w.ShowPage(0);
+  EXPECT_EQ(shown(), "v2");
   QDialog modal(&w);
   modal.setModal(true);
   modal.show();
   w.AppActivate();
-  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(shown(), "v2");
   modal.hide();
   w.MNU_AutoRefresh->trigger();
   w.AppActivate();
-  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(shown(), "v2");
 }
 
 TEST_F(PlatFormTest, DocumentAndLocationLineShareThePopupMenu) {
@@ -783,22 +791,33 @@ TEST_F(PlatFormTest, DocumentAndLocationLineShareThePopupMenu) {
 // ---- Commands, hand-off, About ----
 
 TEST_F(PlatFormTest, CommandWordsRunTheirCommands) {
-  TFM_PlatForm& w = Make();
-  std::vector<std::string> ran;
-  auto note = [&ran](const char* word) { return [&ran, word] { ran.push_back(word); }; };
-  w.Hooks.Back = note("back");
-  w.Hooks.Next = note("next");
-  w.Hooks.Print = note("print");
-  w.Hooks.Home = note("home");
-  w.Hooks.Open = note("open");
-  w.Hooks.Refresh = note("refresh");
-  w.Hooks.SearchResults = note("results");
-  for (const char* word : {"BACK", "next", "Print", "HOME", "OPEN", "REFRESH", "TEVRA RESULTS"})
+  WriteFile(QStringLiteral("a.htm"), "a");
+  WriteFile(QStringLiteral("b.htm"), "b");
+  Settings("[TEVRA]\nResult_File=%exedir%none.htm\n");
+  TFM_PlatForm& w = Shown();
+  w.OpenLocation(Path("a.htm"));
+  w.OpenLocation(Path("b.htm"));
+  EXPECT_TRUE(w.RunCommandWord("BACK"));
+  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), Path("a.htm"));
+  EXPECT_TRUE(w.RunCommandWord("next"));
+  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), Path("b.htm"));
+  WriteFile(QStringLiteral("b.htm"), "b again");
+  EXPECT_TRUE(w.RunCommandWord("REFRESH"));
+  EXPECT_EQ(qobject_cast<QTextBrowser*>(w.HTMLViewer1->ActiveViewer())->toPlainText(), "b again");
+  // The others ask the user (the scripted answers cancel) or report what is missing.
+  for (const char* word : {"Print", "HOME", "OPEN", "TEVRA RESULTS"})
     EXPECT_TRUE(w.RunCommandWord(word)) << word;
-  EXPECT_THAT(ran, ElementsAre("back", "next", "print", "home", "open", "refresh", "results"));
+  std::vector<QString> kinds;
+  for (const auto& a : prompts_.asked) kinds.push_back(a.kind);
+  EXPECT_THAT(kinds, ElementsAre("print", "message", "open", "message"));
+  EXPECT_THAT(Messages(), ElementsAre(::testing::_, "No home page defined yet.", ::testing::_,
+                                      "No search result has been saved yet"));
+  EXPECT_TRUE(w.RunCommandWord("TEVRA"));
+  EXPECT_EQ(w.CurrentPage(), 1);
   for (const char* word : {"", "HOME ", "GO HOME", "TEVRARESULTS", "SHOWMESSAGE"})
     EXPECT_FALSE(w.RunCommandWord(word)) << word;
-  EXPECT_EQ(ran.size(), 7u);
+  EXPECT_EQ(prompts_.asked.size(), 4u);
+  EXPECT_EQ(w.CurrentPage(), 1);
 }
 
 TEST_F(PlatFormTest, SearchResultsBeforeAnySearchSaysSo) {

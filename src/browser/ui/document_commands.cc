@@ -14,6 +14,7 @@
 #include "browser/ui/browser_widgets.h"
 #include "browser/ui/find_dialog.h"
 #include "browser/ui/frame_viewer.h"
+#include "core/command_words.h"
 #include "core/routines.h"
 #include "platform/host.h"
 #include "platform/process.h"
@@ -144,8 +145,8 @@ void TDocumentCommands::MNU_ExportASCIIClick() {
 }
 
 void TDocumentCommands::SaveAs1Click() {
-  const bool results_page = widgets_.ED_Location && widgets_.ED_Location->text().toUpper() ==
-                                                        QStringLiteral("TEVRA RESULTS");
+  const bool results_page =
+      widgets_.ED_Location && IsResultsLocation(Std(widgets_.ED_Location->text()));
   const QString current = widgets_.HTMLViewer1->CurrentFile();
   TFileDialogRequest request;
   request.caption = QStringLiteral("Save As");

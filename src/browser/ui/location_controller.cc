@@ -11,6 +11,7 @@
 
 #include "browser/ui/browser_widgets.h"
 #include "browser/ui/frame_viewer.h"
+#include "core/command_words.h"
 #include "core/routines.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
@@ -34,13 +35,9 @@ TLocationController::TLocationController(THost& host, TBrowserWidgets& widgets,
 void TLocationController::OpenLocation(const QString& location) {
   if (IsBlank(Std(location))) return;
   const QString expanded = Qs(ExpandExeMacros(Std(location), exe_dir_));
-  const QString upper = expanded.toUpper();
-  if (upper == QLatin1String("TEVRA RESULTS")) {
-    host_.RunCommandWord(QStringLiteral("TEVRA RESULTS"));
-    return;
-  }
-  if (upper == QLatin1String("TEVRA")) {
-    host_.RunCommandWord(QStringLiteral("TEVRA"));
+  if (const std::optional<TCommandWord> special = SpecialLocation(Std(expanded))) {
+    host_.RunCommandWord(Qs(std::string(
+        *special == TCommandWord::SearchResults ? kSearchResultsWord : kSearchPageWord)));
     return;
   }
   // There are no drives: a location not beginning with "/" resolves against the current

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/command_words.h"
 #include "core/routines.h"
 #include "lists/bookmark_file.h"
 #include "lists/ui/bookmark_editor.h"
@@ -270,7 +271,7 @@ void TBookmarkController::BookMarkClick(int tag) {
 }
 
 void TBookmarkController::AddBookmark1Click() {
-  if (widgets_.ED_Location->text().toUpper() == QLatin1String("TEVRA RESULTS")) {
+  if (IsResultsLocation(Std(widgets_.ED_Location->text()))) {
     host_.Prompts().Message(host_.MainWindow(), TMsgType::Confirmation,
                             QStringLiteral("Please save your search results first before "
                                            "bookmarking"),

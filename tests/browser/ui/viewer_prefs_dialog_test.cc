@@ -46,6 +46,11 @@ class ViewerPrefsTest : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text);
   }
+  void WriteDoc(const QByteArray& text) {
+    QFile f(dir_.filePath(QStringLiteral("doc.htm")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
   QByteArray SettingsText() const {
     QFile f(dir_.filePath(QStringLiteral("TEVRA.INI")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -223,8 +228,13 @@ TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOn
   TFM_PlatForm& w = Make();
   const QByteArray before = SettingsText();
   const QColor navy(0, 0, 0x80);
-  int refreshes = 0;
-  w.Hooks.Refresh = [&] { ++refreshes; };
+  // The shown document changes on disk: only a refresh shows the change.
+  WriteDoc("<p>first</p>");
+  w.OpenLocation(QString::fromStdString(exe_dir_ + "doc.htm"));
+  WriteDoc("<p>second</p>");
+  auto shown = [&w] {
+    return qobject_cast<QTextBrowser*>(w.HTMLViewer1->ActiveViewer())->toPlainText();
+  };
   answer_ = [&](TFontForm& f) {
     Pick(f.BGColorGrid, kWhiteCell);
     return int(QDialog::Rejected);
@@ -232,7 +242,7 @@ TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOn
   w.Fonts->trigger();
   EXPECT_EQ(w.HTMLViewer1->DefBackground(), navy);
   EXPECT_EQ(Background(w.SearchPage->PA_TEVS), navy);
-  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(shown(), "first");
 
   answer_ = [&](TFontForm& f) {
     Pick(f.BGColorGrid, kWhiteCell);
@@ -242,7 +252,7 @@ TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOn
   w.Fonts->trigger();
   EXPECT_EQ(w.HTMLViewer1->DefBackground(), QColor(Qt::white));
   EXPECT_EQ(Background(w.SearchPage->PA_TEVS), QColor(Qt::white));
-  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(shown(), "second");
   EXPECT_EQ(SettingsText(), before);
 
   TFM_PlatForm again(ResolveAppDirs(exe_dir_), prompts_, QStringList());
@@ -253,14 +263,17 @@ TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOn
 
 TEST_F(ViewerPrefsTest, FailedRefreshIsReportedAndTheChoicesStillApplyAndAreStored) {
   TFM_PlatForm& w = Make();
-  w.Hooks.Refresh = [] { throw std::runtime_error("Can't locate file: /gone.htm"); };
+  WriteDoc("<p>soon gone</p>");
+  w.OpenLocation(QString::fromStdString(exe_dir_ + "doc.htm"));
+  QFile::remove(QString::fromStdString(exe_dir_ + "doc.htm"));
   answer_ = [&](TFontForm& f) {
     Pick(f.BGColorGrid, kRedCell);
     return int(QDialog::Accepted);
   };
   w.Fonts->trigger();
   ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_EQ(prompts_.asked[0].text, "Can't locate file: /gone.htm");
+  EXPECT_EQ(prompts_.asked[0].text,
+            QString::fromStdString("Can't locate file: " + exe_dir_ + "doc.htm"));
   EXPECT_EQ(Background(w.SearchPage->PA_TEVS), QColor(Qt::red));
   EXPECT_EQ(Stored("Background"), "clRed");
 }

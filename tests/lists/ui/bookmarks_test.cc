@@ -22,6 +22,7 @@
 #include "lists/ui/bookmark_editor.h"
 #include "lists/ui/bookmark_manager.h"
 #include "platform/prompts.h"
+#include "support/recording_window.h"
 
 namespace tevra {
 namespace {
@@ -49,8 +50,8 @@ class BookmarksTest : public ::testing::Test {
   }
   // A window through its first activation; opened locations are recorded, not loaded.
   TFM_PlatForm& Make() {
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
-                                             QStringList{});
+    window_ = std::make_unique<test::TRecordingWindow>(ResolveAppDirs(exe_dir_.toStdString()),
+                                                       prompts_, QStringList{});
     window_->RunModal = [this](QDialog& d) {
       if (d.objectName() == "TFM_BookMark") {
         auto& editor = static_cast<TFM_BookMark&>(d);
@@ -66,7 +67,7 @@ class BookmarksTest : public ::testing::Test {
       return manager.result();
     };
     window_->FormActivate();
-    window_->Hooks.OpenLocation = [this](const QString& l) { opened_ << l; };
+    window_->recorded_locations = &opened_;
     return *window_;
   }
   QStringList Entries() {
@@ -89,7 +90,7 @@ class BookmarksTest : public ::testing::Test {
   QString exe_dir_;
   QString start_dir_;
   TScriptedPrompts prompts_;
-  std::unique_ptr<TFM_PlatForm> window_;
+  std::unique_ptr<test::TRecordingWindow> window_;
   std::function<void(TFM_BMMgr&)> on_manager_;
   std::vector<std::pair<QString, QString>> edits_;
   QStringList opened_;
@@ -132,7 +133,7 @@ TEST_F(BookmarksTest, AddBookmarkAppendsTheShownDocumentAtOnce) {
   Write("docs/bees.htm", "<html><head><title>Keeping Bees</title></head><body>x</body></html>");
   Write("BOOKMARK.TXT", "docs/a.htm A\r\n");
   TFM_PlatForm& w = Make();
-  w.Hooks.OpenLocation = nullptr;
+  window_->recorded_locations = nullptr;
   w.OpenLocation(exe_dir_ + "docs/bees.htm");
   ASSERT_EQ(w.HTMLViewer1->DocumentTitle(), "Keeping Bees");
 
@@ -140,7 +141,7 @@ TEST_F(BookmarksTest, AddBookmarkAppendsTheShownDocumentAtOnce) {
   EXPECT_EQ(Read("BOOKMARK.TXT"),
             "docs/a.htm A\r\n" + (exe_dir_ + "docs/bees.htm").toUtf8() + " Keeping Bees\r\n");
   EXPECT_EQ(Entries(), QStringList({"A", "Keeping Bees"}));
-  w.Hooks.OpenLocation = [this](const QString& l) { opened_ << l; };
+  window_->recorded_locations = &opened_;
   Entry(1)->trigger();
   EXPECT_EQ(opened_, QStringList{exe_dir_ + "docs/bees.htm"});
 

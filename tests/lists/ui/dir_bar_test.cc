@@ -21,6 +21,7 @@
 #include "lists/ui/dir_button_dialog.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
+#include "support/recording_window.h"
 
 namespace tevra {
 namespace {
@@ -49,11 +50,11 @@ class DirBarTest : public ::testing::Test {
     f.write(text);
   }
   TFM_PlatForm& Make() {
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
-                                             QStringList{});
+    window_ = std::make_unique<test::TRecordingWindow>(ResolveAppDirs(exe_dir_.toStdString()),
+                                                       prompts_, QStringList{});
     window_->DirBar().SetLauncher(launcher_);
-    window_->Hooks.OpenLocation = [this](const QString& l) { opened_ << l; };
-    window_->Hooks.Home = [this] { ++home_; };
+    window_->recorded_locations = &opened_;
+    window_->recorded_words = &words_;
     window_->RunModal = [this](QDialog& d) {
       if (on_modal_) on_modal_(d);
       return 0;
@@ -63,7 +64,7 @@ class DirBarTest : public ::testing::Test {
   // The bar laid out at a fixed width.
   void ArrangeAt(int width) {
     window_->PA_DIRBTN->resize(width, window_->PA_DIRBTN->height());
-    window_->Hooks.ArrangeDirButtons();
+    window_->DirBar().ArrangeDirButtons();
   }
   QString Stored(int k) {
     return QString::fromStdString(TIniFile((exe_dir_ + "TEVRA.INI").toStdString())
@@ -74,10 +75,10 @@ class DirBarTest : public ::testing::Test {
   QString exe_dir_;
   TScriptedPrompts prompts_;
   TRecordingLauncher launcher_;
-  std::unique_ptr<TFM_PlatForm> window_;
+  std::unique_ptr<test::TRecordingWindow> window_;
   std::function<void(QDialog&)> on_modal_;
   QStringList opened_;
-  int home_ = 0;
+  QStringList words_;
 };
 
 TEST_F(DirBarTest, ButtonsFromTheSettingsStandSideBySide) {
@@ -109,7 +110,7 @@ TEST_F(DirBarTest, ClicksRunCommandWordsStartProgramsOrOpenPages) {
   TFM_PlatForm& w = Make();
   for (int k = 0; k <= 6; ++k) w.DirButtons[static_cast<size_t>(k)]->click();
   EXPECT_EQ(opened_, QStringList({exe_dir_ + "index.htm", "/docs/sky.htm"}));
-  EXPECT_EQ(home_, 1);
+  EXPECT_EQ(words_, QStringList{"HOME"});
   EXPECT_EQ(launcher_.started,
             QStringList({"/opt/EDIT.EXE", "/opt/my editor.exe", exe_dir_ + "my tools.exe"}));
   EXPECT_TRUE(prompts_.asked.empty());
