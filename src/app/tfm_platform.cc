@@ -779,7 +779,7 @@ void TFM_PlatForm::ApplyFeatureState() {
 // Saving
 
 void TFM_PlatForm::MNU_SaveOptClick() {
-  TIniFile ini(dirs_.SettingsFile());
+  TIniDocument ini = TIniDocument::Load(dirs_.SettingsFile());
   const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
   ini.WriteInteger("Windows", "Top", y());
   ini.WriteInteger("Windows", "Left", x());
@@ -801,6 +801,7 @@ void TFM_PlatForm::MNU_SaveOptClick() {
   ini.WriteInteger("TEVRA", "FSize", SearchPage->FileSizeLimit->value());
   ini.WriteInteger("TEVRA", "FGComp", SearchPage->FileAgeComp1->currentIndex());
   ini.WriteInteger("TEVRA", "FGDays", SearchPage->FileAgeLimit->value());
+  ini.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------

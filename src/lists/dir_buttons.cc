@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/ini_file.h"
+#include "core/ini_document.h"
 #include "core/routines.h"
 
 namespace tevra {
@@ -29,8 +29,10 @@ std::string DirButtonValue(const TDirButtonSlot& slot) {
 }
 
 void ReadDirButtons(const std::string& settings_file, TDirButtonSlots& table) {
-  const TIniFile ini(settings_file);
-  if (!ini.Exists()) return;
+  ReadDirButtons(TIniDocument::Load(settings_file), table);
+}
+
+void ReadDirButtons(const TIniDocument& ini, TDirButtonSlots& table) {
   for (int k = 0; k < kDirButtonCount; ++k) {
     if (auto slot = ParseDirButton(ini.ReadString("Directory", KeyOf(k), "")))
       table[static_cast<size_t>(k)] = std::move(*slot);
@@ -38,9 +40,10 @@ void ReadDirButtons(const std::string& settings_file, TDirButtonSlots& table) {
 }
 
 void WriteDirButtons(const std::string& settings_file, const TDirButtonSlots& table) {
-  TIniFile ini(settings_file);
+  TIniDocument ini = TIniDocument::Load(settings_file);
   for (int k = 0; k < kDirButtonCount; ++k)
     ini.WriteString("Directory", KeyOf(k), DirButtonValue(table[static_cast<size_t>(k)]));
+  ini.Commit();
 }
 
 TDirBarLayout ArrangeDirBar(const TDirButtonSlots& table, int bar_width) {

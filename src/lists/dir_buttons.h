@@ -9,6 +9,8 @@
 
 namespace tevra {
 
+class TIniDocument;
+
 struct TDirButtonSlot {
   std::string Caption;  // a blank caption means the slot is free and its button hidden
   std::string File;     // page, document, program or command word
@@ -28,7 +30,9 @@ std::string DirButtonValue(const TDirButtonSlot& slot);
 // Fills the slots from the settings file; a key that is missing or does not parse leaves its
 // slot as it was. A missing file reads as all keys missing.
 void ReadDirButtons(const std::string& settings_file, TDirButtonSlots& table);
-// Writes all ten keys; throws TIniWriteError when the file cannot be written.
+void ReadDirButtons(const TIniDocument& settings, TDirButtonSlots& table);
+// Writes all ten keys in one replace of the file; throws TIniWriteError when the file cannot be
+// written.
 void WriteDirButtons(const std::string& settings_file, const TDirButtonSlots& table);
 
 // Where the bar puts its buttons: the used slots side by side from x = 1 in slot order, all of

@@ -22,19 +22,19 @@ std::string LookupHelper(const std::string& settings_file, const std::string& ex
 
 THelperTable ReadHelperTable(const std::string& settings_file) {
   THelperTable table;
-  const TIniFile ini(settings_file);
-  if (!ini.Exists()) return table;
+  const TIniDocument ini = TIniDocument::Load(settings_file);
   table.editor = ini.ReadString(kEditorSection, kProgramKey, "");
   table.web_browser = ini.ReadString(kWebBrowserSection, kProgramKey, "");
-  for (const std::string& key : ini.ReadSection(kHelpersSection))
-    table.rows.push_back({key, ini.ReadString(kHelpersSection, key, "")});
+  for (auto& [key, value] : ini.ReadRows(kHelpersSection))
+    table.rows.push_back({std::move(key), std::move(value)});
   return table;
 }
 
 void WriteHelperTable(const std::string& settings_file, const THelperTable& table) {
-  TIniFile ini(settings_file);
-  ini.EraseSection(kHelpersSection);
-  for (const TKeyedRow& row : table.rows) ini.WriteString(kHelpersSection, row.key, row.value);
+  TIniDocument ini = TIniDocument::Load(settings_file);
+  TIniRows rows;
+  for (const TKeyedRow& row : table.rows) rows.emplace_back(row.key, row.value);
+  ini.ReplaceSection(kHelpersSection, rows);
   auto write_program = [&ini](const char* section, const std::string& program) {
     if (IsSet(program))
       ini.WriteString(section, kProgramKey, program);
@@ -43,6 +43,7 @@ void WriteHelperTable(const std::string& settings_file, const THelperTable& tabl
   };
   write_program(kEditorSection, table.editor);
   write_program(kWebBrowserSection, table.web_browser);
+  ini.Commit();
 }
 
 std::string ReadToolProgram(const std::string& settings_file) {
@@ -53,6 +54,9 @@ std::string ListKeyFromTyped(const std::string& typed) {
   static const char* const kEmpty = "File Extension cannot be empty";
   if (typed.empty()) throw std::runtime_error(kEmpty);
   const std::string key = typed.front() == '.' ? typed.substr(1) : typed;
+  // A line break would end the line early and start a comment or a section of its own.
+  if (key.find_first_of("\r\n") != std::string::npos)
+    throw std::runtime_error("File Extension cannot contain a line break");
   // The settings file drops blanks around a key, so what is left decides how the line reads.
   const size_t first = key.find_first_not_of(" \t");
   if (first == std::string::npos) throw std::runtime_error(kEmpty);

@@ -54,8 +54,8 @@ std::string ReadToolProgram(const std::string& settings_file);
 // nothing else changed. Throws std::runtime_error with the message to show when the text
 // cannot be a key of the settings file: "File Extension cannot be empty" for an empty text
 // (also a lone dot or blanks, which would be stored as a line that reads back as nothing), and
-// another message for a text holding "=" or beginning with "[" or ";", which would be read back
-// as a different key, a section header or a comment.
+// another message for a text holding "=" or a line break or beginning with "[" or ";", which
+// would be read back as a different key, a section header or a comment.
 std::string ListKeyFromTyped(const std::string& typed);
 
 // The tool button's hint for a program path: its file name, lower-cased, without the four

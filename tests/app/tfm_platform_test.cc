@@ -409,9 +409,9 @@ TEST_F(PlatFormTest, SaveOptionsIntoAnUnwritablePlaceReportsTheFile) {
   w.MNU_SaveOpt->trigger();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].type, TMsgType::Error);
-  EXPECT_EQ(
-      prompts_.asked[0].text,
-      QStringLiteral("Unable to write to %1plain/TEVRA.INI").arg(QString::fromStdString(exe_dir_)));
+  EXPECT_EQ(prompts_.asked[0].text,
+            QStringLiteral("Unable to write to %1plain/TEVRA.INI: Not a directory")
+                .arg(QString::fromStdString(exe_dir_)));
 }
 
 TEST_F(PlatFormTest, SaveOptionsIntoAReadOnlyDirectoryKeepsTheOldFile) {
@@ -432,7 +432,9 @@ TEST_F(PlatFormTest, SaveOptionsIntoAReadOnlyDirectoryKeepsTheOldFile) {
     QFile::setPermissions(dir_.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   ASSERT_EQ(prompts_.asked.size(), 1u);
-  EXPECT_EQ(prompts_.asked[0].text, "Unable to write to " + Path("TEVRA.INI"));
+  // The reason follows the path: "Permission denied", or for root "Operation not permitted".
+  EXPECT_TRUE(prompts_.asked[0].text.startsWith("Unable to write to " + Path("TEVRA.INI") + ": "))
+      << prompts_.asked[0].text.toStdString();
   QFile f(Path("TEVRA.INI"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "[Windows]\nWidth=700\n");

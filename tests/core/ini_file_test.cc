@@ -233,7 +233,8 @@ TEST_F(IniFileTest, FailedWriteThrowsWithThePathAndKeepsTheOldFile) {
     TIniFile(nowhere).WriteString("A", "k", "v");
     FAIL() << "no error";
   } catch (const TIniWriteError& e) {
-    EXPECT_STREQ(e.what(), ("Unable to write to " + nowhere).c_str());
+    EXPECT_STREQ(e.what(),
+                 ("Unable to write to " + nowhere + ": No such file or directory").c_str());
   }
   EXPECT_THROW(TIniFile(dir_.string()).WriteString("A", "k", "v"), TIniWriteError);
 

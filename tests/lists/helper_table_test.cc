@@ -92,9 +92,10 @@ TEST_F(HelperTableTest, WritingRewritesTheTableAndErasesBlankPrograms) {
   table.web_browser = "/usr/bin/browser";
   WriteHelperTable(ini, table);
 
-  EXPECT_EQ(ReadAll(ini),
-            "[WebBrowser]\nProgram=/usr/bin/browser\n[Other]\nk=v\n\n"
-            "[Helpers]\ntxt=/usr/bin/b\nPDF=(Default App.)\n");
+  EXPECT_EQ(
+      ReadAll(ini),
+      "[Helpers]\ntxt=/usr/bin/b\nPDF=(Default App.)\n[WebBrowser]\nProgram=/usr/bin/browser\n"
+      "[Other]\nk=v\n");
   EXPECT_EQ(LookupHelper(ini, ".pdf"), "(Default App.)");
   EXPECT_EQ(ReadToolProgram(ini), "");
 }
@@ -126,6 +127,9 @@ TEST(ListKeyFromTyped, RemovesOneDotAndRefusesWhatTheFileCannotHold) {
       {"[Docs]", "", "File Extension cannot contain \"=\" or begin with \"[\" or \";\""},
       {" ;old", "", "File Extension cannot contain \"=\" or begin with \"[\" or \";\""},
       {"a[b;c", "a[b;c", ""},
+      // A line break would start a comment or a section of its own.
+      {"\n;old", "", "File Extension cannot contain a line break"},
+      {"pdf\r\n[Advance]", "", "File Extension cannot contain a line break"},
   };
   for (const Case& c : cases) {
     if (c.message.empty()) {

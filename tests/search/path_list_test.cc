@@ -56,9 +56,9 @@ TEST_F(PathListTest, WritingRewritesTheSectionWhole) {
   Write("[SrhPath]\nOld=/old/\n[TEVRA]\nDirectory=/x\n");
   // Descriptions that differ only in letter case end as one line holding the later path.
   WritePathList(ini_, {{"Docs", "/a/"}, {"Web", "%exedir%HTML"}, {"DOCS", "/b/"}});
-  EXPECT_EQ(Read(), "[TEVRA]\nDirectory=/x\n\n[SrhPath]\nDocs=/b/\nWeb=%exedir%HTML\n");
+  EXPECT_EQ(Read(), "[SrhPath]\nDocs=/b/\nWeb=%exedir%HTML\n[TEVRA]\nDirectory=/x\n");
   WritePathList(ini_, {});
-  EXPECT_EQ(Read(), "[TEVRA]\nDirectory=/x\n\n");
+  EXPECT_EQ(Read(), "[TEVRA]\nDirectory=/x\n");
 }
 
 TEST(PathListDescription, OnlyDashAndBlankMarkAnEntry) {

@@ -37,12 +37,13 @@ void THomeController::MNU_HomeClick() {
   if (!ShowHomeDialog(settings_.LoadHome, settings_.ShowTEVS, settings_.GoBack, idle_sec,
                       settings_.HomePage, host_.Prompts(), host_.MainWindow(), run_modal_))
     return;
-  TIniFile ini(host_.SettingsFile().toStdString());
+  TIniDocument ini = TIniDocument::Load(host_.SettingsFile().toStdString());
   ini.WriteBool("StartUp", "LoadHome", settings_.LoadHome);
   ini.WriteBool("StartUp", "ShowTEVS", settings_.ShowTEVS);
   ini.WriteString("StartUp", "HOMEPAGE", settings_.HomePage);
   ini.WriteBool("StartUp", "GoBack", settings_.GoBack);
   ini.WriteInteger("StartUp", "IdleSec", idle_sec);
+  ini.Commit();
   timer_.stop();
   timer_.setInterval(idle_sec * 1000);
 }

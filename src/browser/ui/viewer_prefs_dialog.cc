@@ -302,7 +302,7 @@ void TFontForm::BT_FFONTClick() {
 void WriteViewerPrefs(const std::string& settings_file, const std::string& font_name,
                       const std::string& pre_font_name, TColor font_color, int font_size,
                       TColor link_color, TColor background) {
-  TIniFile ini(settings_file);
+  TIniDocument ini = TIniDocument::Load(settings_file);
   const std::string section = "HTMLViewer1";
   ini.WriteString(section, "FontName", font_name);
   ini.WriteString(section, "PreFontName", pre_font_name);
@@ -310,6 +310,7 @@ void WriteViewerPrefs(const std::string& settings_file, const std::string& font_
   ini.WriteInteger(section, "FontSize", font_size);
   ini.WriteString(section, "LinkColor", ColorToText(link_color));
   ini.WriteString(section, "Background", ColorToText(background));
+  ini.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------

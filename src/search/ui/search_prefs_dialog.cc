@@ -281,7 +281,7 @@ bool SearchDefaultsDialog(QWidget* parent, TPrompts& prompts,
 }
 
 void WriteSearchDefaults(const std::string& settings_file, const TSearchSettings& s) {
-  TIniFile ini(settings_file);
+  TIniDocument ini = TIniDocument::Load(settings_file);
   const std::string section = "TEVRA";
   ini.WriteString(section, "Heading", s.Heading);
   ini.WriteString(section, "SubHeading", s.SubHeading);
@@ -296,6 +296,7 @@ void WriteSearchDefaults(const std::string& settings_file, const TSearchSettings
   ini.WriteBool(section, "Dir_RO", s.DIR_RO);
   ini.WriteBool(section, "HideAdv", s.HideAdv);
   ini.WriteBool(section, "HideFT", s.HideFT);
+  ini.Commit();
 }
 
 TSearchPrefsController::TSearchPrefsController(THost& host, TSearchPage& page,

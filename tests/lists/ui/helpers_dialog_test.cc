@@ -364,7 +364,7 @@ TEST_F(HelpersDialogTest, PathListOkRewritesTheSection) {
   }));
   EXPECT_EQ(prompts_.asked.at(0).kind, "dir");
   EXPECT_EQ(prompts_.asked.at(0).file.start_dir, "/");
-  EXPECT_EQ(Read(), "[TEVRA]\nDirectory=/x\n\n[SrhPath]\nWeb=/new/web/\nManuals=/srv/manuals\n");
+  EXPECT_EQ(Read(), "[SrhPath]\nWeb=/new/web/\nManuals=/srv/manuals\n[TEVRA]\nDirectory=/x\n");
 }
 
 TEST_F(HelpersDialogTest, FillPathComboReplacesTheItemsAndKeepsTheText) {

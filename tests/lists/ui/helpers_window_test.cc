@@ -182,7 +182,7 @@ TEST_F(HelpersWindowTest, AFailedWriteIsReportedAndTheFieldIsRefilledAnyway) {
   ASSERT_EQ(prompts_.asked.size(), 2u);
   for (const auto& asked : prompts_.asked) {
     EXPECT_EQ(asked.type, TMsgType::Error);
-    EXPECT_EQ(asked.text, "Unable to write to " + Settings());
+    EXPECT_EQ(asked.text, "Unable to write to " + Settings() + ": Is a directory");
   }
   EXPECT_EQ(w.SearchPage->DirTreeLimit->count(), 0);
 }

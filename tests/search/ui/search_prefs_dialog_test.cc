@@ -270,7 +270,7 @@ TEST_F(SearchPrefsTest, UnwritableSettingsFileIsReportedAndThePageStillFollows) 
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].type, TMsgType::Error);
   EXPECT_EQ(prompts_.asked[0].text.toStdString(),
-            "Unable to write to " + exe_dir_ + "plain/TEVRA.INI");
+            "Unable to write to " + exe_dir_ + "plain/TEVRA.INI: Not a directory");
   EXPECT_EQ(w.SearchPage->LB_SrhHead->text(), "Unsaved heading");
   EXPECT_EQ(w.ResultFile, exe_dir_ + "RES.HTM");
 }

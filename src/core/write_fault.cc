@@ -1,0 +1,66 @@
+#include "core/write_fault.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <optional>
+
+namespace tevra {
+
+namespace {
+
+std::mutex fault_mutex;
+std::optional<TWriteFault> armed_fault;
+std::atomic<bool> any_fault{false};
+
+std::string_view LastComponent(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// How many bytes may be written before the fault strikes, when it applies to `path`.
+std::optional<TWriteFault> FaultFor(const std::string& path) {
+  if (!any_fault.load(std::memory_order_relaxed)) return std::nullopt;
+  const std::lock_guard<std::mutex> lock(fault_mutex);
+  if (!armed_fault || LastComponent(path) != armed_fault->file_name) return std::nullopt;
+  return armed_fault;
+}
+
+bool WriteRaw(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t put = ::write(fd, data.data(), data.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+}  // namespace
+
+void ArmWriteFault(TWriteFault fault) {
+  const std::lock_guard<std::mutex> lock(fault_mutex);
+  armed_fault = std::move(fault);
+  any_fault = true;
+}
+
+void DisarmWriteFault() {
+  const std::lock_guard<std::mutex> lock(fault_mutex);
+  armed_fault.reset();
+  any_fault = false;
+}
+
+bool WriteAllBytes(int fd, std::string_view data, const std::string& path) {
+  if (const std::optional<TWriteFault> fault = FaultFor(path)) {
+    if (!WriteRaw(fd, data.substr(0, fault->after_bytes))) return false;
+    errno = fault->error != 0 ? fault->error : EIO;
+    return false;
+  }
+  return WriteRaw(fd, data);
+}
+
+}  // namespace tevra
