@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/atomic_file.h"
+#include "core/regular_file.h"
 #include "search/results_page.h"
 
 namespace tevra {
@@ -41,15 +42,9 @@ std::string PlainTextOf(const std::string& contents) {
 
 void ExportPlainText(const std::string& source, const std::string& target) {
   if (source.empty()) throw std::runtime_error("Cannot open file \"\": no document is shown");
-  struct stat info {};
-  if (::stat(source.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-    throw std::runtime_error("Cannot open file \"" + source + "\": " + std::strerror(EISDIR));
-  std::ifstream in(source, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file \"" + source + "\": " + std::strerror(errno));
-  const std::string contents((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("Cannot read file \"" + source + "\"");
-  std::string error;
+  std::string contents, error;
+  if (!ReadRegularFile(source, &contents, &error))
+    throw std::runtime_error("Cannot open file \"" + source + "\": " + error);
   if (!WriteFileAtomically(target, PlainTextOf(contents), &error)) {
     throw std::runtime_error("Unable to write to " + target +
                              (error.empty() ? std::string() : ": " + error));

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "browser/view_paths.h"
+#include "core/regular_file.h"
 
 namespace tevra {
 
@@ -755,9 +756,8 @@ std::shared_ptr<const TCssSheet> TSheetCache::Get(const std::string& path) {
     entries_.erase(it);
     break;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!ReadRegularFile(path, &text)) return nullptr;
   auto sheet = std::make_shared<const TCssSheet>(ParseCss(text, reads_));
   if (capacity_ > 0) {
     entries_.push_front({path, mtime, size, sheet});

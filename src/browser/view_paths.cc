@@ -162,10 +162,17 @@ bool IsDirectory(const std::string& path) {
 }
 
 std::string FindExistingFile(const std::string& path) {
-  std::string found = FindByParts(path);
-  if (found.empty() && path.find('%') != std::string::npos)
-    found = FindByParts(DecodePercent(path));
-  return found;
+  // A link address is percent-encoded: its decoded name comes first, so an escaped name (the
+  // results page escapes every "%" of a name) opens exactly its file even where a file named
+  // like the escaped text exists too. A "%" written unescaped still finds its file after.
+  if (path.find('%') != std::string::npos) {
+    const std::string decoded = DecodePercent(path);
+    if (decoded != path) {
+      std::string found = FindByParts(decoded);
+      if (!found.empty()) return found;
+    }
+  }
+  return FindByParts(path);
 }
 
 TDocKind DocKindOf(const std::string& path) {

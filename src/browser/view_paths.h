@@ -24,9 +24,9 @@ std::string LinkFilePath(const std::string& link_file, const std::string& base_d
 
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
-// The path of the existing regular file that `path` names: the exact name, else each part
-// matched without regard to ASCII case in its directory, else the "%"-decoded name the same
-// way. Empty when there is none.
+// The path of the existing regular file that `path` names: the "%"-decoded name, else the name
+// as written; each the exact name, else each part matched without regard to ASCII case in its
+// directory. Empty when there is none.
 std::string FindExistingFile(const std::string& path);
 
 enum class TDocKind { Html, Picture, Text };

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/regular_file.h"
+
 extern char** environ;
 
 namespace tevra {
@@ -42,7 +44,7 @@ size_t LastPathBreak(const std::string& path) {
 }
 
 std::string ErrnoText(int error) {
-  return std::strerror(error);
+  return FileErrorText(error);
 }
 
 // Closes a descriptor on every way out of a routine.
@@ -183,11 +185,11 @@ void ChangeDirTo(const std::string& path) {
 }
 
 void CopyFileKeepDate(const std::string& source, const std::string& target) {
-  FdGuard in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  // A regular file only: a FIFO or a device would block the copy.
+  FdGuard in(OpenRegularFile(source));
   if (in.get() < 0) ThrowFileError("Cannot open", source, errno);
   struct stat src_stat {};
   if (::fstat(in.get(), &src_stat) != 0) ThrowFileError("Cannot read", source, errno);
-  if (S_ISDIR(src_stat.st_mode)) ThrowFileError("Cannot read", source, EISDIR);
 
   struct stat dst_stat {};
   const bool same_inode = ::stat(target.c_str(), &dst_stat) == 0 &&

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/atomic_file.h"
+#include "core/regular_file.h"
 #include "core/text_codec.h"
 
 namespace tevra {
@@ -50,10 +51,9 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
   }
   if (S_ISDIR(st.st_mode))
     throw TBookmarkFileError("Unable to read " + path + ": " + std::strerror(EISDIR));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw TBookmarkFileError("Unable to read " + path + ": " + std::strerror(errno));
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw TBookmarkFileError("Unable to read " + path + ": " + std::strerror(errno));
+  std::string error;
+  if (!ReadRegularFile(path, &bytes, &error))
+    throw TBookmarkFileError("Unable to read " + path + ": " + error);
   return true;
 }
 

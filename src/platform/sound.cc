@@ -1,9 +1,13 @@
 #include "platform/sound.h"
 
+#include <unistd.h>
 #include <QFile>
 #include <QSoundEffect>
 #include <QUrl>
 #include <cstdint>
+
+#include "core/regular_file.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
 
@@ -17,8 +21,14 @@ uint32_t LittleEndian32(const char* bytes) {
 }  // namespace
 
 bool IsCompleteWaveFile(const QString& file) {
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) return false;
+  // Only a regular file is read, so that a FIFO never blocks the click.
+  const int fd = OpenRegularFile(Std(file));
+  if (fd < 0) return false;
+  QFile in;
+  if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
   const qint64 size = in.size();
   char header[12];
   if (in.read(header, 12) != 12) return false;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/regular_file.h"
 #include "core/routines.h"
 #include "core/text_codec.h"
 
@@ -45,9 +46,7 @@ bool IsUtf8Charset(const std::string& charset) {
 class TDocumentReader {
  public:
   explicit TDocumentReader(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
-        open_error_(fd_ < 0 ? errno : 0),
-        owned_(true) {}
+      : fd_(OpenRegularFile(path)), open_error_(fd_ < 0 ? errno : 0), owned_(true) {}
   // Reads an open file from its first byte on, by position, leaving its offset alone.
   explicit TDocumentReader(int fd) : fd_(fd), open_error_(0), owned_(false) {}
   ~TDocumentReader() {

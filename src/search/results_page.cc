@@ -283,15 +283,30 @@ std::string EscapeHtmlMarkup(const std::string& text) {
   return EscapeHtmlChars(text, false);
 }
 
+namespace {
+
+// Bytes that the link rules or the view read as more than part of a name: the program-link and
+// message splits (blank, "?"), the anchor ("#"), escapes ("%"), the backslash separator, quotes and
+// control bytes. Everything else of ASCII stays readable.
+bool NeedsEscape(unsigned char byte) {
+  return byte <= 0x20 || byte == 0x7F || byte == '%' || byte == '#' || byte == '?' ||
+         byte == '\\' || byte == '"';
+}
+
+}  // namespace
+
 std::string HrefForPath(const std::string& path) {
-  const bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+  // A path that does not begin with "/" could read as a web link ("http...") or a command word
+  // ("EXIT"); its first byte escaped, it reads as neither.
+  const bool relative = !path.empty() && path[0] != '/';
+  const bool plain = !relative && std::all_of(path.begin(), path.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x7F && byte != '%' && byte != '#' && byte != '?';
+    return byte < 0x80 && !NeedsEscape(byte);
   });
   if (plain) return EscapeHtmlText(path);
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(path.size());
+  out.reserve(path.size() + 16);
   auto escape = [&](unsigned char byte) {
     out += '%';
     out += kHex[byte >> 4];
@@ -300,7 +315,7 @@ std::string HrefForPath(const std::string& path) {
   for (size_t i = 0; i < path.size();) {
     const auto byte = static_cast<unsigned char>(path[i]);
     if (byte < 0x80) {
-      if (byte < 0x20 || byte == 0x7F || byte == '%' || byte == '#' || byte == '?') {
+      if (NeedsEscape(byte) || (relative && i == 0)) {
         escape(byte);
       } else {
         out += static_cast<char>(byte);

@@ -26,8 +26,11 @@ std::string EscapeHtmlText(const std::string& text);
 // `<`, `>` and `"` become entities, `&` stays: for HTML text taken from documents, whose
 // entities are meant as written.
 std::string EscapeHtmlMarkup(const std::string& text);
-// A local path as a link address that opens exactly that file: "%", "#", "?" and bytes that are
-// not printable ASCII or valid UTF-8 are percent-escaped, and the result is attribute-escaped.
+// A local path as a link address that opens exactly that file and nothing else: blanks, "%", "#",
+// "?", "\", quotes, control bytes and bytes that are not valid UTF-8 are percent-escaped (and
+// the first byte of a path not beginning with "/"), so that no link rule reads the address as a
+// program, a message, a web link or a command word; the result is attribute-escaped. The view
+// decodes the escapes before it looks for the file.
 std::string HrefForPath(const std::string& path);
 
 struct TResultsPageRequest {

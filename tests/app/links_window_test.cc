@@ -4,6 +4,7 @@
 // recorder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +17,11 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "../browser/ui/qt_test_env.h"
 #include "app/tfm_platform.h"
 #include "browser/ui/frame_viewer.h"
@@ -23,7 +29,9 @@
 #include "core/app_dirs.h"
 #include "core/ini_file.h"
 #include "platform/prompts.h"
+#include "platform/qt_text.h"
 #include "platform/sound.h"
+#include "search/results_page.h"
 
 namespace tevra {
 namespace {
@@ -169,6 +177,45 @@ TEST_F(LinksWindowTest, BackNextAndTheHistoryMenuWalkTheVisitedPages) {
   EXPECT_EQ(Shown(), front);
   EXPECT_EQ(window_->HTMLViewer1->History(), (QStringList{front, page}));
   EXPECT_FALSE(window_->HistoryItems[2]->isVisible());
+}
+
+// A found document's results page link opens that document whatever bytes its name holds: no
+// program starts, no message shows, and a name that is not UTF-8 reaches the same file.
+TEST_F(LinksWindowTest, ResultLinksOpenTheirDocumentsWhateverTheirNames) {
+  const std::string folder = Std(exe_dir_) + "found/";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string names[] = {"caf\xE9.htm",
+                               "bad\xC3(\xFF.htm",
+                               "hello.exe readme.htm",
+                               "hello.exe?x.htm",
+                               "SHOWMESSAGE notice.htm",
+                               "a#b.htm",
+                               "100%.htm",
+                               "a%20b.htm",
+                               "a b.htm",
+                               "back\\slash.htm"};
+  TResultsPageRequest request;
+  request.keywords = "x";
+  for (size_t i = 0; i < std::size(names); ++i) {
+    const std::string path = folder + names[i];
+    std::ofstream(path) << "<TITLE>Document " << i << "</TITLE>body of " << i;
+    request.entries.push_back(path);
+  }
+  // The program a name would start, were its blank or "?" a separator.
+  WriteScript(exe_dir_ + "found/hello.exe", marker_);
+  std::vector<std::string> lines;
+  const std::string results = folder + "QXRESULT.HTM";
+  WriteResultsPage(request, lines, results);
+
+  for (size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(names[i]);
+    window_->OpenLocation(Qs(results));
+    Click(QString("Document %1").arg(i));
+    EXPECT_EQ(Std(Shown()), folder + names[i]);
+    EXPECT_TRUE(test::BrowserWithText(window_.get(), QString("body of %1").arg(i)) != nullptr);
+  }
+  EXPECT_TRUE(prompts_.asked.empty()) << prompts_.asked[0].text.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(marker_)) << "a program was started";
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include "browser/link_rules.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+
+#include "browser/view_paths.h"
+#include "search/results_page.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +144,86 @@ TEST(LinkRulesTest, PercentEscapesAreDecoded) {
       {"%3Cb%3E", "<b>"},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodePercentEscapes(c.text), c.decoded) << c.text;
+}
+
+// Every byte of a found file's name survives the results page's link and the link rules: the
+// address opens exactly that file, and no name reads as a program, a message or a web link.
+// A page author who writes a program or message link on purpose still gets one.
+class ResultLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tevra_links_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // The link address as the view reads it from the page: the attribute's entities undone.
+  static std::string AsWritten(const std::string& href) {
+    std::string out;
+    for (size_t i = 0; i < href.size(); ++i) {
+      bool replaced = false;
+      for (const auto& [entity, c] : {std::pair<std::string, char>{"&amp;", '&'},
+                                      {"&lt;", '<'},
+                                      {"&gt;", '>'},
+                                      {"&quot;", '"'}}) {
+        if (href.compare(i, entity.size(), entity) == 0) {
+          out += c;
+          i += entity.size() - 1;
+          replaced = true;
+          break;
+        }
+      }
+      if (!replaced) out += href[i];
+    }
+    return out;
+  }
+  std::string Expand(const std::string& address) const {
+    const std::string wanted = LinkFilePath(SplitAnchor(address).file, dir_);
+    const std::string found = FindExistingFile(wanted);
+    return found.empty() ? DecodePercent(wanted) : found;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ResultLinkTest, EveryNameOpensItsOwnFileAndNothingElse) {
+  const std::string names[] = {
+      "caf\xE9.htm",             // Latin-1
+      "bad\xC3(\xFF\xFE.htm",    // not UTF-8
+      "caf\xC3\xA9 ok.htm",      // UTF-8 and a blank
+      "tool.exe readme.htm",     // would start tool.exe
+      "tool.exe?x.htm",          // the same with a question mark
+      "SHOWMESSAGE notice.htm",  // would show a message
+      "SHOWMESSAGE?notice.htm",
+      "a#b.htm",                 // an anchor
+      "100%.htm",                // a bare percent sign
+      "a b.htm",                 // the file that escape names: each opens its own
+      "a%20b.htm",               // an escape written in the name
+      "back\\slash.htm",         // a backslash is no separator here
+      "quote\"&<i>.htm",         // markup
+      "tab\tand\x01.htm",        // control bytes
+      "  lead and trail  .htm",  // blanks at the ends
+  };
+  for (const std::string& name : names) std::ofstream(dir_ + "/" + name) << name;
+  for (const std::string& name : names) {
+    const std::string path = dir_ + "/" + name;
+    const std::string address = AsWritten(HrefForPath(path));
+    SCOPED_TRACE(address);
+    EXPECT_FALSE(IsWebLink(address));
+    const TProgramLink program = SplitProgramLink(address);
+    EXPECT_NE(LinkExtension(Expand(program.target)), ".exe");
+    EXPECT_FALSE(IsMessageLink(Expand(SplitMessageLink(address).target)));
+    EXPECT_EQ(program.target, address) << "split";
+    EXPECT_EQ(SplitAnchor(address).file, address) << "anchor";
+    EXPECT_EQ(Expand(address), path);
+  }
+
+  // Written on purpose by a page author, the same shapes keep their meaning.
+  EXPECT_EQ(SplitProgramLink("tool.exe readme.htm").target, "tool.exe");
+  EXPECT_EQ(SplitProgramLink("tool.exe?x").argument, "x");
+  EXPECT_TRUE(IsMessageLink(Expand(SplitMessageLink("SHOWMESSAGE?Hello there").target)));
+  EXPECT_EQ(Expand("a%20b.htm"), dir_ + "/a b.htm");
 }
 
 }  // namespace

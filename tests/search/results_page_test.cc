@@ -259,8 +259,10 @@ TEST(ReadTitleAndSummaryTest, UnreadableOrMissingDocumentHasNoTitleAndNoSummary)
 TEST(EscapingTest, TextMarkupAndAddresses) {
   EXPECT_EQ(EscapeHtmlText("a&b<c>\"d"), "a&amp;b&lt;c&gt;&quot;d");
   EXPECT_EQ(EscapeHtmlMarkup("A&amp;B <b>\""), "A&amp;B &lt;b&gt;&quot;");
-  EXPECT_EQ(HrefForPath("/d/a#1 50%?.htm"), "/d/a%231 50%25%3F.htm");
-  EXPECT_EQ(HrefForPath("/d/x\"><b>&.htm"), "/d/x&quot;&gt;&lt;b&gt;&amp;.htm");
+  EXPECT_EQ(HrefForPath("/d/a#1 50%?.htm"), "/d/a%231%2050%25%3F.htm");
+  EXPECT_EQ(HrefForPath("/d/x\"><b>&.htm"), "/d/x%22&gt;&lt;b&gt;&amp;.htm");
+  EXPECT_EQ(HrefForPath("/d/a\\b\t.htm"), "/d/a%5Cb%09.htm");
+  EXPECT_EQ(HrefForPath("httpdocs/EXIT"), "%68ttpdocs/EXIT");
   EXPECT_EQ(HrefForPath("/d/caf\xC3\xA9/\xE9.htm"), "/d/caf\xC3\xA9/%E9.htm");
 }
 
@@ -358,10 +360,10 @@ TEST_F(ResultsPageTest, OutsideTextCannotAddMarkup) {
             "<TITLE>Search Results for &lt;/TITLE&gt;&lt;script&gt;&quot;x&quot;</TITLE>"
             "<META charset=\"utf-8\"><BODY>");
   const std::string dir = dir_.Path();
-  EXPECT_EQ(lines[3], "<B><A HREF=\"" + dir + "/a&amp;b &lt;i&gt;&quot;%231%3F.htm\">" +
+  EXPECT_EQ(lines[3], "<B><A HREF=\"" + dir + "/a&amp;b%20&lt;i&gt;%22%231%3F.htm\">" +
                           "Tom &amp; &lt;b&gt;&quot;Jerry&quot;&lt;/b&gt;<BR></A></B>");
   EXPECT_EQ(lines[4], "<BLOCKQUOTE>x  z");
-  EXPECT_EQ(lines[5], "<BR><I><A HREF=\"" + dir + "/a&amp;b &lt;i&gt;&quot;%231%3F.htm\">" +
+  EXPECT_EQ(lines[5], "<BR><I><A HREF=\"" + dir + "/a&amp;b%20&lt;i&gt;%22%231%3F.htm\">" +
                           Lower(dir) + "/a&amp;b &lt;i&gt;&quot;#1?.htm</A></I><BR>");
 }
 

@@ -9,6 +9,7 @@
 #include "browser/ui/picture_cache.h"
 #include "browser/ui/view_look.h"
 #include "browser/view_paths.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
 
@@ -23,10 +24,10 @@ struct THTMLViewer::TImpl {
   TPreparedDocument page;
 
   void Show() {
-    ApplyLook(*browser, look, DocKindOf(file.toStdString()) == TDocKind::Text && !file.isEmpty());
+    ApplyLook(*browser, look, DocKindOf(Std(file)) == TDocKind::Text && !file.isEmpty());
     browser->SetBaseDir(base_dir);
     if (!file.isEmpty()) {
-      TDocKind kind = DocKindOf(file.toStdString());
+      TDocKind kind = DocKindOf(Std(file));
       if (kind == TDocKind::Text) {
         browser->setPlainText(ReadDocumentText(file));
         return;
@@ -49,10 +50,9 @@ struct THTMLViewer::TImpl {
     for (const QString& text :
          {address.toString(QUrl::FullyEncoded),
           QUrl::fromPercentEncoding(address.toString(QUrl::FullyEncoded).toUtf8())}) {
-      std::string found =
-          FindExistingFile(LinkFilePath(SplitAnchor(text.toStdString()).file, dir.toStdString()));
+      std::string found = FindExistingFile(LinkFilePath(SplitAnchor(Std(text)).file, Std(dir)));
       if (!found.empty()) {
-        QImage image = pictures.Load(QString::fromStdString(found));
+        QImage image = pictures.Load(Qs(found));
         if (!image.isNull()) return image;
       }
     }
@@ -77,18 +77,18 @@ THTMLViewer::THTMLViewer(QWidget* parent) : QWidget(parent), d_(new TImpl) {
     bool handled = false;
     if (OnHotSpotTargetClick) OnHotSpotTargetClick(target, address, handled);
     if (handled) return;
-    TLocationParts parts = SplitAnchor(address.toStdString());
+    TLocationParts parts = SplitAnchor(Std(address));
     if (parts.file.empty()) {
-      d_->browser->scrollToAnchor(QString::fromStdString(parts.anchor));
+      d_->browser->scrollToAnchor(Qs(parts.anchor));
       return;
     }
-    std::string found = FindExistingFile(LinkFilePath(parts.file, d_->base_dir.toStdString()));
+    std::string found = FindExistingFile(LinkFilePath(parts.file, Std(d_->base_dir)));
     if (found.empty()) return;  // the pane keeps its text
-    d_->file = QString::fromStdString(found);
+    d_->file = Qs(found);
     d_->base_dir = d_->file.left(d_->file.lastIndexOf('/') + 1);
     d_->html.clear();
     d_->Show();
-    if (!parts.anchor.empty()) d_->browser->scrollToAnchor(QString::fromStdString(parts.anchor));
+    if (!parts.anchor.empty()) d_->browser->scrollToAnchor(Qs(parts.anchor));
   };
   d_->Show();
 }
@@ -98,17 +98,16 @@ THTMLViewer::~THTMLViewer() {
 }
 
 void THTMLViewer::LoadFromFile(const QString& file) {
-  TLocationParts parts = SplitAnchor(file.toStdString());
-  std::string found =
-      parts.file.empty()
-          ? std::string()
-          : FindExistingFile(LinkFilePath(parts.file, QDir::currentPath().toStdString()));
+  TLocationParts parts = SplitAnchor(Std(file));
+  std::string found = parts.file.empty()
+                          ? std::string()
+                          : FindExistingFile(LinkFilePath(parts.file, Std(QDir::currentPath())));
   if (found.empty()) throw TViewerError("Can't locate file: " + parts.file);
-  d_->file = QString::fromStdString(found);
+  d_->file = Qs(found);
   d_->base_dir = d_->file.left(d_->file.lastIndexOf('/') + 1);
   d_->html.clear();
   d_->Show();
-  if (!parts.anchor.empty()) d_->browser->scrollToAnchor(QString::fromStdString(parts.anchor));
+  if (!parts.anchor.empty()) d_->browser->scrollToAnchor(Qs(parts.anchor));
 }
 
 void THTMLViewer::LoadFromString(const QString& html, const QString& base_dir) {

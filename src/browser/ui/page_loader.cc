@@ -8,6 +8,8 @@
 #include "browser/stylesheets.h"
 #include "browser/ui/view_look.h"
 #include "browser/view_paths.h"
+#include "core/regular_file.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
 
@@ -63,7 +65,7 @@ void ClearStylesheetCache() {
 
 TPreparedDocument PrepareDocumentUtf8(const std::string& raw_html, const QString& base_dir) {
   const std::string html = NormalizeNewlines(raw_html);
-  std::string dir = base_dir.toStdString();
+  std::string dir = Std(base_dir);
   if (dir.empty()) dir.push_back('/');
   TSheetHooks hooks;
   hooks.external = [&dir](const std::string& href, const TDocTokens& tokens) {
@@ -91,10 +93,11 @@ TPreparedDocument PrepareDocumentUtf8(const std::string& raw_html, const QString
 }
 
 TPreparedDocument PrepareDocumentFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QByteArray bytes = file.readAll();
-  return PrepareDocumentUtf8(DecodeDocumentToUtf8(bytes), path.left(path.lastIndexOf('/') + 1));
+  std::string bytes;
+  if (!ReadRegularFile(Std(path), &bytes)) return {};
+  return PrepareDocumentUtf8(DecodeDocumentToUtf8(QByteArray::fromRawData(
+                                 bytes.data(), static_cast<qsizetype>(bytes.size()))),
+                             path.left(path.lastIndexOf('/') + 1));
 }
 
 TPreparedDocument PrepareDocumentText(const QString& html, const QString& base_dir) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "browser/ui/doc_browser.h"
+#include "core/regular_file.h"
 #include "core/text_codec.h"
+#include "platform/qt_text.h"
 
 namespace tevra {
 
@@ -97,13 +99,12 @@ QString DecodeDocumentBytes(const QByteArray& bytes) {
 }
 
 QString ReadDocumentText(const QString& path, bool* ok) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (ok) *ok = false;
-    return {};
-  }
-  if (ok) *ok = true;
-  return DecodeDocumentBytes(file.readAll());
+  std::string bytes;
+  const bool read = ReadRegularFile(Std(path), &bytes);
+  if (ok) *ok = read;
+  if (!read) return {};
+  return DecodeDocumentBytes(
+      QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 }  // namespace tevra
