@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/ini_file.h"
 #include "core/routines.h"
@@ -15,6 +18,11 @@ namespace tevra {
 namespace {
 
 constexpr size_t kMaxFileNameBytes = 255;
+
+std::string WithSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
@@ -84,6 +92,20 @@ std::string PlaceResultFile(const std::string& result_file, long long local_rf,
     return AddBackslashShort(temp) + name;
   }
   return result_file;
+}
+
+std::string HomeDir() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != 0) return WithSlash(home);
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_dir != nullptr && *found->pw_dir != 0) {
+    return WithSlash(found->pw_dir);
+  }
+  return "/";
 }
 
 }  // namespace tevra

@@ -13,6 +13,10 @@ struct TAppDirs {
   std::string SettingsFile() const { return SettingsDir + "TEVRA.INI"; }
 };
 
+// The user's home folder with a trailing "/": $HOME when set and not empty, else the user's entry
+// of the password database, else "/".
+std::string HomeDir();
+
 // Directory of the running executable (from /proc/self/exe), with a trailing "/".
 std::string RunningExeDir();
 

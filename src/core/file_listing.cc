@@ -3,9 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace tevra {
 namespace {
@@ -52,6 +56,59 @@ bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
   if (name_dot == std::string_view::npos || name.size() - name_dot - 1 <= 3) return false;
   std::string shortened(name.substr(0, name_dot + 4));
   return WildcardMatch(shortened, pattern);
+}
+
+namespace {
+
+// Whether /proc/self/mountinfo shows a file system of type `type` mounted from the device
+// `dev`.
+bool MountedAs(dev_t dev, const char* type) {
+  FILE* mounts = std::fopen("/proc/self/mountinfo", "re");
+  if (mounts == nullptr) return false;
+  bool found = false;
+  char line[4096];
+  while (!found && std::fgets(line, sizeof line, mounts) != nullptr) {
+    // "id parent major:minor root point options [optional fields] - type source options"
+    unsigned major_number = 0, minor_number = 0;
+    if (std::sscanf(line, "%*u %*u %u:%u", &major_number, &minor_number) != 2) continue;
+    if (makedev(major_number, minor_number) != dev) continue;
+    const char* fields = std::strstr(line, " - ");
+    if (fields == nullptr) continue;
+    const size_t n = std::strlen(type);
+    found = std::strncmp(fields + 3, type, n) == 0 && fields[3 + n] == ' ';
+  }
+  std::fclose(mounts);
+  return found;
+}
+
+}  // namespace
+
+bool IsPseudoFileSystem(const std::string& path, dev_t dev) {
+  // The kernel's numbers for each file system type (its "magic"), as statfs reports them.
+  static constexpr unsigned long kPseudoTypes[] = {
+      0x9fa0,      // proc
+      0x62656572,  // sysfs
+      0x1cd1,      // devpts
+      0x27e0eb,    // cgroup
+      0x63677270,  // cgroup2
+      0x64626720,  // debugfs
+      0x74726163,  // tracefs
+      0x73636673,  // securityfs
+      0x6165676c,  // pstore
+      0xcafe4a11,  // bpf
+      0x62656570,  // configfs
+      0x65735543,  // fusectl
+      0x19800202,  // mqueue
+      0x958458f6,  // hugetlbfs
+  };
+  constexpr unsigned long kTmpfs = 0x01021994;  // devtmpfs reports it too
+  struct statfs fs {};
+  if (::statfs(path.c_str(), &fs) != 0) return false;
+  const auto type = static_cast<unsigned long>(fs.f_type) & 0xffffffffUL;
+  for (const unsigned long pseudo : kPseudoTypes) {
+    if (type == pseudo) return true;
+  }
+  return type == kTmpfs && MountedAs(dev, "devtmpfs");
 }
 
 bool ListingOrderLess(std::string_view a, std::string_view b) {

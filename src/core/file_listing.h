@@ -58,6 +58,12 @@ bool FillSearchRec(const std::string& name, const struct stat& st, TSearchRec& r
 // followed). False for entries that are absent, broken links, FIFOs, sockets or devices.
 bool StatEntry(int dir_fd, const std::string& name, TSearchRec& rec);
 
+// Whether the directory at `path` (links followed), on the device `dev`, lies on a file system
+// of the kernel's own (proc, sysfs, devtmpfs, devpts, cgroup, debugfs, tracefs, securityfs,
+// pstore, bpf, configfs, fusectl, mqueue, hugetlbfs): their entries are not documents, and
+// reading some of them blocks.
+bool IsPseudoFileSystem(const std::string& path, dev_t dev);
+
 // The names of one directory, read once and sorted by name without regard to ASCII case, then
 // by bytes. The directory stays open (for StatEntry) until the listing is closed or destroyed.
 class TDirectoryListing {

@@ -215,6 +215,7 @@ class TFileScan::Run {
   TFileMatcher matcher_;
   bool buffer_events_ = false;
   bool prepare_found_ = false;
+  bool enter_pseudo_ = false;  // the scan starts on a pseudo file system
   std::string thousands_sep_;
 
   // Folder handles open at once: few, and a small share of the descriptors the process may
@@ -431,11 +432,16 @@ bool TFileScan::Run::NextItem(Item& item) {
       f.files_done = true;
       if (inc_subdir_) {
         for (const TDirectoryListing::Entry& e : entries) {
-          // Names with a period are never entered; hidden names start with one.
-          if (e.name.find('.') != std::string::npos) continue;
+          // Hidden folders are never entered ("." and ".." are not listed).
+          if (e.name[0] == '.') continue;
           if (e.type != DT_DIR && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
           TSearchRec rec;
           if (!StatEntry(f.listing.Fd(), e.name, rec) || (rec.Attr & faDirectory) == 0) continue;
+          // Only a folder on another device can be a pseudo file system's mount point.
+          if (rec.Dev != f.listing.Dev() && !enter_pseudo_ &&
+              IsPseudoFileSystem(*f.dir_path + e.name, rec.Dev)) {
+            continue;
+          }
           f.subdirs.push_back(std::move(rec));
         }
       }
@@ -588,7 +594,9 @@ void TFileScan::Run::Execute() {
   if (scan_.SearchAllDrives) root = "/";  // one root on this system
   PushFrame(root);
   if (stack_.back().listing.IsOpen()) {
-    visited_.insert(DirKey{stack_.back().listing.Dev(), stack_.back().listing.Ino()});
+    const TDirectoryListing& listing = stack_.back().listing;
+    visited_.insert(DirKey{listing.Dev(), listing.Ino()});
+    enter_pseudo_ = IsPseudoFileSystem(*stack_.back().dir_path, listing.Dev());
   }
   while (!stopped_) {
     if (items_.size() <= max_items_ * 3 / 4) Fill();

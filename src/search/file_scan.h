@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app_dirs.h"
 #include "core/file_listing.h"
 #include "search/matcher.h"
 
@@ -78,7 +79,7 @@ class TFileScan {
   // taken when a scan starts.
   TFileType FileType{ftNormal};
   bool IncSubDir = true;
-  std::string Directory = "/";
+  std::string Directory = HomeDir();
   bool SearchAllDrives = false;
   std::string FileSpecs = "*.*";
   std::vector<std::string> SearchStrings;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/app_dirs.h"
 #include "core/ini_file.h"
 
 namespace tevra {
@@ -13,7 +14,6 @@ inline constexpr const char* kDefaultSubHeading =
     "You may change the default headings by goto OPTIONS | Search Engine Preferences.";
 inline constexpr const char* kDefaultStartCpt = "Start";
 inline constexpr const char* kDefaultFileType = "*.htm";
-inline constexpr const char* kDefaultDirectory = "/";
 inline constexpr const char* kDefaultResultName = "QXRESULT.HTM";
 inline constexpr const char* kDefaultSrhBanner =
     "<H4><IMG SRC=%exedir%TEVRAJ.GIF><BR>You can change the color of screen by goto [OPTIONS | "
@@ -44,7 +44,7 @@ inline TSearchSettings ReadSearchSettings(const TIniFile& ini, const std::string
   t.SubHeading = ini.ReadString(s, "SubHeading", kDefaultSubHeading);
   t.StartCpt = ini.ReadString(s, "StartCpt", kDefaultStartCpt);
   t.FileType = ini.ReadString(s, "FileType", kDefaultFileType);
-  t.Directory = ini.ReadString(s, "Directory", kDefaultDirectory);
+  t.Directory = ini.ReadString(s, "Directory", HomeDir());
   t.Result_File = ini.ReadString(s, "Result_File", exe_dir + kDefaultResultName);
   t.LocalRF = ini.ReadInteger(s, "LocalRF", 1);
   t.SrhBanner = ini.ReadString(s, "SrhBanner", kDefaultSrhBanner);

@@ -226,7 +226,7 @@ TEST_F(PlatFormTest, AnExistingFileWithoutKeysGivesTheTableDefaults) {
   EXPECT_EQ(w.ResultFile, exe_dir_ + "QXRESULT.HTM");
   EXPECT_EQ(w.StartUp.BookmarkFile, exe_dir_ + "BOOKMARK.TXT");
   EXPECT_EQ(w.SearchSettings.StartCpt, "Start");
-  EXPECT_EQ(w.SearchPage->DirTreeLimit->currentText(), "/");
+  EXPECT_EQ(w.SearchPage->DirTreeLimit->currentText(), QString::fromStdString(HomeDir()));
   EXPECT_FALSE(w.SearchPage->CHK_WholeWord->isHidden());
   EXPECT_TRUE(w.SearchPage->IncSubDirCB->isChecked());
   EXPECT_EQ(w.SearchPage->FileSizeComp1->currentText(), "<=");

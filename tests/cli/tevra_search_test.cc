@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,9 +29,10 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-// `max_files`, when set, limits the descriptors the command may hold open.
+// `max_files`, when set, limits the descriptors the command may hold open, `max_bytes` its
+// address space. A command still running after 60 seconds is ended.
 Outcome RunCommand(const tevra::testing::TempTree& tree, std::vector<std::string> args,
-                   rlim_t max_files = 0) {
+                   rlim_t max_files = 0, rlim_t max_bytes = 0) {
   const std::string bin = std::string(TEVRA_BINARY_DIR) + "/src/cli/tevra-search";
   args.insert(args.begin(), bin);
   const std::string out = tree.Path(".out"), err = tree.Path(".err");
@@ -38,6 +42,11 @@ Outcome RunCommand(const tevra::testing::TempTree& tree, std::vector<std::string
       const struct rlimit limit = {max_files, max_files};
       ::setrlimit(RLIMIT_NOFILE, &limit);
     }
+    if (max_bytes != 0) {
+      const struct rlimit limit = {max_bytes, max_bytes};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    ::alarm(60);
     if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
       ::_exit(127);
     }
@@ -135,6 +144,60 @@ TEST(TevraSearchLimits, FewDescriptorsStillFindEveryFile) {
   const Outcome o = RunCommand(tree, {"--jobs", "8", "--dir", tree.Root(), "word"}, 24);
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, expected);
+}
+
+// With room for few threads (a small address space) the search still ends with every file.
+TEST(TevraSearchLimits, LittleAddressSpaceStillFindsEveryFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers need a large address space";
+#endif
+  tevra::testing::TempTree tree;
+  std::string expected;
+  for (int f = 10; f < 60; ++f) {
+    const std::string name = "f" + std::to_string(f) + ".htm";
+    tree.Write(name, "a key word");
+    expected += tree.Root() + name + "\n";
+  }
+  const Outcome o =
+      RunCommand(tree, {"--jobs", "32", "--dir", tree.Root(), "key"}, 0, 700000ull * 1024);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, expected);
+}
+
+// Every file that find names (links followed, hidden folders left out) is found once, folders
+// with a period in their names included. A folder reached twice through links is searched
+// once, so find's names are compared by their targets.
+TEST(TevraSearchAgreement, FindsWhatFindFinds) {
+  tevra::testing::TempTree tree;
+  for (const char* name :
+       {"index.html", "java.base/java/lang/String.html", "java.base/module-summary.html",
+        "release.old/notes.HTML", "v1.2.3/a/b.html", ".git/x.html", "docs/.cache/y.html",
+        "docs/.hidden.html", "docs/page.htm", "docs/page.html.bak", "my.docs/z.html"}) {
+    tree.Write(name, "text");
+  }
+  ASSERT_EQ(::symlink("java.base", tree.Path("docs/link").c_str()), 0);
+  ASSERT_EQ(::symlink("../docs", tree.Path("my.docs/up").c_str()), 0);  // a loop
+  const std::string listed = tree.Path(".find");
+  const std::string command = "find -L '" + tree.Root() +
+                              "' -mindepth 1 \\( -name '.*' -type d -prune \\) -o -iname "
+                              "'*.html' -type f -print 2>/dev/null | xargs -d '\\n' realpath | "
+                              "sort -u > '" +
+                              listed + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const Outcome o = RunCommand(tree, {"--files", "*.html", "--dir", tree.Root()});
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::vector<std::string> found;
+  std::istringstream lines(o.out);
+  for (std::string line; std::getline(lines, line);) {
+    char resolved[PATH_MAX];
+    ASSERT_NE(::realpath(line.c_str(), resolved), nullptr) << line;
+    found.push_back(resolved);
+  }
+  std::sort(found.begin(), found.end());
+  std::string names;
+  for (const std::string& f : found) names += f + "\n";
+  EXPECT_EQ(names, ReadAll(listed));
+  EXPECT_EQ(found.size(), 7u);  // the seven outside hidden folders
 }
 
 TEST_F(TevraSearch, HelpExplainsEveryOption) {

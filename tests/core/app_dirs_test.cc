@@ -1,13 +1,14 @@
 #include "core/app_dirs.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <utility>
-#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,27 @@ TEST_F(AppDirsTest, AccessFileInOtherCapitalsIsFound) {
   const TAppDirs dirs = ResolveAppDirs(dir_);
   EXPECT_EQ(dirs.AccessFile, dir_ + "qxaccess.ini");
   EXPECT_EQ(dirs.SettingsDir, "/elsewhere/");
+}
+
+// The home folder comes from HOME, else from the user's entry of the password database.
+TEST(HomeDirTest, FromHomeElseThePasswordDatabase) {
+  const char* saved = std::getenv("HOME");
+  const std::string kept = saved != nullptr ? saved : "";
+  ::setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(HomeDir(), "/home/someone/");
+  ::setenv("HOME", "/", 1);
+  EXPECT_EQ(HomeDir(), "/");
+  ::setenv("HOME", "", 1);
+  const struct passwd* entry = ::getpwuid(::getuid());
+  ASSERT_NE(entry, nullptr);
+  std::string expected = entry->pw_dir;
+  if (expected.empty() || expected.back() != '/') expected += '/';
+  EXPECT_EQ(HomeDir(), expected);
+  if (saved != nullptr) {
+    ::setenv("HOME", kept.c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
 }
 
 TEST(ExpandExeMacrosTest, OnePlaceholderPerCall) {

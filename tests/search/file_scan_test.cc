@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,7 +74,8 @@ class FileScanTree : public ::testing::Test {
   TempTree tree_;
 };
 
-TEST_F(FileScanTree, DepthFirstPatternByPatternSkippingDottedAndHiddenFolders) {
+// Folders whose names hold a period are entered like any other; hidden ones (".git") are not.
+TEST_F(FileScanTree, DepthFirstPatternByPatternEnteringDottedButNotHiddenFolders) {
   TFileScan scan;
   scan.FileType = kStoredFileType;
   scan.FileSpecs = "*.htm;*.txt";
@@ -86,10 +91,12 @@ TEST_F(FileScanTree, DepthFirstPatternByPatternSkippingDottedAndHiddenFolders) {
   };
   const std::string r = tree_.Root();
   EXPECT_EQ(Scan(scan, r), (Lines{r + ".hidden.htm", r + "A.htm", r + "b.htm", r + "c.txt",
-                                  r + "sub/d.htm", r + "sub/deeper/h.htm", r + "Zed/g.htm"}));
+                                  r + "my.docs/x.htm", r + "release.old/e.htm", r + "sub/d.htm",
+                                  r + "sub/deeper/h.htm", r + "Zed/g.htm"}));
   EXPECT_EQ(events, (Lines{"start", "file .hidden.htm", "file A.htm", "file b.htm", "file c.txt",
-                           "dir sub", "file sub/d.htm", "dir sub/deeper", "file sub/deeper/h.htm",
-                           "dir Zed", "file Zed/g.htm", "end"}));
+                           "dir my.docs", "file my.docs/x.htm", "dir release.old",
+                           "file release.old/e.htm", "dir sub", "file sub/d.htm", "dir sub/deeper",
+                           "file sub/deeper/h.htm", "dir Zed", "file Zed/g.htm", "end"}));
 
   // The default file type lists no hidden files; without subdirectories only the top level.
   TFileScan plain;
@@ -446,6 +453,58 @@ TEST(FileScanBadInput, UnreadableAndVanishingFilesAreRejectedAndTheScanGoesOn) {
     EXPECT_EQ(Scan(scan, r),
               (Lines{r + "a.htm", r + "noread.htm", r + "later/stays.htm", r + "locked/b.htm"}));
   }
+}
+
+// Whether /proc/self/mountinfo shows `point` mounted with file system `type`.
+bool MountedWith(const std::string& point, const std::string& type) {
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mount_point, field;
+    fields >> id >> parent >> device >> root >> mount_point;
+    while (fields >> field && field != "-") {
+    }
+    if (fields >> field && mount_point == point && field == type) return true;
+  }
+  return false;
+}
+
+// Folders of the kernel's own file systems, here reached by links from a tree, are not
+// entered, unless the scan starts in one; a folder on another file system of files (tmpfs) is.
+TEST(FileScanBadInput, PseudoFileSystemsAreEnteredOnlyWhenTheScanStartsInOne) {
+  struct statfs fs {};
+  if (::statfs("/proc/sys/kernel/random", &fs) != 0 || fs.f_type != 0x9fa0) {
+    GTEST_SKIP() << "no proc file system at /proc";
+  }
+  TempTree tree;
+  const std::string r = tree.Root();
+  tree.Write("a.htm", "data");
+  ASSERT_EQ(::symlink("/proc/sys/kernel", (r + "kernel").c_str()), 0);
+  if (MountedWith("/sys", "sysfs")) {
+    ASSERT_EQ(::symlink("/sys", (r + "sys").c_str()), 0);
+  }
+  if (MountedWith("/dev", "devtmpfs")) {
+    ASSERT_EQ(::symlink("/dev", (r + "dev").c_str()), 0);
+  }
+  Lines expected{r + "a.htm"};
+  std::string shm;
+  if (MountedWith("/dev/shm", "tmpfs") && ::access("/dev/shm", W_OK) == 0) {
+    std::string pattern = "/dev/shm/tevra-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      shm = pattern;
+      std::ofstream(shm + "/b.htm") << "data";
+      ASSERT_EQ(::symlink(shm.c_str(), (r + "shm").c_str()), 0);
+      expected.push_back(r + "shm/b.htm");
+    }
+  }
+  TFileScan scan;
+  scan.FileSpecs = "*";
+  EXPECT_EQ(Scan(scan, r), expected);
+  if (!shm.empty()) std::filesystem::remove_all(shm);
+
+  const Lines inside = Scan(scan, "/proc/sys/kernel/");
+  EXPECT_NE(std::find(inside.begin(), inside.end(), "/proc/sys/kernel/random/uuid"), inside.end());
 }
 
 }  // namespace

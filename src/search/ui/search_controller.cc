@@ -67,7 +67,7 @@ TSearchController::TSearchController(THost& host, TSearchPage& page, TFileScan& 
       location_(ED_Location) {
   // The window's scanner as it is stored: hidden and system files are listed too.
   scan_.FileType = TFileType{ftReadOnly, ftHidden, ftSystem, ftArchive, ftNormal};
-  scan_.Directory = "/";
+  scan_.Directory = HomeDir();
   scan_.FileSpecs = "*.*";
   scan_.SearchStringType = sst_Normal;
   scan_.SearchType = st_Or;
@@ -400,7 +400,7 @@ void TSearchController::BT_IndexClick() {
 
 void TSearchController::BT_DirTreeClick() {
   QString start = page_.DirTreeLimit->currentText();
-  if (start.isEmpty()) start = QStringLiteral("/");
+  if (start.isEmpty()) start = Qs(HomeDir());
   const std::optional<QString> chosen = host_.Prompts().ChooseDirectory(
       host_.MainWindow(), QStringLiteral("Select Directory"), start);
   if (chosen) page_.DirTreeLimit->setEditText(*chosen);

@@ -254,7 +254,7 @@ void TFM_SrhDefault::BT_WEBClick() {
 
 void TFM_SrhDefault::SpeedButton1Click() {
   QString start = DirTreeLimit->text();
-  if (start.isEmpty()) start = QStringLiteral("/");
+  if (start.isEmpty()) start = Qs(HomeDir());
   if (const std::optional<QString> chosen =
           prompts_.ChooseDirectory(this, QStringLiteral("Select Directory"), start))
     DirTreeLimit->setText(*chosen);

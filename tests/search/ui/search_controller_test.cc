@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "browser/ui/html_viewer.h"
+#include "core/app_dirs.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
 #include "search/file_scan.h"
@@ -519,13 +520,13 @@ TEST_F(SearchControllerTest, SearchResultsBeforeAndAfterASearch) {
   EXPECT_EQ(host_.prompts.asked.size(), 1u);
 }
 
-TEST_F(SearchControllerTest, DirectoryChooserStartsAtTheFieldOrTheRoot) {
+TEST_F(SearchControllerTest, DirectoryChooserStartsAtTheFieldOrTheHomeFolder) {
   page_->DirTreeLimit->setEditText("");
   host_.prompts.answers.push_back(QStringLiteral("/chosen/dir"));
   controller_->BT_DirTreeClick();
   ASSERT_EQ(host_.prompts.asked.size(), 1u);
   EXPECT_EQ(host_.prompts.asked[0].kind, "dir");
-  EXPECT_EQ(host_.prompts.asked[0].file.start_dir, "/");
+  EXPECT_EQ(host_.prompts.asked[0].file.start_dir, QString::fromStdString(HomeDir()));
   EXPECT_EQ(page_->DirTreeLimit->currentText(), "/chosen/dir");
 
   controller_->BT_DirTreeClick();  // cancelled

@@ -325,11 +325,11 @@ TEST_F(SearchPrefsTest, ChoosersProposeTheFieldAndFillItOnlyOnOk) {
 
   prompts_.asked.clear();
   prompts_.answers = {QStringLiteral("/chosen")};
-  d.SpeedButton1->click();  // an empty field starts at the root
+  d.SpeedButton1->click();  // an empty field starts at the home folder
   d.SpeedButton1->click();  // then at the chosen directory; cancelled
   ASSERT_EQ(prompts_.asked.size(), 2u);
   EXPECT_EQ(prompts_.asked[0].kind, "dir");
-  EXPECT_EQ(prompts_.asked[0].file.start_dir, "/");
+  EXPECT_EQ(prompts_.asked[0].file.start_dir, QString::fromStdString(HomeDir()));
   EXPECT_EQ(prompts_.asked[1].file.start_dir, "/chosen");
   EXPECT_EQ(d.DirTreeLimit->text(), "/chosen");
 }
