@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -38,6 +39,7 @@ class TBenchHost : public tevra::THost {
   QString ApplicationTitle() const override { return QStringLiteral("TEVRA"); }
   tevra::TPrompts& Prompts() override { return prompts; }
   QWidget* MainWindow() override { return nullptr; }
+  int RunModal(QDialog&) override { return 0; }
   int CurrentPage() const override { return page; }
   void ShowPage(int index) override { page = index; }
   void SetCaption(const QString&) override {}

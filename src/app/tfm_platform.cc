@@ -35,6 +35,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/main_window_widgets.h"
 #include "app/tfm_splash.h"
 #include "browser/ui/document_commands.h"
 #include "browser/ui/frame_viewer.h"
@@ -94,18 +95,6 @@ QString ExistingFile(const QString& path) {
   return QString();
 }
 
-// Whether an item is enabled as the program set it. Qt reports every hidden action as
-// disabled, so a hidden item is asked while it is shown for a moment (nothing is painted or
-// dispatched in between).
-bool EnabledAsSet(QAction* item) {
-  if (item->isVisible()) return item->isEnabled();
-  const QSignalBlocker quiet(item);
-  item->setVisible(true);
-  const bool enabled = item->isEnabled();
-  item->setVisible(false);
-  return enabled;
-}
-
 bool IsStandardChooser(const QObject* o) {
   return o->inherits("QFileDialog") || o->inherits("QColorDialog") || o->inherits("QFontDialog") ||
          o->inherits("QAbstractPrintDialog") || o->inherits("QPageSetupDialog") ||
@@ -122,35 +111,23 @@ TFM_PlatForm::TFM_PlatForm(const TAppDirs& dirs, TPrompts& prompts, const QStrin
       arguments_(arguments),
       app_title_(QString::fromUtf8(kApplicationTitle)) {
   setObjectName(QStringLiteral("TFM_PlatForm"));
-  RunModal = [](QDialog& dialog) { return dialog.exec(); };
   move(kDesignedLeft, kDesignedTop);
   resize(kDesignedWidth, kDesignedHeight);
 
-  auto* central = new QWidget(this);
-  auto* column = new QVBoxLayout(central);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  BuildToolBar();
-  column->addWidget(PA_ToolBar);
-  NB_MAIN = Named(new QTabWidget(central), "NB_MAIN");
-  NB_MAIN->tabBar()->hide();
-  NB_MAIN->setDocumentMode(true);
-  BuildBrowserPage();
-  SearchPage = new TSearchPage(NB_MAIN);
-  NB_MAIN->addTab(BrowserPage, QStringLiteral("Browser"));
-  NB_MAIN->addTab(SearchPage, QStringLiteral("TEVS"));
-  column->addWidget(NB_MAIN, 1);
-  setCentralWidget(central);
+  BuildMainWindowWidgets(*this, dirs_.ExeDir, *this);
 
-  BuildMenus();
-  BuildPopupMenu();
-
-  Timer1 = Named(new QTimer(this), "Timer1");
-  Timer1->setInterval(5000);
-
-  connect(NB_MAIN, &QTabWidget::currentChanged, this, &TFM_PlatForm::NB_MAINPageChanged);
-  connect(BT_Search, &QToolButton::clicked, this, &TFM_PlatForm::BT_SearchClick);
-  connect(BT_EXIT, &QToolButton::clicked, this, &TFM_PlatForm::BT_EXITClick);
+  ConnectHandler(*this, MNU_Exit, &QAction::triggered, this, [this] { BT_EXITClick(); });
+  ConnectHandler(*this, MNU_SrhToggle, &QAction::triggered, this, [this] { BT_SearchClick(); });
+  for (QAction* a :
+       {MNU_ViewToolBar, MNU_ShowLocation, MNU_DirBtn, MNU_ShowURL, MNU_AutoRefresh, MNU_AutoSave})
+    ConnectHandler(*this, a, &QAction::triggered, this, [this] { MNU_ShowDirClick(); });
+  ConnectHandler(*this, MNU_MenuBar, &QAction::triggered, this, [this] { MNU_MenuBarClick(); });
+  ConnectHandler(*this, MNU_SaveOpt, &QAction::triggered, this, [this] { MNU_SaveOptClick(); });
+  ConnectHandler(*this, AboutRoamKit1, &QAction::triggered, this, [this] { AboutRoamKit1Click(); });
+  ConnectHandler(*this, NB_MAIN, &QTabWidget::currentChanged, this,
+                 [this] { NB_MAINPageChanged(NB_MAIN->currentIndex()); });
+  ConnectHandler(*this, BT_Search, &QToolButton::clicked, this, [this] { BT_SearchClick(); });
+  ConnectHandler(*this, BT_EXIT, &QToolButton::clicked, this, [this] { BT_EXITClick(); });
   ConnectHandler(*this, BT_Index, &QPushButton::clicked, this,
                  [this] { RunCommand(TCommandWord::SearchResults); });
 
@@ -183,297 +160,6 @@ TFM_PlatForm::~TFM_PlatForm() {
   qApp->removeEventFilter(this);
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->disconnect(this);
   disconnect(qApp, nullptr, this, nullptr);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Building the window
-
-QIcon TFM_PlatForm::ToolIcon(const char* theme_name, const char* file_base,
-                             int standard_pixmap) const {
-  QIcon icon = QIcon::fromTheme(QString::fromLatin1(theme_name));
-  if (!icon.isNull()) return icon;
-  const QString base = Qs(dirs_.ExeDir) + QStringLiteral("icons/") + QString::fromLatin1(file_base);
-  for (const char* ext : {".png", ".svg", ".PNG", ".gif", ".ico"}) {
-    const QString file = base + QString::fromLatin1(ext);
-    if (QFileInfo::exists(file)) return QIcon(file);
-  }
-  return style()->standardIcon(static_cast<QStyle::StandardPixmap>(standard_pixmap));
-}
-
-void TFM_PlatForm::BuildToolBar() {
-  PA_ToolBar = Named(new QFrame(this), "PA_ToolBar");
-  PA_ToolBar->setFrameShape(QFrame::StyledPanel);
-  PA_ToolBar->setFrameShadow(QFrame::Raised);
-  PA_ToolBar->setFixedHeight(50);
-  // Captions such as "Refresh" fit the designed 45-pixel buttons in a small font.
-  QFont small = PA_ToolBar->font();
-  small.setPixelSize(11);
-  PA_ToolBar->setFont(small);
-  struct TSpec {
-    QToolButton** button;
-    const char* name;
-    int left, width;
-    const char* caption;
-    const char* hint;
-    const char* theme;
-    const char* file;
-    QStyle::StandardPixmap fallback;
-  };
-  const TSpec specs[] = {
-      {&BT_Prev, "BT_Prev", 6, 45, "Back", "Previous Document", "go-previous", "back",
-       QStyle::SP_ArrowBack},
-      {&BT_Next, "BT_Next", 52, 45, "Next", "Next Document", "go-next", "next",
-       QStyle::SP_ArrowForward},
-      {&BT_Home, "BT_Home", 98, 45, "Home", "Go to Home Page", "go-home", "home",
-       QStyle::SP_DirHomeIcon},
-      {&BT_ReLoad, "BT_ReLoad", 168, 45, "Refresh", "Refresh current document", "view-refresh",
-       "refresh", QStyle::SP_BrowserReload},
-      {&BT_Open, "BT_Open", 216, 45, "Open", "Load HTML File", "document-open", "open",
-       QStyle::SP_DialogOpenButton},
-      {&BT_Print, "BT_Print", 264, 45, "Print", "Print the current document", "document-print",
-       "print", QStyle::SP_FileDialogDetailedView},
-      {&BT_Search, "BT_Search", 320, 89, "Search Screen", "Toggle Search/Browser", "system-search",
-       "search", QStyle::SP_FileDialogContentsView},
-      {&BT_Edit, "BT_Edit", 414, 50, "",
-       "Tool Button. You may setup this button to launch your favourite editor/browser, by goto "
-       "Options - Helper Applications",
-       "accessories-text-editor", "tool", QStyle::SP_FileIcon},
-      {&BT_EXIT, "BT_EXIT", 464, 50, "Exit", "Exit Program", "application-exit", "exit",
-       QStyle::SP_DialogCloseButton},
-  };
-  for (const TSpec& s : specs) {
-    auto* b = Named(new QToolButton(PA_ToolBar), s.name);
-    b->setGeometry(s.left, 5, s.width, 40);
-    b->setText(QString::fromLatin1(s.caption));
-    b->setToolTip(QString::fromLatin1(s.hint));
-    b->setIcon(ToolIcon(s.theme, s.file, s.fallback));
-    b->setIconSize(QSize(20, 20));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
-    *s.button = b;
-  }
-  BT_Edit->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  BT_Edit->setIconSize(QSize(32, 32));
-  BT_Prev->setEnabled(false);
-  BT_Next->setEnabled(false);
-  BT_Open->hide();
-  BT_Print->hide();
-  BT_Edit->hide();
-}
-
-void TFM_PlatForm::BuildBrowserPage() {
-  BrowserPage = new QWidget(NB_MAIN);
-  BrowserPage->setObjectName(QStringLiteral("Browser"));
-  auto* column = new QVBoxLayout(BrowserPage);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  PA_Location = Named(new QFrame(BrowserPage), "PA_Location");
-  PA_Location->setFrameShape(QFrame::StyledPanel);
-  PA_Location->setFrameShadow(QFrame::Raised);
-  PA_Location->setFixedHeight(31);
-  LB_Location = Named(new QLabel(QStringLiteral("&Location"), PA_Location), "LB_Location");
-  LB_Location->setGeometry(8, 4, 54, 22);
-  ED_Location = Named(new QLineEdit(PA_Location), "ED_Location");
-  ED_Location->setGeometry(64, 4, 482, 22);
-  LB_Location->setBuddy(ED_Location);
-  column->addWidget(PA_Location);
-
-  PA_DIRBTN = Named(new QFrame(BrowserPage), "PA_DIRBTN");
-  PA_DIRBTN->setFrameShape(QFrame::StyledPanel);
-  PA_DIRBTN->setFrameShadow(QFrame::Raised);
-  PA_DIRBTN->setFixedHeight(32);
-  BT_CfgDirBtn = Named(new QToolButton(PA_DIRBTN), "BT_CfgDirBtn");
-  BT_CfgDirBtn->setToolTip(QStringLiteral("Config Directory Bar"));
-  BT_CfgDirBtn->setIcon(ToolIcon("configure", "config", QStyle::SP_FileDialogListView));
-  BT_CfgDirBtn->setAutoRaise(true);
-  BT_CfgDirBtn->setFocusPolicy(Qt::NoFocus);
-  BT_CfgDirBtn->setGeometry(5, 3, 25, 25);
-  EDIT_Clipboard = Named(new QLineEdit(PA_DIRBTN), "EDIT_Clipboard");
-  EDIT_Clipboard->hide();
-  column->addWidget(PA_DIRBTN);
-
-  HTMLViewer1 = Named(new TFrameViewer(BrowserPage), "HTMLViewer1");
-  column->addWidget(HTMLViewer1, 1);
-
-  PA_URL = Named(new QLabel(BrowserPage), "PA_URL");
-  PA_URL->setFrameShape(QFrame::StyledPanel);
-  PA_URL->setFrameShadow(QFrame::Sunken);
-  PA_URL->setFixedHeight(22);
-  PA_URL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  PA_URL->setIndent(4);
-  PA_URL->setTextFormat(Qt::PlainText);
-  PA_URL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  BT_Index = Named(new QPushButton(QStringLiteral("Search Results"), PA_URL), "BT_Index");
-  BT_Index->setToolTip(QStringLiteral("Redisplay last search results"));
-  BT_FindText = Named(new QPushButton(QStringLiteral("Find Text"), PA_URL), "BT_FindText");
-  BT_FindText->setToolTip(QStringLiteral("Find text within current document"));
-  BT_FindNext = Named(new QPushButton(QStringLiteral("Find Next"), PA_URL), "BT_FindNext");
-  BT_FindNext->setToolTip(QStringLiteral("Find text within current document"));
-  // Designed places for the designed width; every resize places them again.
-  BT_Index->setGeometry(335, 1, 120, 20);
-  BT_FindText->setGeometry(457, 1, 81, 20);
-  BT_FindNext->setGeometry(538, 1, 81, 20);
-  for (QPushButton* b : {BT_Index, BT_FindText, BT_FindNext}) b->setFocusPolicy(Qt::TabFocus);
-  column->addWidget(PA_URL);
-}
-
-QMenu* TFM_PlatForm::AddMenu(const char* name, const QString& caption) {
-  QMenu* menu = Named(menuBar()->addMenu(caption), name);
-  Named(menu->menuAction(), name);
-  return menu;
-}
-
-void TFM_PlatForm::AttachShortcut(QAction* item, const QKeySequence& shortcut) {
-  // The item shows its key; a twin on the window carries it, so that it also acts while the
-  // item or its menu (or the whole menu bar) is hidden, as long as the item is enabled.
-  item->setShortcut(shortcut);
-  item->setShortcutContext(Qt::WidgetShortcut);
-  auto* key = new QAction(this);
-  key->setObjectName(item->objectName() + QStringLiteral("_Key"));
-  key->setShortcut(shortcut);
-  key->setShortcutContext(Qt::WindowShortcut);
-  addAction(key);
-  connect(item, &QAction::changed, key, [item, key] { key->setShortcut(item->shortcut()); });
-  connect(key, &QAction::triggered, item, [item] {
-    if (EnabledAsSet(item)) item->trigger();
-  });
-}
-
-QAction* TFM_PlatForm::AddItem(QMenu* menu, const char* name, const QString& caption,
-                               const QKeySequence& shortcut, bool checkable) {
-  auto* item = Named(new QAction(caption, this), name);
-  item->setCheckable(checkable);
-  menu->addAction(item);
-  if (!shortcut.isEmpty()) AttachShortcut(item, shortcut);
-  return item;
-}
-
-QAction* TFM_PlatForm::AddSeparator(QMenu* menu, const char* name) {
-  QAction* bar = menu->addSeparator();
-  bar->setObjectName(QString::fromLatin1(name));
-  return bar;
-}
-
-void TFM_PlatForm::BuildMenus() {
-  menuBar()->setObjectName(QStringLiteral("MainMenu"));
-
-  MNU_File = AddMenu("MNU_File", QStringLiteral("&File"));
-  MNU_Open = AddItem(MNU_File, "MNU_Open", QStringLiteral("&Open File"), QKeySequence(Qt::Key_F2));
-  MNU_SAVE = AddItem(MNU_File, "MNU_SAVE", QStringLiteral("&Save As"));
-  Refresh1 = AddItem(MNU_File, "Refresh1", QStringLiteral("&Refresh File"),
-                     QKeySequence(Qt::CTRL | Qt::Key_R));
-  GoHome1 =
-      AddItem(MNU_File, "GoHome1", QStringLiteral("&Go Home"), QKeySequence(Qt::CTRL | Qt::Key_H));
-  MNU_ExportASCII = AddItem(MNU_File, "MNU_ExportASCII", QStringLiteral("&Export as plain text"));
-  MNU_CloseFile = AddItem(MNU_File, "MNU_CloseFile", QStringLiteral("&Close File"));
-  N3 = AddSeparator(MNU_File, "N3");
-  MNU_Print =
-      AddItem(MNU_File, "MNU_Print", QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
-  MNU_PrintSetup = AddItem(MNU_File, "MNU_PrintSetup", QStringLiteral("Printer &Setup"));
-  BAR_Print = AddSeparator(MNU_File, "BAR_Print");
-  MNU_Exit = AddItem(MNU_File, "MNU_Exit", QStringLiteral("E&xit"));
-  for (QAction* a :
-       {MNU_Open, MNU_SAVE, MNU_ExportASCII, MNU_CloseFile, MNU_Print, MNU_PrintSetup, BAR_Print})
-    a->setVisible(false);
-
-  MNU_Find = AddMenu("MNU_Find", QStringLiteral("&Search"));
-  MNU_SrhToggle = AddItem(MNU_Find, "MNU_SrhToggle", QStringLiteral("Toggle Browse/Search Screen"));
-  MNU_SrhToggle->setVisible(false);
-  MNU_FindF2 = AddItem(MNU_Find, "MNU_FindF2", QStringLiteral("&Find Keyword within document"),
-                       QKeySequence(Qt::CTRL | Qt::Key_F));
-  FindAgain1 =
-      AddItem(MNU_Find, "FindAgain1", QStringLiteral("&Find Again"), QKeySequence(Qt::Key_F3));
-  Copy1 = AddItem(MNU_Find, "Copy1", QStringLiteral("&Copy to clipboard"),
-                  QKeySequence(Qt::CTRL | Qt::Key_C));
-  SelectAll1 = AddItem(MNU_Find, "SelectAll1", QStringLiteral("Select All"),
-                       QKeySequence(Qt::CTRL | Qt::Key_A));
-  MNU_Back =
-      AddItem(MNU_Find, "MNU_Back", QStringLiteral("Back"), QKeySequence(Qt::ALT | Qt::Key_Left));
-  MNU_Forward = AddItem(MNU_Find, "MNU_Forward", QStringLiteral("Forward"),
-                        QKeySequence(Qt::ALT | Qt::Key_Right));
-  MNU_Back->setVisible(false);
-  MNU_Forward->setVisible(false);
-
-  MNU_BookMark = AddMenu("MNU_BookMark", QStringLiteral("&Bookmark"));
-  AddBookmark1 = AddItem(MNU_BookMark, "AddBookmark1", QStringLiteral("&Add Bookmark"));
-  BookmarkManager1 = AddItem(MNU_BookMark, "BookmarkManager1", QStringLiteral("&Bookmark Manager"));
-  MNU_BMBAR = AddSeparator(MNU_BookMark, "MNU_BMBAR");
-  MNU_BMBAR->setVisible(false);
-  MNU_BookMark->menuAction()->setVisible(false);
-
-  MNU_Option = AddMenu("MNU_Option", QStringLiteral("&Options"));
-  MNU_Home = AddItem(MNU_Option, "MNU_Home", QStringLiteral("&Home Page"));
-  MNU_PATHLIST = AddItem(MNU_Option, "MNU_PATHLIST", QStringLiteral("&Path List"));
-  Fonts = AddItem(MNU_Option, "Fonts", QStringLiteral("&Viewer Preference"));
-  MNU_Helper = AddItem(MNU_Option, "MNU_Helper", QStringLiteral("&Helper Applications"));
-  MNU_SrhDef = AddItem(MNU_Option, "MNU_SrhDef", QStringLiteral("&Search Engine Preferences"));
-  N4 = AddSeparator(MNU_Option, "N4");
-  MNU_MenuBar = AddItem(MNU_Option, "MNU_MenuBar", QStringLiteral("Show &Menu Options"),
-                        QKeySequence(Qt::CTRL | Qt::Key_M), true);
-  MNU_ViewToolBar = AddItem(MNU_Option, "MNU_ViewToolBar", QStringLiteral("Show &Tool Bar"),
-                            QKeySequence(Qt::CTRL | Qt::Key_T), true);
-  MNU_ShowLocation = AddItem(MNU_Option, "MNU_ShowLocation", QStringLiteral("Show &Location"),
-                             QKeySequence(Qt::CTRL | Qt::Key_L), true);
-  MNU_DirBtn = AddItem(MNU_Option, "MNU_DirBtn", QStringLiteral("Show &Directory Buttons"),
-                       QKeySequence(Qt::CTRL | Qt::Key_D), true);
-  MNU_ShowURL =
-      AddItem(MNU_Option, "MNU_ShowURL", QStringLiteral("Show Status &Bar"), QKeySequence(), true);
-  N1 = AddSeparator(MNU_Option, "N1");
-  MNU_DisplayImg =
-      AddItem(MNU_Option, "MNU_DisplayImg", QStringLiteral("Display Images"), QKeySequence(), true);
-  MNU_ImgCache = AddItem(MNU_Option, "MNU_ImgCache", QStringLiteral("Enable Image Cache"),
-                         QKeySequence(), true);
-  MNU_AutoRefresh = AddItem(MNU_Option, "MNU_AutoRefresh", QStringLiteral("&Auto Refresh Window"),
-                            QKeySequence(), true);
-  N5 = AddSeparator(MNU_Option, "N5");
-  MNU_AutoSave = AddItem(MNU_Option, "MNU_AutoSave", QStringLiteral("Auto save options at exit"),
-                         QKeySequence(), true);
-  MNU_SaveOpt = AddItem(MNU_Option, "MNU_SaveOpt", QStringLiteral("&Save Options"),
-                        QKeySequence(Qt::CTRL | Qt::Key_O));
-  for (QAction* a : {MNU_MenuBar, MNU_ViewToolBar, MNU_ShowLocation, MNU_DirBtn, MNU_ShowURL,
-                     MNU_DisplayImg, MNU_ImgCache, MNU_AutoSave})
-    a->setChecked(true);
-  MNU_PATHLIST->setVisible(false);
-  MNU_Helper->setVisible(false);
-  MNU_SrhDef->setVisible(false);
-  MNU_Option->menuAction()->setVisible(false);
-
-  HistoryMenuItem = AddMenu("HistoryMenuItem", QStringLiteral("&History"));
-  About1 = AddMenu("About1", QStringLiteral("&About"));
-  AboutRoamKit1 = AddItem(About1, "AboutRoamKit1", QStringLiteral("&About..."));
-
-  connect(MNU_Exit, &QAction::triggered, this, &TFM_PlatForm::BT_EXITClick);
-  connect(MNU_SrhToggle, &QAction::triggered, this, &TFM_PlatForm::BT_SearchClick);
-  for (QAction* a :
-       {MNU_ViewToolBar, MNU_ShowLocation, MNU_DirBtn, MNU_ShowURL, MNU_AutoRefresh, MNU_AutoSave})
-    connect(a, &QAction::triggered, this, &TFM_PlatForm::MNU_ShowDirClick);
-  connect(MNU_MenuBar, &QAction::triggered, this, &TFM_PlatForm::MNU_MenuBarClick);
-  connect(MNU_SaveOpt, &QAction::triggered, this,
-          [this] { Guarded([this] { MNU_SaveOptClick(); }); });
-  connect(AboutRoamKit1, &QAction::triggered, this, &TFM_PlatForm::AboutRoamKit1Click);
-}
-
-void TFM_PlatForm::BuildPopupMenu() {
-  PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-  auto popup_item = [this](const char* name, const QString& caption, const QKeySequence& key) {
-    auto* item = Named(new QAction(caption, this), name);
-    if (!key.isEmpty()) {
-      // Shown only; the same keys of the main menu's Back and Forward act on the window.
-      item->setShortcut(key);
-      item->setShortcutContext(Qt::WidgetShortcut);
-    }
-    PopupMenu1->addAction(item);
-    return item;
-  };
-  POP_Back = popup_item("POP_Back", QStringLiteral("&Back"), QKeySequence(Qt::ALT | Qt::Key_Left));
-  POP_Forward =
-      popup_item("POP_Forward", QStringLiteral("&Forward"), QKeySequence(Qt::ALT | Qt::Key_Right));
-  Copy2 = popup_item("Copy2", QStringLiteral("&Copy selected text to clipboard"), QKeySequence());
-  POP_CopyLink = popup_item("POP_CopyLink", QStringLiteral("Copy &Link Location to clipboard"),
-                            QKeySequence());
-  POP_CopyLink->setVisible(false);
 }
 
 // Controllers of the subsystems are created here, before the window reads its settings, and
@@ -511,9 +197,8 @@ void TFM_PlatForm::CreateControllers() {
     if (SearchController->Searching()) SearchController->BT_STOPClick();
   });
 
-  auto run_modal = [this](QDialog& dialog) { return RunModal(dialog); };
   SearchPrefs = std::make_unique<TSearchPrefsController>(*this, *SearchPage, SearchSettings,
-                                                         ResultFile, run_modal);
+                                                         ResultFile, run_modal_);
   ConnectHandler(*this, MNU_SrhDef, &QAction::triggered, this,
                  [this] { SearchPrefs->MNU_SrhDefClick(); });
   TViewerColorTargets targets;
@@ -526,7 +211,7 @@ void TFM_PlatForm::CreateControllers() {
   targets.PA_Result = SearchPage->PA_Result;
   targets.HTML_MSG = SearchPage->HTML_MSG;
   ViewerPrefs = new TViewerPrefsController(
-      *this, browser_widgets_, targets, [this] { locations_->BT_ReLoadClick(); }, run_modal, this);
+      *this, browser_widgets_, targets, [this] { locations_->BT_ReLoadClick(); }, run_modal_, this);
   ConnectHandler(*this, Fonts, &QAction::triggered, this, [this] { ViewerPrefs->FontsClick(); });
 
   documents_ = new TDocumentCommands(
@@ -536,14 +221,14 @@ void TFM_PlatForm::CreateControllers() {
                     MNU_PrintSetup, BT_FindText, BT_FindNext, BT_Print});
   home_ = new THomeController(
       *this, *HTMLViewer1, {StartUp.LoadHome, StartUp.ShowTEVS, StartUp.GoBack, StartUp.HomePage},
-      *Timer1, run_modal, this);
+      *Timer1, run_modal_, this);
   ConnectHandler(*this, Timer1, &QTimer::timeout, this, [this] { home_->Timer1Timer(); });
   ConnectHandler(*this, BT_Home, &QToolButton::clicked, this, [this] { home_->BT_HomeClick(); });
   ConnectHandler(*this, GoHome1, &QAction::triggered, this, [this] { home_->BT_HomeClick(); });
   ConnectHandler(*this, MNU_Home, &QAction::triggered, this, [this] { home_->MNU_HomeClick(); });
 
   dir_bar_ = new TDirBarController(*this, {PA_DIRBTN, &DirButtons, BT_CfgDirBtn}, *launcher_,
-                                   RunModal, this);
+                                   run_modal_, this);
   dir_bar_->Bind();
   TBookmarkWidgets bookmark_widgets;
   bookmark_widgets.MNU_BookMark = MNU_BookMark;
@@ -554,12 +239,12 @@ void TFM_PlatForm::CreateControllers() {
   bookmark_widgets.CurrentFile = [this] { return HTMLViewer1->CurrentFile(); };
   bookmark_widgets.DocumentTitle = [this] { return HTMLViewer1->DocumentTitle(); };
   bookmark_widgets.BookmarkFile = [this] { return StartUp.BookmarkFile; };
-  bookmarks_ = new TBookmarkController(*this, bookmark_widgets, RunModal, this);
+  bookmarks_ = new TBookmarkController(*this, bookmark_widgets, run_modal_, this);
   bookmarks_->Bind();
   helpers_ = new THelpersController(
       *this, *BT_Edit, *SearchPage->DirTreeLimit, *launcher_,
       [this] { return HTMLViewer1->CurrentFile(); }, this);
-  helpers_->RunModal = run_modal;
+  helpers_->RunModal = run_modal_;
   helpers_->Bind(MNU_Helper, MNU_PATHLIST);
 }
 
@@ -571,7 +256,7 @@ void TFM_PlatForm::FormCreate() {
   setWindowTitle(app_title_);
 
   MNU_SrhToggle->setVisible(true);
-  AttachShortcut(MNU_SrhToggle, QKeySequence(Qt::Key_F1));
+  AttachShortcut(*this, MNU_SrhToggle, QKeySequence(Qt::Key_F1));
   BT_Search->show();
   BT_Index->show();
 
@@ -582,36 +267,23 @@ void TFM_PlatForm::FormCreate() {
   // Whatever part of the settings cannot be read keeps its designed state.
   Guarded([this] { ReadINISettings(); });
 
-  for (int i = 0; i < 10; ++i) {
-    auto* item = new QAction(HistoryMenuItem);
-    item->setObjectName(QStringLiteral("HistoryItem%1").arg(i));
-    item->setData(i);
-    item->setVisible(false);
-    HistoryMenuItem->addAction(item);
-    ConnectHandler(*this, item, &QAction::triggered, this,
+  BuildHistoryItems(*this);
+  for (int i = 0; i < 10; ++i)
+    ConnectHandler(*this, HistoryItems[static_cast<size_t>(i)], &QAction::triggered, this,
                    [this, i] { history_->HistoryClick(i); });
-    HistoryItems[static_cast<size_t>(i)] = item;
-  }
   browser_widgets_.HistoryItems = HistoryItems;
 
   Guarded([this] { dir_bar_->ReadDirButtons(); });
-  for (int i = 0; i < 10; ++i) {
-    auto* b = new QToolButton(PA_DIRBTN);
-    b->setObjectName(QStringLiteral("DirButton%1").arg(i));
-    b->setGeometry(5 + 95 * i, 3, 95, 25);
-    b->setProperty("tag", i);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setVisible(false);  // a button shows once it has a caption
-    ConnectHandler(*this, b, &QToolButton::clicked, this,
+  BuildDirButtons(*this);
+  for (int i = 0; i < 10; ++i)
+    ConnectHandler(*this, DirButtons[static_cast<size_t>(i)], &QToolButton::clicked, this,
                    [this, i] { dir_bar_->DirButtonClick(i); });
-    DirButtons[static_cast<size_t>(i)] = b;
-  }
   Guarded([this] { dir_bar_->ArrangeDirButtons(); });
 
   ResultLines.clear();
   SearchPage->IMG_TEVSICON->setPixmap(
-      ToolIcon("system-search", "search", QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+      ToolIcon(*this, dirs_.ExeDir, "system-search", "search", QStyle::SP_FileDialogContentsView)
+          .pixmap(32, 32));
   if (const QPixmap pixmap = SearchPage->IMG_TEVSICON->pixmap(); !pixmap.isNull())
     setWindowIcon(QIcon(pixmap));
   SearchPage->CB_SearchType->setCurrentIndex(0);
@@ -917,7 +589,8 @@ void TFM_PlatForm::FormActivate() {
   if (!idle_installed_) {
     idle_installed_ = true;
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
-      connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TFM_PlatForm::AppIdle);
+      ConnectHandler(*this, d, &QAbstractEventDispatcher::aboutToBlock, this,
+                     [this] { AppIdle(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
               if (state == Qt::ApplicationActive) AppActivate();
@@ -1103,6 +776,10 @@ void TFM_PlatForm::SetStatusText(const QString& text) {
 
 void TFM_PlatForm::ReportError(const QString& text) {
   prompts_.Message(this, TMsgType::Error, text, TMsgButtons::Ok);
+}
+
+int TFM_PlatForm::RunModal(QDialog& dialog) {
+  return modal_runner_ ? modal_runner_(dialog) : dialog.exec();
 }
 
 void TFM_PlatForm::AboutRoamKit1Click() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window_widgets.h"
 #include "browser/ui/browser_widgets.h"
 #include "core/app_dirs.h"
 #include "core/command_words.h"
@@ -60,7 +61,9 @@ struct TStartUpSettings {
   std::string BookmarkFile;
 };
 
-class TFM_PlatForm : public QMainWindow, public THost {
+// The window's widgets are a private base: the window owns them and builds them through
+// main_window_widgets; nothing outside reaches them but by object name.
+class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidgets {
   Q_OBJECT
  public:
   // `arguments`: the command line without the program name. The window reads its settings
@@ -117,8 +120,9 @@ class TFM_PlatForm : public QMainWindow, public THost {
   // Helper applications, the tool button and the path list.
   THelpersController& Helpers() { return *helpers_; }
 
-  // Runs a modal dialog (tests replace it so nothing blocks).
-  std::function<int(QDialog&)> RunModal;
+  int RunModal(QDialog& dialog) override;
+  // Replaces the modal step of every dialog the window and its controllers run.
+  void SetModalRunner(std::function<int(QDialog&)> runner) { modal_runner_ = std::move(runner); }
 
   // ---- Held settings ----
   TSearchSettings SearchSettings;
@@ -133,92 +137,6 @@ class TFM_PlatForm : public QMainWindow, public THost {
   std::unique_ptr<TSearchPrefsController> SearchPrefs;  // "&Search Engine Preferences"
   TViewerPrefsController* ViewerPrefs = nullptr;        // child of the window
 
-  // ---- Widgets (named as given) ----
-  QFrame* PA_ToolBar;
-  QToolButton* BT_Prev;
-  QToolButton* BT_Next;
-  QToolButton* BT_Home;
-  QToolButton* BT_ReLoad;
-  QToolButton* BT_Open;
-  QToolButton* BT_Print;
-  QToolButton* BT_Search;
-  QToolButton* BT_Edit;
-  QToolButton* BT_EXIT;
-
-  QTabWidget* NB_MAIN;
-  QWidget* BrowserPage;
-  TSearchPage* SearchPage;
-
-  QFrame* PA_Location;
-  QLabel* LB_Location;
-  QLineEdit* ED_Location;
-  QFrame* PA_DIRBTN;
-  std::array<QToolButton*, 10> DirButtons{};
-  QToolButton* BT_CfgDirBtn;
-  QLineEdit* EDIT_Clipboard;
-  TFrameViewer* HTMLViewer1;
-  QLabel* PA_URL;  // the status line; its text is the status text
-  QPushButton* BT_Index;
-  QPushButton* BT_FindText;
-  QPushButton* BT_FindNext;
-
-  QTimer* Timer1;
-
-  // Main menu: each menu is a QMenu whose menuAction() carries the same name.
-  QMenu* MNU_File;
-  QAction* MNU_Open;
-  QAction* MNU_SAVE;
-  QAction* Refresh1;
-  QAction* GoHome1;
-  QAction* MNU_ExportASCII;
-  QAction* MNU_CloseFile;
-  QAction* N3;
-  QAction* MNU_Print;
-  QAction* MNU_PrintSetup;
-  QAction* BAR_Print;
-  QAction* MNU_Exit;
-  QMenu* MNU_Find;
-  QAction* MNU_SrhToggle;
-  QAction* MNU_FindF2;
-  QAction* FindAgain1;
-  QAction* Copy1;
-  QAction* SelectAll1;
-  QAction* MNU_Back;
-  QAction* MNU_Forward;
-  QMenu* MNU_BookMark;
-  QAction* AddBookmark1;
-  QAction* BookmarkManager1;
-  QAction* MNU_BMBAR;
-  QMenu* MNU_Option;
-  QAction* MNU_Home;
-  QAction* MNU_PATHLIST;
-  QAction* Fonts;
-  QAction* MNU_Helper;
-  QAction* MNU_SrhDef;
-  QAction* N4;
-  QAction* MNU_MenuBar;
-  QAction* MNU_ViewToolBar;
-  QAction* MNU_ShowLocation;
-  QAction* MNU_DirBtn;
-  QAction* MNU_ShowURL;
-  QAction* N1;
-  QAction* MNU_DisplayImg;
-  QAction* MNU_ImgCache;
-  QAction* MNU_AutoRefresh;
-  QAction* N5;
-  QAction* MNU_AutoSave;
-  QAction* MNU_SaveOpt;
-  QMenu* HistoryMenuItem;
-  std::array<QAction*, 10> HistoryItems{};
-  QMenu* About1;
-  QAction* AboutRoamKit1;
-
-  QMenu* PopupMenu1;
-  QAction* POP_Back;
-  QAction* POP_Forward;
-  QAction* Copy2;
-  QAction* POP_CopyLink;
-
  signals:
   // The window has closed for good (the program ends).
   void Closed();
@@ -230,16 +148,6 @@ class TFM_PlatForm : public QMainWindow, public THost {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void BuildToolBar();
-  void BuildBrowserPage();
-  void BuildMenus();
-  void BuildPopupMenu();
-  QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
-                   const QKeySequence& shortcut = QKeySequence(), bool checkable = false);
-  // Gives a menu item its shortcut key, which acts while the item is enabled, shown or not.
-  void AttachShortcut(QAction* item, const QKeySequence& shortcut);
-  QAction* AddSeparator(QMenu* menu, const char* name);
-  QMenu* AddMenu(const char* name, const QString& caption);
   void CreateControllers();
   void FormCreate();
   void ReadINISettings();
@@ -254,11 +162,13 @@ class TFM_PlatForm : public QMainWindow, public THost {
   void UpdateMenuBarVisible();
   void RunCommand(TCommandWord command);
   void ApplyViewerColors();
-  QIcon ToolIcon(const char* theme_name, const char* file_base, int standard_pixmap) const;
   void Trace(const QString& line) const;
 
   TAppDirs dirs_;
   TPrompts& prompts_;
+  std::function<int(QDialog&)> modal_runner_;
+  // What the controllers hold as their modal step: the window's RunModal.
+  const std::function<int(QDialog&)> run_modal_ = [this](QDialog& d) { return RunModal(d); };
   QStringList arguments_;
   QString app_title_;
   TBrowserWidgets browser_widgets_;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace tevra {
@@ -25,6 +26,9 @@ class THost {
   virtual QString ApplicationTitle() const = 0;
   virtual TPrompts& Prompts() = 0;
   virtual QWidget* MainWindow() = 0;
+  // Runs `dialog` modally and answers its result (the one modal step; tests replace it so
+  // that nothing blocks).
+  virtual int RunModal(QDialog& dialog) = 0;
 
   // Notebook NB_MAIN: 0 Browser, 1 search page.
   virtual int CurrentPage() const = 0;

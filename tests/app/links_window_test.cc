@@ -32,9 +32,12 @@
 #include "platform/qt_text.h"
 #include "platform/sound.h"
 #include "search/results_page.h"
+#include "support/window_parts.h"
 
 namespace tevra {
 namespace {
+
+using test::Ui;
 
 class TRecordingPlayer : public TSoundPlayer {
  public:
@@ -81,7 +84,7 @@ class LinksWindowTest : public ::testing::Test {
     window_->Links().SetSoundPlayer(player_);
     window_->show();
     window_->FormActivate();
-    ASSERT_EQ(window_->HTMLViewer1->CurrentFile(), exe_dir_ + "docs/links.htm");
+    ASSERT_EQ(Ui(*window_).HTMLViewer1->CurrentFile(), exe_dir_ + "docs/links.htm");
   }
 
   // The lines the started scripts wrote, once there are `count` of them (or what there is).
@@ -98,7 +101,7 @@ class LinksWindowTest : public ::testing::Test {
   void Click(const QString& link_text) {
     ASSERT_TRUE(test::ClickLink(window_.get(), link_text)) << link_text.toStdString();
   }
-  QString Shown() const { return window_->HTMLViewer1->CurrentFile(); }
+  QString Shown() const { return Ui(*window_).HTMLViewer1->CurrentFile(); }
 
   QTemporaryDir dir_;
   QString exe_dir_;
@@ -133,8 +136,8 @@ TEST_F(LinksWindowTest, EveryKindOfLinkOnTheDemoPage) {
   EXPECT_EQ(prompts_.asked.size(), 2u) << "no error along the way";
 
   Click("TEVRA");
-  EXPECT_EQ(window_->NB_MAIN->currentIndex(), 1);
-  window_->NB_MAIN->setCurrentIndex(0);
+  EXPECT_EQ(Ui(*window_).NB_MAIN->currentIndex(), 1);
+  Ui(*window_).NB_MAIN->setCurrentIndex(0);
 
   Click("front page");
   EXPECT_EQ(Shown(), exe_dir_ + "docs/index.htm");
@@ -146,37 +149,37 @@ TEST_F(LinksWindowTest, BackNextAndTheHistoryMenuWalkTheVisitedPages) {
   Click("meteors section");
   const QString sky = exe_dir_ + "docs/sky/index.htm";
   ASSERT_EQ(Shown(), sky);
-  EXPECT_TRUE(window_->BT_Prev->isEnabled());
+  EXPECT_TRUE(Ui(*window_).BT_Prev->isEnabled());
 
   QDir::setCurrent(exe_dir_);
-  window_->BT_Prev->click();
+  Ui(*window_).BT_Prev->click();
   EXPECT_EQ(Shown(), page);
-  EXPECT_EQ(window_->ED_Location->text(), page);
+  EXPECT_EQ(Ui(*window_).ED_Location->text(), page);
   EXPECT_EQ(QDir::currentPath(), exe_dir_ + "docs") << "back into another folder refreshes";
-  EXPECT_TRUE(window_->BT_Next->isEnabled());
-  EXPECT_TRUE(window_->HistoryItems[0]->isVisible());
-  EXPECT_EQ(window_->HistoryItems[0]->text(), sky);
-  EXPECT_TRUE(window_->HistoryItems[1]->isChecked());
+  EXPECT_TRUE(Ui(*window_).BT_Next->isEnabled());
+  EXPECT_TRUE(Ui(*window_).HistoryItems[0]->isVisible());
+  EXPECT_EQ(Ui(*window_).HistoryItems[0]->text(), sky);
+  EXPECT_TRUE(Ui(*window_).HistoryItems[1]->isChecked());
 
   Click("NEXT");  // the command word, as the Next button
   EXPECT_EQ(Shown(), sky);
-  window_->HistoryItems[1]->trigger();
+  Ui(*window_).HistoryItems[1]->trigger();
   EXPECT_EQ(Shown(), page);
 
   // The keys of Back and Forward.
   window_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-  QTest::keyClick(window_->HTMLViewer1->ActiveViewer(), Qt::Key_Right, Qt::AltModifier);
+  QTest::keyClick(Ui(*window_).HTMLViewer1->ActiveViewer(), Qt::Key_Right, Qt::AltModifier);
   EXPECT_EQ(Shown(), sky);
-  QTest::keyClick(window_->HTMLViewer1->ActiveViewer(), Qt::Key_Left, Qt::AltModifier);
+  QTest::keyClick(Ui(*window_).HTMLViewer1->ActiveViewer(), Qt::Key_Left, Qt::AltModifier);
   EXPECT_EQ(Shown(), page);
 
   Click("BACK");  // nothing older than the demo page: it stays
   EXPECT_EQ(Shown(), page);
   Click("front page");
   EXPECT_EQ(Shown(), front);
-  EXPECT_EQ(window_->HTMLViewer1->History(), (QStringList{front, page}));
-  EXPECT_FALSE(window_->HistoryItems[2]->isVisible());
+  EXPECT_EQ(Ui(*window_).HTMLViewer1->History(), (QStringList{front, page}));
+  EXPECT_FALSE(Ui(*window_).HistoryItems[2]->isVisible());
 }
 
 // A found document's results page link opens that document whatever bytes its name holds: no

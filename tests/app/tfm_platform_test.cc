@@ -38,9 +38,12 @@
 #include "core/ini_file.h"
 #include "platform/prompts.h"
 #include "search/ui/search_page.h"
+#include "support/window_parts.h"
 
 namespace tevra {
 namespace {
+
+using test::Ui;
 
 using ::testing::ElementsAre;
 
@@ -62,11 +65,11 @@ class PlatFormTest : public ::testing::Test {
 
   TFM_PlatForm& Make(const QStringList& args = {}) {
     window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_), prompts_, args);
-    window_->RunModal = [this](QDialog& d) {
+    window_->SetModalRunner([this](QDialog& d) {
       modal_seen_.push_back(d.objectName());
       if (on_modal_) on_modal_(d);
       return 0;
-    };
+    });
     return *window_;
   }
   // Shown, activated and through its first activation.
@@ -128,30 +131,32 @@ TEST_F(PlatFormTest, ReadsAndAppliesEveryKeyOfTheSettingsFile) {
   EXPECT_EQ(w.size(), QSize(700, 400));
   EXPECT_EQ(w.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), 0);
 
-  for (QAction* tick : {w.MNU_ViewToolBar, w.MNU_ShowLocation, w.MNU_DirBtn, w.MNU_ShowURL,
-                        w.MNU_AutoSave, w.MNU_ImgCache, w.MNU_DisplayImg})
+  for (QAction* tick :
+       {Ui(w).MNU_ViewToolBar, Ui(w).MNU_ShowLocation, Ui(w).MNU_DirBtn, Ui(w).MNU_ShowURL,
+        Ui(w).MNU_AutoSave, Ui(w).MNU_ImgCache, Ui(w).MNU_DisplayImg})
     EXPECT_FALSE(tick->isChecked()) << tick->objectName().toStdString();
-  EXPECT_TRUE(w.MNU_AutoRefresh->isChecked());
-  EXPECT_TRUE(w.MNU_MenuBar->isChecked());
-  for (QWidget* bar : {static_cast<QWidget*>(w.PA_ToolBar), static_cast<QWidget*>(w.PA_Location),
-                       static_cast<QWidget*>(w.PA_DIRBTN), static_cast<QWidget*>(w.PA_URL)})
+  EXPECT_TRUE(Ui(w).MNU_AutoRefresh->isChecked());
+  EXPECT_TRUE(Ui(w).MNU_MenuBar->isChecked());
+  for (QWidget* bar :
+       {static_cast<QWidget*>(Ui(w).PA_ToolBar), static_cast<QWidget*>(Ui(w).PA_Location),
+        static_cast<QWidget*>(Ui(w).PA_DIRBTN), static_cast<QWidget*>(Ui(w).PA_URL)})
     EXPECT_TRUE(bar->isHidden()) << bar->objectName().toStdString();
 
-  EXPECT_FALSE(w.HTMLViewer1->ViewImages());
-  EXPECT_EQ(w.HTMLViewer1->ImageCacheCount(), 0);
-  EXPECT_EQ(w.HTMLViewer1->DefFontName(), "DejaVu Serif");
-  EXPECT_EQ(w.HTMLViewer1->DefPreFontName(), "DejaVu Sans Mono");
-  EXPECT_EQ(w.HTMLViewer1->DefFontSize(), 15);
-  EXPECT_EQ(w.HTMLViewer1->DefFontColor(), QColor(255, 0, 0));
-  EXPECT_EQ(w.HTMLViewer1->DefHotSpotColor(), QColor(0, 128, 0));
-  EXPECT_EQ(w.HTMLViewer1->DefBackground(), QColor(255, 255, 255));
+  EXPECT_FALSE(Ui(w).HTMLViewer1->ViewImages());
+  EXPECT_EQ(Ui(w).HTMLViewer1->ImageCacheCount(), 0);
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefFontName(), "DejaVu Serif");
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefPreFontName(), "DejaVu Sans Mono");
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefFontSize(), 15);
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefFontColor(), QColor(255, 0, 0));
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefHotSpotColor(), QColor(0, 128, 0));
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefBackground(), QColor(255, 255, 255));
 
   EXPECT_TRUE(w.StartUp.LoadHome);
   EXPECT_TRUE(w.StartUp.ShowTEVS);
   EXPECT_TRUE(w.StartUp.GoBack);
   EXPECT_EQ(w.StartUp.HomePage, "%exedir%home.htm");
   EXPECT_EQ(w.StartUp.BookmarkFile, "/x/BM.TXT");
-  EXPECT_EQ(w.Timer1->interval(), 30000);
+  EXPECT_EQ(Ui(w).Timer1->interval(), 30000);
 
   const TSearchSettings& s = w.SearchSettings;
   EXPECT_EQ(s.Heading, "Docs Heading");
@@ -169,7 +174,7 @@ TEST_F(PlatFormTest, ReadsAndAppliesEveryKeyOfTheSettingsFile) {
   EXPECT_FALSE(s.DIR_RO);
   EXPECT_EQ(w.ResultFile, exe_dir_ + "RES.HTM");
 
-  const TSearchPage& p = *w.SearchPage;
+  const TSearchPage& p = *Ui(w).SearchPage;
   EXPECT_EQ(p.LB_SrhHead->text(), "Docs Heading");
   EXPECT_EQ(p.LB_SrhSubHead->text(), "Sub");
   EXPECT_EQ(p.BT_Start->text(), "Go!");
@@ -194,28 +199,29 @@ TEST_F(PlatFormTest, WithoutSettingsFileEverythingKeepsItsDesignedState) {
   EXPECT_EQ(w.size(), QSize(622, 458));
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(w.pos(), screen.center() - QPoint(311, 229));
-  EXPECT_EQ(w.Timer1->interval(), 5000);
+  EXPECT_EQ(Ui(w).Timer1->interval(), 5000);
   EXPECT_FALSE(w.StartUp.LoadHome || w.StartUp.ShowTEVS || w.StartUp.GoBack);
   EXPECT_TRUE(w.StartUp.BookmarkFile.empty());
   EXPECT_TRUE(w.ResultFile.empty());
-  EXPECT_EQ(w.SearchPage->LB_SrhHead->text(), "TEVRA HyperText Information Retrieval System");
-  EXPECT_EQ(w.SearchPage->BT_Start->text(), "&Start");
-  EXPECT_TRUE(w.SearchPage->CHK_WholeWord->isHidden());
-  EXPECT_TRUE(w.MNU_MenuBar->isChecked() && w.MNU_ViewToolBar->isChecked() &&
-              w.MNU_AutoSave->isChecked() && !w.MNU_AutoRefresh->isChecked());
+  EXPECT_EQ(Ui(w).SearchPage->LB_SrhHead->text(), "TEVRA HyperText Information Retrieval System");
+  EXPECT_EQ(Ui(w).SearchPage->BT_Start->text(), "&Start");
+  EXPECT_TRUE(Ui(w).SearchPage->CHK_WholeWord->isHidden());
+  EXPECT_TRUE(Ui(w).MNU_MenuBar->isChecked() && Ui(w).MNU_ViewToolBar->isChecked() &&
+              Ui(w).MNU_AutoSave->isChecked() && !Ui(w).MNU_AutoRefresh->isChecked());
 
   // The menu bar offers File (Refresh, Go Home, a separator and Exit), Search, History, About.
   std::vector<QString> menus, file_items;
   for (QAction* a : w.menuBar()->actions())
     if (a->isVisible()) menus.push_back(a->text());
-  for (QAction* a : w.MNU_File->actions())
+  for (QAction* a : Ui(w).MNU_File->actions())
     if (a->isVisible()) file_items.push_back(a->isSeparator() ? "-" : a->text());
   EXPECT_THAT(menus, ElementsAre("&File", "&Search", "&History", "&About"));
   EXPECT_THAT(file_items, ElementsAre("&Refresh File", "&Go Home", "-", "E&xit"));
-  EXPECT_TRUE(w.MNU_SrhToggle->isVisible());
-  EXPECT_EQ(w.MNU_SrhToggle->shortcut(), QKeySequence(Qt::Key_F1));
-  EXPECT_TRUE(w.BT_Open->isHidden() && w.BT_Print->isHidden() && w.BT_Edit->isHidden());
-  EXPECT_FALSE(w.BT_CfgDirBtn->isHidden() || w.BT_EXIT->isHidden() || w.BT_Search->isHidden());
+  EXPECT_TRUE(Ui(w).MNU_SrhToggle->isVisible());
+  EXPECT_EQ(Ui(w).MNU_SrhToggle->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_TRUE(Ui(w).BT_Open->isHidden() && Ui(w).BT_Print->isHidden() && Ui(w).BT_Edit->isHidden());
+  EXPECT_FALSE(Ui(w).BT_CfgDirBtn->isHidden() || Ui(w).BT_EXIT->isHidden() ||
+               Ui(w).BT_Search->isHidden());
   EXPECT_FALSE(w.FixedFrame());
   EXPECT_TRUE(w.Ready());
 }
@@ -226,11 +232,11 @@ TEST_F(PlatFormTest, AnExistingFileWithoutKeysGivesTheTableDefaults) {
   EXPECT_EQ(w.ResultFile, exe_dir_ + "QXRESULT.HTM");
   EXPECT_EQ(w.StartUp.BookmarkFile, exe_dir_ + "BOOKMARK.TXT");
   EXPECT_EQ(w.SearchSettings.StartCpt, "Start");
-  EXPECT_EQ(w.SearchPage->DirTreeLimit->currentText(), QString::fromStdString(HomeDir()));
-  EXPECT_FALSE(w.SearchPage->CHK_WholeWord->isHidden());
-  EXPECT_TRUE(w.SearchPage->IncSubDirCB->isChecked());
-  EXPECT_EQ(w.SearchPage->FileSizeComp1->currentText(), "<=");
-  EXPECT_EQ(w.SearchPage->FileSizeLimit->value(), 32000);
+  EXPECT_EQ(Ui(w).SearchPage->DirTreeLimit->currentText(), QString::fromStdString(HomeDir()));
+  EXPECT_FALSE(Ui(w).SearchPage->CHK_WholeWord->isHidden());
+  EXPECT_TRUE(Ui(w).SearchPage->IncSubDirCB->isChecked());
+  EXPECT_EQ(Ui(w).SearchPage->FileSizeComp1->currentText(), "<=");
+  EXPECT_EQ(Ui(w).SearchPage->FileSizeLimit->value(), 32000);
   EXPECT_EQ(w.size(), QSize(622, 458));
   EXPECT_EQ(w.pos(), QPoint(137, 110));
 }
@@ -245,7 +251,7 @@ TEST_F(PlatFormTest, SettingsDirectoryFromTheAccessFile) {
   EXPECT_EQ(w.SettingsFile(), dir_.filePath("shared/TEVRA.INI"));
   EXPECT_EQ(w.StartUp.BookmarkFile, exe_dir_ + "shared/BOOKMARK.TXT");
   EXPECT_EQ(w.ResultFile, exe_dir_ + "QXRESULT.HTM");
-  w.MNU_SaveOpt->trigger();
+  Ui(w).MNU_SaveOpt->trigger();
   EXPECT_TRUE(TIniFile(exe_dir_ + "shared/TEVRA.INI").ValueExists("Windows", "Top"));
   EXPECT_FALSE(TIniFile(exe_dir_ + "TEVRA.INI").ValueExists("Windows", "Top"));
 }
@@ -274,14 +280,14 @@ TEST_F(PlatFormTest, SingleKeysThatChangeTheStart) {
          EXPECT_LE(w.width(), 30000);
          EXPECT_GE(w.y(), -30000);
        }},
-      {"[StartUp]\nIdleSec=0\n", [](TFM_PlatForm& w) { EXPECT_EQ(w.Timer1->interval(), 0); }},
+      {"[StartUp]\nIdleSec=0\n", [](TFM_PlatForm& w) { EXPECT_EQ(Ui(w).Timer1->interval(), 0); }},
       {"[TEVRA]\nLocalRF=3\nResult_File=D:\\OLD\\RES.HTM\n",
        [](TFM_PlatForm& w) { EXPECT_EQ(w.ResultFile, "/tmp/tevra-temp/RES.HTM"); }},
       {"[TEVRA]\nDIR_RO=1\nDirectory=/typed\n",
        [](TFM_PlatForm& w) {
-         EXPECT_FALSE(w.SearchPage->DirTreeLimit->isEditable());
-         EXPECT_EQ(w.SearchPage->DirTreeLimit->currentText(), "");
-         EXPECT_TRUE(w.SearchPage->BT_DirTree->isHidden());
+         EXPECT_FALSE(Ui(w).SearchPage->DirTreeLimit->isEditable());
+         EXPECT_EQ(Ui(w).SearchPage->DirTreeLimit->currentText(), "");
+         EXPECT_TRUE(Ui(w).SearchPage->BT_DirTree->isHidden());
        }},
   };
   qputenv("TEMP", "/tmp/tevra-temp");
@@ -296,7 +302,7 @@ TEST_F(PlatFormTest, SingleKeysThatChangeTheStart) {
 TEST_F(PlatFormTest, ColourValuesAreAppliedOnlyWhenTheyAreColours) {
   const QColor designed = [&] {
     Settings("[HTMLViewer1]\n");
-    const QColor c = Make().HTMLViewer1->DefFontColor();
+    const QColor c = Ui(Make()).HTMLViewer1->DefFontColor();
     window_.reset();
     return c;
   }();
@@ -319,7 +325,7 @@ TEST_F(PlatFormTest, ColourValuesAreAppliedOnlyWhenTheyAreColours) {
     SCOPED_TRACE(c.value);
     Settings(QByteArray("[HTMLViewer1]\nFontColor=") + c.value + "\nBackground=" + c.value + "\n");
     TFM_PlatForm& w = Make();
-    EXPECT_EQ(w.HTMLViewer1->DefFontColor(), c.expected);
+    EXPECT_EQ(Ui(w).HTMLViewer1->DefFontColor(), c.expected);
     window_.reset();
   }
 }
@@ -360,15 +366,15 @@ TEST_F(PlatFormTest, SaveOptionsWritesExactlyItsKeysInOrderAndReadsThemBack) {
   Settings("[StartUp]\nHomePage=/home.htm\n[HTMLViewer1]\nFontName=Keep Me\n");
   {
     TFM_PlatForm& w = Shown();
-    w.MNU_DirBtn->trigger();
-    w.MNU_MenuBar->trigger();
-    w.MNU_AutoRefresh->trigger();
-    w.SearchPage->CHK_Convert->setChecked(false);
-    w.SearchPage->FileSizeComp1->setCurrentIndex(2);
-    w.SearchPage->FileSizeLimit->setValue(1234);
-    w.SearchPage->FileAgeComp1->setCurrentIndex(1);
-    w.SearchPage->FileAgeLimit->setValue(9);
-    w.MNU_SaveOpt->trigger();
+    Ui(w).MNU_DirBtn->trigger();
+    Ui(w).MNU_MenuBar->trigger();
+    Ui(w).MNU_AutoRefresh->trigger();
+    Ui(w).SearchPage->CHK_Convert->setChecked(false);
+    Ui(w).SearchPage->FileSizeComp1->setCurrentIndex(2);
+    Ui(w).SearchPage->FileSizeLimit->setValue(1234);
+    Ui(w).SearchPage->FileAgeComp1->setCurrentIndex(1);
+    Ui(w).SearchPage->FileAgeLimit->setValue(9);
+    Ui(w).MNU_SaveOpt->trigger();
     EXPECT_TRUE(prompts_.asked.empty());
   }
   const TIniFile ini(exe_dir_ + "TEVRA.INI");
@@ -390,15 +396,15 @@ TEST_F(PlatFormTest, SaveOptionsWritesExactlyItsKeysInOrderAndReadsThemBack) {
   window_->hide();
   window_.reset();
   TFM_PlatForm& again = Make();
-  EXPECT_FALSE(again.MNU_DirBtn->isChecked());
-  EXPECT_TRUE(again.PA_DIRBTN->isHidden());
-  EXPECT_FALSE(again.MNU_MenuBar->isChecked());  // written "MenuBar", read as "MENUBAR"
-  EXPECT_TRUE(again.MNU_AutoRefresh->isChecked());
-  EXPECT_FALSE(again.SearchPage->CHK_Convert->isChecked());
-  EXPECT_EQ(again.SearchPage->FileSizeComp1->currentText(), ">=");
-  EXPECT_EQ(again.SearchPage->FileSizeLimit->value(), 1234);
-  EXPECT_EQ(again.SearchPage->FileAgeComp1->currentText(), ">");
-  EXPECT_EQ(again.SearchPage->FileAgeLimit->value(), 9);
+  EXPECT_FALSE(Ui(again).MNU_DirBtn->isChecked());
+  EXPECT_TRUE(Ui(again).PA_DIRBTN->isHidden());
+  EXPECT_FALSE(Ui(again).MNU_MenuBar->isChecked());  // written "MenuBar", read as "MENUBAR"
+  EXPECT_TRUE(Ui(again).MNU_AutoRefresh->isChecked());
+  EXPECT_FALSE(Ui(again).SearchPage->CHK_Convert->isChecked());
+  EXPECT_EQ(Ui(again).SearchPage->FileSizeComp1->currentText(), ">=");
+  EXPECT_EQ(Ui(again).SearchPage->FileSizeLimit->value(), 1234);
+  EXPECT_EQ(Ui(again).SearchPage->FileAgeComp1->currentText(), ">");
+  EXPECT_EQ(Ui(again).SearchPage->FileAgeLimit->value(), 9);
 }
 
 TEST_F(PlatFormTest, SaveOptionsIntoAnUnwritablePlaceReportsTheFile) {
@@ -406,7 +412,7 @@ TEST_F(PlatFormTest, SaveOptionsIntoAnUnwritablePlaceReportsTheFile) {
   TAppDirs dirs = ResolveAppDirs(exe_dir_);
   dirs.SettingsDir = exe_dir_ + "plain/";
   TFM_PlatForm w(dirs, prompts_, {});
-  w.MNU_SaveOpt->trigger();
+  Ui(w).MNU_SaveOpt->trigger();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].type, TMsgType::Error);
   EXPECT_EQ(prompts_.asked[0].text,
@@ -425,7 +431,7 @@ TEST_F(PlatFormTest, SaveOptionsIntoAReadOnlyDirectoryKeepsTheOldFile) {
   } else {
     QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   }
-  w.MNU_SaveOpt->trigger();
+  Ui(w).MNU_SaveOpt->trigger();
   if (root)
     QProcess::execute("chattr", {"-i", dir_.path()});
   else
@@ -470,7 +476,7 @@ TEST_F(PlatFormTest, AFailedSaveAtExitKeepsTheWindowOpenUntilAutoSaveIsOff) {
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_TRUE(prompts_.asked[0].text.startsWith("Unable to write to "));
   EXPECT_EQ(closed.count(), 0);
-  w.MNU_AutoSave->trigger();
+  Ui(w).MNU_AutoSave->trigger();
   EXPECT_TRUE(w.close());
   EXPECT_EQ(closed.count(), 1);
 }
@@ -479,10 +485,10 @@ TEST_F(PlatFormTest, NoExitRefusesEveryClose) {
   Access("[Advance]\nNOEXIT=1\n");
   TFM_PlatForm& w = Shown();
   EXPECT_TRUE(w.NoExit());
-  EXPECT_TRUE(w.BT_EXIT->isHidden());
-  w.MNU_Exit->trigger();
+  EXPECT_TRUE(Ui(w).BT_EXIT->isHidden());
+  Ui(w).MNU_Exit->trigger();
   EXPECT_TRUE(w.RunCommandWord("EXIT"));
-  w.BT_EXIT->click();
+  Ui(w).BT_EXIT->click();
   EXPECT_FALSE(w.close());
   QCloseEvent system_close;
   QApplication::sendEvent(&w, &system_close);
@@ -517,16 +523,16 @@ TEST_F(PlatFormTest, FeatureSwitchesReachTheMenusAndButtons) {
     Settings(QByteArray("[Windows]\n") + c.settings);
     Access(c.access);
     TFM_PlatForm& w = Make();
-    EXPECT_EQ(Shows(w.MNU_Option), c.options);
-    EXPECT_EQ(Shows(w.MNU_BookMark), c.bookmark);
-    EXPECT_EQ(w.MNU_Print->isVisible(), c.print);
-    EXPECT_EQ(w.MNU_PrintSetup->isVisible(), c.print);
-    EXPECT_EQ(w.MNU_Open->isVisible(), c.open_item);
-    EXPECT_EQ(!w.BT_Open->isHidden(), c.open_button);
-    EXPECT_EQ(w.MNU_Helper->isVisible(), c.helper_item);
-    EXPECT_EQ(!w.BT_Edit->isHidden(), c.tool_button);
-    EXPECT_EQ(w.MNU_Home->isVisible(), c.home);
-    EXPECT_EQ(!w.BT_CfgDirBtn->isHidden(), c.cfg);
+    EXPECT_EQ(Shows(Ui(w).MNU_Option), c.options);
+    EXPECT_EQ(Shows(Ui(w).MNU_BookMark), c.bookmark);
+    EXPECT_EQ(Ui(w).MNU_Print->isVisible(), c.print);
+    EXPECT_EQ(Ui(w).MNU_PrintSetup->isVisible(), c.print);
+    EXPECT_EQ(Ui(w).MNU_Open->isVisible(), c.open_item);
+    EXPECT_EQ(!Ui(w).BT_Open->isHidden(), c.open_button);
+    EXPECT_EQ(Ui(w).MNU_Helper->isVisible(), c.helper_item);
+    EXPECT_EQ(!Ui(w).BT_Edit->isHidden(), c.tool_button);
+    EXPECT_EQ(Ui(w).MNU_Home->isVisible(), c.home);
+    EXPECT_EQ(!Ui(w).BT_CfgDirBtn->isHidden(), c.cfg);
     EXPECT_FALSE(w.FixedFrame());
     window_.reset();
   }
@@ -539,7 +545,7 @@ TEST_F(PlatFormTest, NoResizeGivesAFixedFrameAndKeepsExit) {
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_FALSE(w.BT_EXIT->isHidden());
+  EXPECT_FALSE(Ui(w).BT_EXIT->isHidden());
   EXPECT_FALSE(w.NoExit());
 }
 
@@ -547,14 +553,14 @@ TEST_F(PlatFormTest, HiddenItemsKeepTheirShortcutsUnlessDisabled) {
   Access("[Advance]\nALL_Enabled=0\n");
   TFM_PlatForm& w = Shown();
   int back = 0, print = 0;
-  QObject::connect(w.MNU_Back, &QAction::triggered, [&] { ++back; });
-  QObject::connect(w.MNU_Print, &QAction::triggered, [&] { ++print; });
-  ASSERT_FALSE(w.MNU_Back->isVisible());
+  QObject::connect(Ui(w).MNU_Back, &QAction::triggered, [&] { ++back; });
+  QObject::connect(Ui(w).MNU_Print, &QAction::triggered, [&] { ++print; });
+  ASSERT_FALSE(Ui(w).MNU_Back->isVisible());
   auto* twin = w.findChild<QAction*>("MNU_Back_Key");
   ASSERT_NE(twin, nullptr);
   QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
   EXPECT_EQ(back, 1);
-  ASSERT_FALSE(w.MNU_Print->isEnabled());
+  ASSERT_FALSE(Ui(w).MNU_Print->isEnabled());
   QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(print, 0);
 }
@@ -567,66 +573,69 @@ TEST_F(PlatFormTest, MenuBarToggleLeavesTheOptionsMenuAlone) {
     TFM_PlatForm& w = Shown();
     EXPECT_FALSE(w.menuBar()->isVisible());
     QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
-    EXPECT_TRUE(w.MNU_MenuBar->isChecked());
+    EXPECT_TRUE(Ui(w).MNU_MenuBar->isChecked());
     EXPECT_TRUE(w.menuBar()->isVisible());
-    for (QMenu* m : {w.MNU_File, w.MNU_Find, w.MNU_BookMark, w.HistoryMenuItem, w.About1})
+    for (QMenu* m :
+         {Ui(w).MNU_File, Ui(w).MNU_Find, Ui(w).MNU_BookMark, Ui(w).HistoryMenuItem, Ui(w).About1})
       EXPECT_TRUE(Shows(m)) << m->objectName().toStdString();
-    EXPECT_FALSE(Shows(w.MNU_Option));
+    EXPECT_FALSE(Shows(Ui(w).MNU_Option));
   }
   window_.reset();
   Settings("[Windows]\nMENUBAR=1\n");
   Access("[Advance]\nALL_Enabled=1\n");
   TFM_PlatForm& w = Shown();
   QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
-  for (QMenu* m : {w.MNU_File, w.MNU_Find, w.MNU_BookMark, w.HistoryMenuItem, w.About1})
-    EXPECT_FALSE(Shows(m)) << m->objectName().toStdString();
-  EXPECT_TRUE(Shows(w.MNU_Option));
-  QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
   for (QMenu* m :
-       {w.MNU_File, w.MNU_Find, w.MNU_BookMark, w.MNU_Option, w.HistoryMenuItem, w.About1})
+       {Ui(w).MNU_File, Ui(w).MNU_Find, Ui(w).MNU_BookMark, Ui(w).HistoryMenuItem, Ui(w).About1})
+    EXPECT_FALSE(Shows(m)) << m->objectName().toStdString();
+  EXPECT_TRUE(Shows(Ui(w).MNU_Option));
+  QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
+  for (QMenu* m : {Ui(w).MNU_File, Ui(w).MNU_Find, Ui(w).MNU_BookMark, Ui(w).MNU_Option,
+                   Ui(w).HistoryMenuItem, Ui(w).About1})
     EXPECT_TRUE(Shows(m)) << m->objectName().toStdString();
 }
 
 TEST_F(PlatFormTest, BarTogglesGiveTheirSpaceToTheDocumentView) {
   TFM_PlatForm& w = Shown();
-  EXPECT_EQ(QApplication::focusWidget(), w.ED_Location);
-  const int view = w.HTMLViewer1->height();
-  const int bar = w.PA_DIRBTN->height();
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).ED_Location);
+  const int view = Ui(w).HTMLViewer1->height();
+  const int bar = Ui(w).PA_DIRBTN->height();
   QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(w.MNU_DirBtn->isChecked());
-  EXPECT_TRUE(w.PA_DIRBTN->isHidden());
-  EXPECT_EQ(w.HTMLViewer1->height(), view + bar);
+  EXPECT_FALSE(Ui(w).MNU_DirBtn->isChecked());
+  EXPECT_TRUE(Ui(w).PA_DIRBTN->isHidden());
+  EXPECT_EQ(Ui(w).HTMLViewer1->height(), view + bar);
   QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(w.MNU_DirBtn->isChecked());
-  EXPECT_EQ(w.HTMLViewer1->height(), view);
+  EXPECT_TRUE(Ui(w).MNU_DirBtn->isChecked());
+  EXPECT_EQ(Ui(w).HTMLViewer1->height(), view);
 
-  for (auto [item, bar_widget] : {std::pair<QAction*, QWidget*>{w.MNU_ViewToolBar, w.PA_ToolBar},
-                                  {w.MNU_ShowLocation, w.PA_Location},
-                                  {w.MNU_ShowURL, w.PA_URL}}) {
+  for (auto [item, bar_widget] :
+       {std::pair<QAction*, QWidget*>{Ui(w).MNU_ViewToolBar, Ui(w).PA_ToolBar},
+        {Ui(w).MNU_ShowLocation, Ui(w).PA_Location},
+        {Ui(w).MNU_ShowURL, Ui(w).PA_URL}}) {
     item->trigger();
     EXPECT_TRUE(bar_widget->isHidden()) << item->objectName().toStdString();
     item->trigger();
     EXPECT_FALSE(bar_widget->isHidden());
   }
-  w.MNU_AutoSave->trigger();
-  EXPECT_FALSE(w.MNU_AutoSave->isChecked());
+  Ui(w).MNU_AutoSave->trigger();
+  EXPECT_FALSE(Ui(w).MNU_AutoSave->isChecked());
 }
 
 TEST_F(PlatFormTest, PageToggleSwitchesMenusAndCaption) {
   Access("[Advance]\nALL_Enabled=0\n");  // the Bookmark menu starts hidden
   TFM_PlatForm& w = Shown();
-  ASSERT_FALSE(Shows(w.MNU_BookMark));
-  w.BT_Search->click();
+  ASSERT_FALSE(Shows(Ui(w).MNU_BookMark));
+  Ui(w).BT_Search->click();
   EXPECT_EQ(w.CurrentPage(), 1);
-  EXPECT_EQ(w.BT_Search->text(), "Browser Screen");
-  EXPECT_FALSE(Shows(w.MNU_Find) || Shows(w.MNU_BookMark) || Shows(w.HistoryMenuItem));
-  EXPECT_EQ(QApplication::focusWidget(), w.SearchPage->ED_SearchString);
+  EXPECT_EQ(Ui(w).BT_Search->text(), "Browser Screen");
+  EXPECT_FALSE(Shows(Ui(w).MNU_Find) || Shows(Ui(w).MNU_BookMark) || Shows(Ui(w).HistoryMenuItem));
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).SearchPage->ED_SearchString);
   QTest::keyClick(&w, Qt::Key_F1);
   EXPECT_EQ(w.CurrentPage(), 0);
-  EXPECT_EQ(w.BT_Search->text(), "Search Screen");
-  EXPECT_TRUE(Shows(w.MNU_Find) && Shows(w.MNU_BookMark) && Shows(w.HistoryMenuItem));
+  EXPECT_EQ(Ui(w).BT_Search->text(), "Search Screen");
+  EXPECT_TRUE(Shows(Ui(w).MNU_Find) && Shows(Ui(w).MNU_BookMark) && Shows(Ui(w).HistoryMenuItem));
   EXPECT_TRUE(w.RunCommandWord("tevra"));
   EXPECT_EQ(w.CurrentPage(), 1);
 }
@@ -634,32 +643,32 @@ TEST_F(PlatFormTest, PageToggleSwitchesMenusAndCaption) {
 TEST_F(PlatFormTest, ResizingMovesTheLocationLineAndStatusButtons) {
   TFM_PlatForm& w = Shown();
   auto right_gap = [&] {
-    return w.PA_URL->width() - (w.BT_FindNext->x() + w.BT_FindNext->width());
+    return Ui(w).PA_URL->width() - (Ui(w).BT_FindNext->x() + Ui(w).BT_FindNext->width());
   };
-  EXPECT_EQ(w.ED_Location->width(), w.PA_Location->width() - 140);
+  EXPECT_EQ(Ui(w).ED_Location->width(), Ui(w).PA_Location->width() - 140);
   EXPECT_EQ(right_gap(), 3);
-  EXPECT_EQ(w.BT_FindText->x(), w.BT_Index->x() + w.BT_Index->width() + 2);
-  EXPECT_EQ(w.BT_FindNext->x(), w.BT_FindText->x() + w.BT_FindText->width());
-  const int edit = w.ED_Location->width();
-  const int index = w.BT_Index->x();
+  EXPECT_EQ(Ui(w).BT_FindText->x(), Ui(w).BT_Index->x() + Ui(w).BT_Index->width() + 2);
+  EXPECT_EQ(Ui(w).BT_FindNext->x(), Ui(w).BT_FindText->x() + Ui(w).BT_FindText->width());
+  const int edit = Ui(w).ED_Location->width();
+  const int index = Ui(w).BT_Index->x();
   w.resize(w.width() + 100, w.height());
   QCoreApplication::processEvents();
-  EXPECT_EQ(w.ED_Location->width(), edit + 100);
-  EXPECT_EQ(w.BT_Index->x(), index + 100);
+  EXPECT_EQ(Ui(w).ED_Location->width(), edit + 100);
+  EXPECT_EQ(Ui(w).BT_Index->x(), index + 100);
   EXPECT_EQ(right_gap(), 3);
 
   // A hidden location panel keeps its width: the buttons stay until it shows and the window
   // is resized again.
-  w.MNU_ShowLocation->trigger();
+  Ui(w).MNU_ShowLocation->trigger();
   w.resize(w.width() + 50, w.height());
   QCoreApplication::processEvents();
-  EXPECT_EQ(w.BT_Index->x(), index + 100);
-  w.MNU_ShowLocation->trigger();
+  EXPECT_EQ(Ui(w).BT_Index->x(), index + 100);
+  Ui(w).MNU_ShowLocation->trigger();
   QCoreApplication::processEvents();
-  EXPECT_EQ(w.BT_Index->x(), index + 100);
+  EXPECT_EQ(Ui(w).BT_Index->x(), index + 100);
   w.resize(w.width() + 1, w.height());
   QCoreApplication::processEvents();
-  EXPECT_EQ(w.BT_Index->x(), index + 151);
+  EXPECT_EQ(Ui(w).BT_Index->x(), index + 151);
 }
 
 // ---- Start, activation, idle time ----
@@ -671,21 +680,21 @@ TEST_F(PlatFormTest, StartDocumentComesFromTheArgumentThenHomeThenSearchPage) {
   Settings("[StartUp]\nLoadHome=1\nHomePage=%exedir%home.htm\nShowTEVS=1\n");
   {
     TFM_PlatForm& w = Shown({Path("arg.htm")});
-    EXPECT_EQ(w.HTMLViewer1->CurrentFile(), Path("arg.htm"));
-    EXPECT_EQ(w.SearchPage->HTML_MSG->CurrentFile(), Path("TEVRAMSG.HTM"));
-    EXPECT_FALSE(w.SearchPage->PA_TEVS->isHidden());
+    EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), Path("arg.htm"));
+    EXPECT_EQ(Ui(w).SearchPage->HTML_MSG->CurrentFile(), Path("TEVRAMSG.HTM"));
+    EXPECT_FALSE(Ui(w).SearchPage->PA_TEVS->isHidden());
   }
   window_.reset();
   {
     TFM_PlatForm& w = Shown({Path("arg.htm"), Path("arg.htm")});
-    EXPECT_EQ(w.HTMLViewer1->CurrentFile(), Path("home.htm"));
+    EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), Path("home.htm"));
   }
   window_.reset();
   Settings("[StartUp]\nLoadHome=0\nShowTEVS=1\n");
   TFM_PlatForm& w = Shown();
   EXPECT_EQ(w.CurrentPage(), 1);
-  EXPECT_EQ(w.BT_Search->text(), "Browse");
-  EXPECT_EQ(QApplication::focusWidget(), w.SearchPage->ED_SearchString);
+  EXPECT_EQ(Ui(w).BT_Search->text(), "Browse");
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).SearchPage->ED_SearchString);
 }
 
 TEST_F(PlatFormTest, ReturningFromOwnDialogsRunsTheSequenceWithoutRestarting) {
@@ -694,11 +703,11 @@ TEST_F(PlatFormTest, ReturningFromOwnDialogsRunsTheSequenceWithoutRestarting) {
   Settings("[StartUp]\nLoadHome=1\nHomePage=%exedir%home.htm\n");
   TFM_PlatForm& w = Shown();
   // The activation sequence shows the message pane again: it tells whether the sequence ran.
-  auto activations_ran = [&w] { return !w.SearchPage->HTML_MSG->isHidden(); };
-  ASSERT_EQ(w.HTMLViewer1->CurrentFile(), Path("home.htm"));
+  auto activations_ran = [&w] { return !Ui(w).SearchPage->HTML_MSG->isHidden(); };
+  ASSERT_EQ(Ui(w).HTMLViewer1->CurrentFile(), Path("home.htm"));
   w.OpenLocation(Path("other.htm"));
   w.ShowPage(1);
-  w.SearchPage->HTML_MSG->hide();
+  Ui(w).SearchPage->HTML_MSG->hide();
 
   // Coming back from another program is not an activation of the window.
   QEvent activate(QEvent::WindowActivate);
@@ -719,26 +728,26 @@ TEST_F(PlatFormTest, ReturningFromOwnDialogsRunsTheSequenceWithoutRestarting) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(activations_ran());
   EXPECT_EQ(w.CurrentPage(), 1);  // the page and the document stay
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), Path("other.htm"));
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), Path("other.htm"));
 }
 
 TEST_F(PlatFormTest, IdleTimerRunsOnlyBetweenUserInputs) {
   Settings("[StartUp]\nGoBack=1\nIdleSec=60\n");
   TFM_PlatForm& w = Shown();
   IdleFor(20);
-  EXPECT_TRUE(w.Timer1->isActive());
-  QTest::keyClick(w.ED_Location, Qt::Key_A);
-  EXPECT_FALSE(w.Timer1->isActive());
+  EXPECT_TRUE(Ui(w).Timer1->isActive());
+  QTest::keyClick(Ui(w).ED_Location, Qt::Key_A);
+  EXPECT_FALSE(Ui(w).Timer1->isActive());
   IdleFor(20);
-  EXPECT_TRUE(w.Timer1->isActive());
-  QTest::mouseMove(w.HTMLViewer1, QPoint(10, 10));
-  EXPECT_FALSE(w.Timer1->isActive());
+  EXPECT_TRUE(Ui(w).Timer1->isActive());
+  QTest::mouseMove(Ui(w).HTMLViewer1, QPoint(10, 10));
+  EXPECT_FALSE(Ui(w).Timer1->isActive());
 
   window_.reset();
   Settings("[StartUp]\nGoBack=1\nIdleSec=0\n");
   TFM_PlatForm& never = Shown();
   IdleFor(20);
-  EXPECT_FALSE(never.Timer1->isActive());
+  EXPECT_FALSE(Ui(never).Timer1->isActive());
 }
 
 TEST_F(PlatFormTest, ReturnToTheProgramRefreshesOnlyWhenAsked) {
@@ -748,7 +757,7 @@ TEST_F(PlatFormTest, ReturnToTheProgramRefreshesOnlyWhenAsked) {
   int version = 0;
   auto change = [&] { WriteFile(QStringLiteral("doc.htm"), "v" + QByteArray::number(++version)); };
   auto shown = [&w] {
-    return qobject_cast<QTextBrowser*>(w.HTMLViewer1->ActiveViewer())->toPlainText();
+    return qobject_cast<QTextBrowser*>(Ui(w).HTMLViewer1->ActiveViewer())->toPlainText();
   };
   change();
   w.OpenLocation(Path("doc.htm"));
@@ -766,7 +775,7 @@ TEST_F(PlatFormTest, ReturnToTheProgramRefreshesOnlyWhenAsked) {
   w.AppActivate();
   EXPECT_EQ(shown(), "v2");
   modal.hide();
-  w.MNU_AutoRefresh->trigger();
+  Ui(w).MNU_AutoRefresh->trigger();
   w.AppActivate();
   EXPECT_EQ(shown(), "v2");
 }
@@ -775,17 +784,17 @@ TEST_F(PlatFormTest, DocumentAndLocationLineShareThePopupMenu) {
   WriteFile(QStringLiteral("doc.htm"), "<p>text</p>");
   TFM_PlatForm& w = Shown();
   w.OpenLocation(Path("doc.htm"));
-  QWidget* frame = w.HTMLViewer1->ActiveViewer();
+  QWidget* frame = Ui(w).HTMLViewer1->ActiveViewer();
   ASSERT_NE(frame, nullptr);
-  for (QWidget* target : {frame, static_cast<QWidget*>(w.ED_Location)}) {
+  for (QWidget* target : {frame, static_cast<QWidget*>(Ui(w).ED_Location)}) {
     QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5),
                             target->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(target, &right);
-    EXPECT_TRUE(w.PopupMenu1->isVisible()) << target->objectName().toStdString();
-    w.PopupMenu1->hide();
+    EXPECT_TRUE(Ui(w).PopupMenu1->isVisible()) << target->objectName().toStdString();
+    Ui(w).PopupMenu1->hide();
   }
   std::vector<QString> items;
-  for (QAction* a : w.PopupMenu1->actions()) items.push_back(a->text());
+  for (QAction* a : Ui(w).PopupMenu1->actions()) items.push_back(a->text());
   EXPECT_THAT(items, ElementsAre("&Back", "&Forward", "&Copy selected text to clipboard",
                                  "Copy &Link Location to clipboard"));
 }
@@ -800,12 +809,13 @@ TEST_F(PlatFormTest, CommandWordsRunTheirCommands) {
   w.OpenLocation(Path("a.htm"));
   w.OpenLocation(Path("b.htm"));
   EXPECT_TRUE(w.RunCommandWord("BACK"));
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), Path("a.htm"));
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), Path("a.htm"));
   EXPECT_TRUE(w.RunCommandWord("next"));
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), Path("b.htm"));
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), Path("b.htm"));
   WriteFile(QStringLiteral("b.htm"), "b again");
   EXPECT_TRUE(w.RunCommandWord("REFRESH"));
-  EXPECT_EQ(qobject_cast<QTextBrowser*>(w.HTMLViewer1->ActiveViewer())->toPlainText(), "b again");
+  EXPECT_EQ(qobject_cast<QTextBrowser*>(Ui(w).HTMLViewer1->ActiveViewer())->toPlainText(),
+            "b again");
   // The others ask the user (the scripted answers cancel) or report what is missing.
   for (const char* word : {"Print", "HOME", "OPEN", "TEVRA RESULTS"})
     EXPECT_TRUE(w.RunCommandWord(word)) << word;
@@ -825,7 +835,7 @@ TEST_F(PlatFormTest, CommandWordsRunTheirCommands) {
 TEST_F(PlatFormTest, SearchResultsBeforeAnySearchSaysSo) {
   Settings("[TEVRA]\nResult_File=%exedir%none.htm\n");
   TFM_PlatForm& w = Make();
-  w.BT_Index->click();
+  Ui(w).BT_Index->click();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].text, "No search result has been saved yet");
   EXPECT_EQ(prompts_.asked[0].type, TMsgType::Information);
@@ -837,12 +847,12 @@ TEST_F(PlatFormTest, HandOffRestoresTheWindowAndOpensTheText) {
   w.showMinimized();
   w.ReceiveHandoff(Path("handed.htm"));
   EXPECT_FALSE(w.isMinimized());
-  EXPECT_EQ(w.ED_Location->text(), Path("handed.htm"));
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), Path("handed.htm"));
+  EXPECT_EQ(Ui(w).ED_Location->text(), Path("handed.htm"));
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), Path("handed.htm"));
 
-  w.ED_Location->setText(QStringLiteral("typed"));
+  Ui(w).ED_Location->setText(QStringLiteral("typed"));
   w.ReceiveHandoff(std::nullopt);
-  EXPECT_EQ(w.ED_Location->text(), "typed");
+  EXPECT_EQ(Ui(w).ED_Location->text(), "typed");
 }
 
 TEST_F(PlatFormTest, AboutWindowShowsTheVersion) {
@@ -852,7 +862,7 @@ TEST_F(PlatFormTest, AboutWindowShowsTheVersion) {
     version = d.findChild<QLabel*>(QStringLiteral("LB_Version"))->text();
     EXPECT_NE(d.findChild<QPushButton*>(QStringLiteral("BT_OK")), nullptr);
   };
-  w.AboutRoamKit1->trigger();
+  Ui(w).AboutRoamKit1->trigger();
   EXPECT_THAT(modal_seen_, ElementsAre("TFM_Splash"));
   EXPECT_EQ(version, "v2.29d /32");
 }
@@ -891,20 +901,20 @@ TEST_F(PlatFormTest, EveryNamedPartExistsWithItsCaptionAndShortcut) {
     EXPECT_EQ(a->text(), item.caption);
     EXPECT_EQ(a->shortcut(), item.key) << item.name;
   }
-  EXPECT_EQ(w.HistoryMenuItem->actions().size(), 10);
+  EXPECT_EQ(Ui(w).HistoryMenuItem->actions().size(), 10);
   for (int i = 0; i < 10; ++i) {
-    EXPECT_FALSE(w.HistoryItems[i]->isVisible());
-    EXPECT_EQ(w.HistoryItems[i]->data().toInt(), i);
-    EXPECT_EQ(w.DirButtons[i]->geometry(), QRect(5 + 95 * i, 3, 95, 25));
-    EXPECT_TRUE(w.DirButtons[i]->isHidden());
+    EXPECT_FALSE(Ui(w).HistoryItems[i]->isVisible());
+    EXPECT_EQ(Ui(w).HistoryItems[i]->data().toInt(), i);
+    EXPECT_EQ(Ui(w).DirButtons[i]->geometry(), QRect(5 + 95 * i, 3, 95, 25));
+    EXPECT_TRUE(Ui(w).DirButtons[i]->isHidden());
   }
-  EXPECT_EQ(w.BT_Search->geometry(), QRect(320, 5, 89, 40));
-  EXPECT_EQ(w.BT_Search->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-  EXPECT_EQ(w.NB_MAIN->tabText(0), "Browser");
-  EXPECT_EQ(w.NB_MAIN->tabText(1), "TEVS");
-  EXPECT_EQ(w.BrowserWidgets().HTMLViewer1, w.HTMLViewer1);
-  EXPECT_EQ(w.BrowserWidgets().HistoryItems[9], w.HistoryItems[9]);
-  EXPECT_FALSE(w.POP_CopyLink->isVisible());
+  EXPECT_EQ(Ui(w).BT_Search->geometry(), QRect(320, 5, 89, 40));
+  EXPECT_EQ(Ui(w).BT_Search->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  EXPECT_EQ(Ui(w).NB_MAIN->tabText(0), "Browser");
+  EXPECT_EQ(Ui(w).NB_MAIN->tabText(1), "TEVS");
+  EXPECT_EQ(w.BrowserWidgets().HTMLViewer1, Ui(w).HTMLViewer1);
+  EXPECT_EQ(w.BrowserWidgets().HistoryItems[9], Ui(w).HistoryItems[9]);
+  EXPECT_FALSE(Ui(w).POP_CopyLink->isVisible());
 }
 
 }  // namespace

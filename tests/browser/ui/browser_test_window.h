@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStringList>
@@ -52,6 +53,7 @@ class TTestHost : public THost {
   void SetCaption(const QString& text) override { caption = text; }
   void SetStatusText(const QString& text) override { status_text = text; }
   void ReportError(const QString& text) override { errors << text; }
+  int RunModal(QDialog&) override { return 0; }
 };
 
 // The widgets of the browser page, owned here.

@@ -26,9 +26,12 @@
 #include "platform/prompts.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
+#include "support/window_parts.h"
 
 namespace tevra {
 namespace {
+
+using test::Ui;
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
@@ -61,7 +64,7 @@ class DocumentWindowTest : public ::testing::Test {
     WriteFile(exe_ + "TEVRA.INI", settings);
     if (!access.isEmpty()) WriteFile(exe_ + "QXACCESS.INI", access);
     window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_.toStdString()), prompts_, args);
-    window_->RunModal = [](QDialog&) { return 0; };
+    window_->SetModalRunner([](QDialog&) { return 0; });
     window_->show();
     window_->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -69,7 +72,7 @@ class DocumentWindowTest : public ::testing::Test {
     return *window_;
   }
   QTextBrowser* Frame() {
-    return qobject_cast<QTextBrowser*>(window_->HTMLViewer1->ActiveViewer());
+    return qobject_cast<QTextBrowser*>(Ui(*window_).HTMLViewer1->ActiveViewer());
   }
   QStringList Asked(const QString& kind) const {
     QStringList texts;
@@ -88,12 +91,12 @@ class DocumentWindowTest : public ::testing::Test {
 TEST_F(DocumentWindowTest, CtrlCAndCtrlAInTheDocumentGoThroughTheMenu) {
   WriteFile(exe_ + "long.htm", "<p>" + QByteArray(32000, 'x') + "</p>");
   TFM_PlatForm& w = Shown("", {}, {exe_ + "long.htm"});
-  ASSERT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "long.htm");
+  ASSERT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_ + "long.htm");
   int copies = 0;
-  QObject::connect(w.Copy1, &QAction::triggered, [&] { ++copies; });
+  QObject::connect(Ui(w).Copy1, &QAction::triggered, [&] { ++copies; });
   Frame()->setFocus();
   QTest::keyClick(Frame(), Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(w.HTMLViewer1->SelectedText().size(), 32000);
+  EXPECT_EQ(Ui(w).HTMLViewer1->SelectedText().size(), 32000);
 
   QApplication::clipboard()->setText("before");
   QTest::keyClick(Frame(), Qt::Key_C, Qt::ControlModifier);
@@ -124,7 +127,7 @@ TEST_F(DocumentWindowTest, PrintFollowsTheAccessFilesSwitch) {
   prompts_.asked.clear();
   TFM_PlatForm& w = Shown("", "[Advance]\nALL_Enabled=0\nHTML_PRINT=1\n", {exe_ + "page.htm"});
   QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
-  w.BT_Print->click();
+  Ui(w).BT_Print->click();
   EXPECT_EQ(Asked("print"), (QStringList{"1-999", "1-999"}));
 }
 
@@ -133,21 +136,21 @@ TEST_F(DocumentWindowTest, FindWalksTheResultsOfASearchAndSaveAsKeepsThem) {
   WriteFile(exe_ + "docs/b.htm", "<TITLE>Beta</TITLE>Only a floppy disk here.");
   TFM_PlatForm& w = Shown("[TEVRA]\nDirectory=" + exe_.toUtf8() +
                           "docs/\nFileType=*.htm\nFSComp=4\nFSize=1000000\nGetSummary=1\n");
-  w.NB_MAIN->setCurrentIndex(1);
-  w.SearchPage->ED_SearchString->setText("computer+floppy disk");
+  Ui(w).NB_MAIN->setCurrentIndex(1);
+  Ui(w).SearchPage->ED_SearchString->setText("computer+floppy disk");
   w.SearchController->BT_StartClick();
   const QString results = QString::fromStdString(w.ResultFile);
-  ASSERT_EQ(w.HTMLViewer1->CurrentFile(), results);
-  ASSERT_EQ(w.NB_MAIN->currentIndex(), 0);
+  ASSERT_EQ(Ui(w).HTMLViewer1->CurrentFile(), results);
+  ASSERT_EQ(Ui(w).NB_MAIN->currentIndex(), 0);
 
   TDocumentCommands& commands = w.DocumentCommands();
-  w.MNU_FindF2->trigger();
+  Ui(w).MNU_FindF2->trigger();
   EXPECT_EQ(commands.FindDialog().FindText(), "computer+floppy disk");
   commands.FindDialog().close();
   QStringList found;
   for (int i = 0; i < 8 && Asked("message").isEmpty(); ++i) {
-    w.FindAgain1->trigger();
-    if (Asked("message").isEmpty()) found << w.HTMLViewer1->SelectedText().toLower();
+    Ui(w).FindAgain1->trigger();
+    if (Asked("message").isEmpty()) found << Ui(w).HTMLViewer1->SelectedText().toLower();
   }
   ASSERT_FALSE(found.isEmpty());
   EXPECT_EQ(found.first(), "computer");
@@ -156,12 +159,12 @@ TEST_F(DocumentWindowTest, FindWalksTheResultsOfASearchAndSaveAsKeepsThem) {
 
   // Once opened, the results page is a file like any other: Save As copies it.
   prompts_.answers = {exe_ + "kept.htm"};
-  w.MNU_SAVE->trigger();
+  Ui(w).MNU_SAVE->trigger();
   EXPECT_EQ(prompts_.asked.back().file.file_name, QFileInfo(results).fileName());
   QFile kept(exe_ + "kept.htm");
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_TRUE(kept.readAll().contains("Alpha"));
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "kept.htm");
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_ + "kept.htm");
 }
 
 TEST_F(DocumentWindowTest, HomeAndTheReturnToItAfterIdleTime) {
@@ -169,31 +172,31 @@ TEST_F(DocumentWindowTest, HomeAndTheReturnToItAfterIdleTime) {
   WriteFile(exe_ + "other.htm", "<p>other</p>");
   {
     TFM_PlatForm& w = Shown("");
-    w.BT_Home->click();
+    Ui(w).BT_Home->click();
     EXPECT_EQ(Asked("message"), QStringList{"No home page defined yet."});
     w.RunCommandWord("HOME");
-    w.GoHome1->trigger();
+    Ui(w).GoHome1->trigger();
     EXPECT_EQ(Asked("message").size(), 3);
   }
   prompts_.asked.clear();
   TFM_PlatForm& w =
       Shown("[StartUp]\nHomePage=home.htm\nGoBack=1\nIdleSec=5\n", {}, {exe_ + "other.htm"});
   w.RunCommandWord("HOME");
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "home.htm") << "a bare name is in ExeDir";
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_ + "home.htm") << "a bare name is in ExeDir";
   w.OpenLocation(exe_ + "other.htm");
-  w.NB_MAIN->setCurrentIndex(1);
+  Ui(w).NB_MAIN->setCurrentIndex(1);
 
-  w.Timer1->setInterval(300);
+  Ui(w).Timer1->setInterval(300);
   IdleFor(150);
   // Input restarts the count (two points: the pointer may already rest on one of them).
-  QTest::mouseMove(w.BT_Search, QPoint(5, 5));
-  QTest::mouseMove(w.BT_Search, QPoint(10, 10));
+  QTest::mouseMove(Ui(w).BT_Search, QPoint(5, 5));
+  QTest::mouseMove(Ui(w).BT_Search, QPoint(10, 10));
   IdleFor(200);
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "other.htm");
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_ + "other.htm");
   IdleFor(700);
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), exe_ + "home.htm");
-  EXPECT_EQ(w.NB_MAIN->currentIndex(), 0);
-  EXPECT_TRUE(w.Timer1->isActive()) << "it goes on ticking";
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_ + "home.htm");
+  EXPECT_EQ(Ui(w).NB_MAIN->currentIndex(), 0);
+  EXPECT_TRUE(Ui(w).Timer1->isActive()) << "it goes on ticking";
   EXPECT_TRUE(Asked("message").isEmpty());
 }
 

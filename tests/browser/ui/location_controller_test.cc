@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -46,6 +47,7 @@ class TFakeHost : public THost {
   void SetCaption(const QString& text) override { caption = text; }
   void SetStatusText(const QString&) override {}
   void ReportError(const QString& text) override { errors << text; }
+  int RunModal(QDialog&) override { return 0; }
 
   TLocationController* controller = nullptr;
   QString exe_dir;

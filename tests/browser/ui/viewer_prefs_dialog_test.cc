@@ -27,9 +27,12 @@
 #include "platform/color_map.h"
 #include "platform/prompts.h"
 #include "search/ui/search_page.h"
+#include "support/window_parts.h"
 
 namespace tevra {
 namespace {
+
+using test::Ui;
 
 constexpr int kWhiteCell = 15;
 constexpr int kRedCell = 9;
@@ -62,14 +65,14 @@ class ViewerPrefsTest : public ::testing::Test {
   // The window; the dialog is shown (offscreen) and handed to `answer_`, whose result closes it.
   TFM_PlatForm& Make() {
     window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_), prompts_, QStringList());
-    window_->RunModal = [this](QDialog& d) {
+    window_->SetModalRunner([this](QDialog& d) {
       auto* form = qobject_cast<TFontForm*>(&d);
       EXPECT_NE(form, nullptr) << d.objectName().toStdString();
       if (!form || !answer_) return int(QDialog::Rejected);
       form->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
       return answer_(*form);
-    };
+    });
     return *window_;
   }
 
@@ -111,7 +114,7 @@ TEST_F(ViewerPrefsTest, DialogShowsTheSampleWithTheViewsPreferences) {
     EXPECT_TRUE(sample && sample->toPlainText().contains("HotSpot Item"));
     return int(QDialog::Rejected);
   };
-  w.Fonts->trigger();
+  Ui(w).Fonts->trigger();
   EXPECT_TRUE(seen);
 }
 
@@ -133,15 +136,15 @@ TEST_F(ViewerPrefsTest, WhiteBackgroundFromTheGridTurnsViewAndSearchPageWhiteAnd
     f.BitBtn1->click();
     return f.result();
   };
-  w.Fonts->trigger();
+  Ui(w).Fonts->trigger();
   const QColor white(Qt::white);
-  EXPECT_EQ(w.HTMLViewer1->DefBackground(), white);
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefBackground(), white);
   // The document shown is laid out again with the new look.
-  ASSERT_NE(w.HTMLViewer1->ActiveViewer(), nullptr);
-  EXPECT_EQ(w.HTMLViewer1->ActiveViewer()->palette().color(QPalette::Base), white);
-  EXPECT_EQ(w.HTMLViewer1->DefFontColor(), QColor(Qt::red));
-  EXPECT_EQ(w.HTMLViewer1->DefHotSpotColor(), QColor(Qt::black));
-  TSearchPage& page = *w.SearchPage;
+  ASSERT_NE(Ui(w).HTMLViewer1->ActiveViewer(), nullptr);
+  EXPECT_EQ(Ui(w).HTMLViewer1->ActiveViewer()->palette().color(QPalette::Base), white);
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefFontColor(), QColor(Qt::red));
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefHotSpotColor(), QColor(Qt::black));
+  TSearchPage& page = *Ui(w).SearchPage;
   for (QWidget* part :
        {static_cast<QWidget*>(&page), static_cast<QWidget*>(page.PA_TEVS),
         static_cast<QWidget*>(page.CaseSenseCB), static_cast<QWidget*>(page.PA_UserSet),
@@ -167,7 +170,7 @@ TEST_F(ViewerPrefsTest, UnchangedColoursKeepTheirSystemNames) {
       f.BitBtn1->click();
       return f.result();
     };
-    w.Fonts->trigger();
+    Ui(w).Fonts->trigger();
     EXPECT_EQ(Stored("FontColor"), "clBtnText");
     EXPECT_EQ(Stored("LinkColor"), "clBlue");
     EXPECT_EQ(Stored("Background"), *stored ? stored : "clBtnFace");
@@ -188,7 +191,7 @@ TEST_F(ViewerPrefsTest, ColorPaletteStartsFromTheLastChoiceAndStoresUnnamedColou
     EXPECT_EQ(f.Viewer->DefBackground(), QColor(0, 255, 0));
     return int(QDialog::Accepted);
   };
-  w.Fonts->trigger();
+  Ui(w).Fonts->trigger();
   ASSERT_EQ(prompts_.asked.size(), 3u);
   EXPECT_EQ(prompts_.asked[0].text, "#000000");
   EXPECT_EQ(prompts_.asked[1].text, "#204080");
@@ -211,16 +214,16 @@ TEST_F(ViewerPrefsTest, ProportionalFontSetsNameAndSizeFixedFontOnlyItsName) {
     f.BT_PFONT->click();  // cancelled
     return int(QDialog::Accepted);
   };
-  w.Fonts->trigger();
+  Ui(w).Fonts->trigger();
   ASSERT_EQ(prompts_.asked.size(), 3u);
   EXPECT_EQ(prompts_.asked[0].text, "Times New Roman");
   EXPECT_EQ(prompts_.asked[1].text, "Courier New");
-  EXPECT_EQ(w.HTMLViewer1->DefFontName(), "Prop Face");
-  EXPECT_EQ(w.HTMLViewer1->DefPreFontName(), "Fixed Face");
-  EXPECT_EQ(w.HTMLViewer1->DefFontSize(), 20);
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefFontName(), "Prop Face");
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefPreFontName(), "Fixed Face");
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefFontSize(), 20);
   EXPECT_EQ(Stored("FontSize"), "20");
-  EXPECT_EQ(w.SearchPage->PA_TEVS->font().family(), "Prop Face");
-  EXPECT_EQ(w.SearchPage->HTML_MSG->DefFontName(), "Prop Face");
+  EXPECT_EQ(Ui(w).SearchPage->PA_TEVS->font().family(), "Prop Face");
+  EXPECT_EQ(Ui(w).SearchPage->HTML_MSG->DefFontName(), "Prop Face");
 }
 
 TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOnly) {
@@ -233,15 +236,15 @@ TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOn
   w.OpenLocation(QString::fromStdString(exe_dir_ + "doc.htm"));
   WriteDoc("<p>second</p>");
   auto shown = [&w] {
-    return qobject_cast<QTextBrowser*>(w.HTMLViewer1->ActiveViewer())->toPlainText();
+    return qobject_cast<QTextBrowser*>(Ui(w).HTMLViewer1->ActiveViewer())->toPlainText();
   };
   answer_ = [&](TFontForm& f) {
     Pick(f.BGColorGrid, kWhiteCell);
     return int(QDialog::Rejected);
   };
-  w.Fonts->trigger();
-  EXPECT_EQ(w.HTMLViewer1->DefBackground(), navy);
-  EXPECT_EQ(Background(w.SearchPage->PA_TEVS), navy);
+  Ui(w).Fonts->trigger();
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefBackground(), navy);
+  EXPECT_EQ(Background(Ui(w).SearchPage->PA_TEVS), navy);
   EXPECT_EQ(shown(), "first");
 
   answer_ = [&](TFontForm& f) {
@@ -249,15 +252,15 @@ TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOn
     f.CHK_Default->setChecked(false);
     return int(QDialog::Accepted);
   };
-  w.Fonts->trigger();
-  EXPECT_EQ(w.HTMLViewer1->DefBackground(), QColor(Qt::white));
-  EXPECT_EQ(Background(w.SearchPage->PA_TEVS), QColor(Qt::white));
+  Ui(w).Fonts->trigger();
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefBackground(), QColor(Qt::white));
+  EXPECT_EQ(Background(Ui(w).SearchPage->PA_TEVS), QColor(Qt::white));
   EXPECT_EQ(shown(), "second");
   EXPECT_EQ(SettingsText(), before);
 
   TFM_PlatForm again(ResolveAppDirs(exe_dir_), prompts_, QStringList());
-  EXPECT_EQ(again.HTMLViewer1->DefBackground(), navy);
-  EXPECT_EQ(Background(again.SearchPage->PA_TEVS), navy);
+  EXPECT_EQ(Ui(again).HTMLViewer1->DefBackground(), navy);
+  EXPECT_EQ(Background(Ui(again).SearchPage->PA_TEVS), navy);
   EXPECT_TRUE(prompts_.asked.empty());
 }
 
@@ -270,11 +273,11 @@ TEST_F(ViewerPrefsTest, FailedRefreshIsReportedAndTheChoicesStillApplyAndAreStor
     Pick(f.BGColorGrid, kRedCell);
     return int(QDialog::Accepted);
   };
-  w.Fonts->trigger();
+  Ui(w).Fonts->trigger();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].text,
             QString::fromStdString("Can't locate file: " + exe_dir_ + "doc.htm"));
-  EXPECT_EQ(Background(w.SearchPage->PA_TEVS), QColor(Qt::red));
+  EXPECT_EQ(Background(Ui(w).SearchPage->PA_TEVS), QColor(Qt::red));
   EXPECT_EQ(Stored("Background"), "clRed");
 }
 
@@ -282,31 +285,32 @@ TEST_F(ViewerPrefsTest, StoredPreferencesReachTheSearchPageAtStart) {
   Settings("[HTMLViewer1]\nFontName=Start Face\nFontColor=$0000FFFF\nBackground=clTeal\n");
   TFM_PlatForm& w = Make();
   const QColor teal(0, 0x80, 0x80);
-  EXPECT_EQ(Background(w.SearchPage->PA_TEVS), teal);
-  EXPECT_EQ(Background(w.SearchPage->CHK_WholeWord), teal);
-  EXPECT_EQ(w.SearchPage->PA_UserSet->palette().color(QPalette::WindowText), QColor(Qt::yellow));
-  EXPECT_EQ(w.SearchPage->BOX_Advance->font().family(), "Start Face");
-  EXPECT_EQ(w.SearchPage->HTML_MSG->DefBackground(), teal);
-  EXPECT_EQ(w.SearchPage->HTML_MSG->DefFontName(), "Start Face");
+  EXPECT_EQ(Background(Ui(w).SearchPage->PA_TEVS), teal);
+  EXPECT_EQ(Background(Ui(w).SearchPage->CHK_WholeWord), teal);
+  EXPECT_EQ(Ui(w).SearchPage->PA_UserSet->palette().color(QPalette::WindowText),
+            QColor(Qt::yellow));
+  EXPECT_EQ(Ui(w).SearchPage->BOX_Advance->font().family(), "Start Face");
+  EXPECT_EQ(Ui(w).SearchPage->HTML_MSG->DefBackground(), teal);
+  EXPECT_EQ(Ui(w).SearchPage->HTML_MSG->DefFontName(), "Start Face");
   // The browser page's bars keep their own colour.
-  EXPECT_NE(w.PA_Location->palette().color(QPalette::Window), teal);
+  EXPECT_NE(Ui(w).PA_Location->palette().color(QPalette::Window), teal);
 }
 
 TEST_F(ViewerPrefsTest, ImageSwitchesFollowTheirCheckMarks) {
   TFM_PlatForm& w = Make();
-  ASSERT_TRUE(w.MNU_ImgCache->isChecked());
-  w.MNU_ImgCache->trigger();
-  EXPECT_FALSE(w.MNU_ImgCache->isChecked());
-  EXPECT_EQ(w.HTMLViewer1->ImageCacheCount(), 0);
-  w.MNU_ImgCache->trigger();
-  EXPECT_EQ(w.HTMLViewer1->ImageCacheCount(), 5);
+  ASSERT_TRUE(Ui(w).MNU_ImgCache->isChecked());
+  Ui(w).MNU_ImgCache->trigger();
+  EXPECT_FALSE(Ui(w).MNU_ImgCache->isChecked());
+  EXPECT_EQ(Ui(w).HTMLViewer1->ImageCacheCount(), 0);
+  Ui(w).MNU_ImgCache->trigger();
+  EXPECT_EQ(Ui(w).HTMLViewer1->ImageCacheCount(), 5);
 
-  ASSERT_TRUE(w.HTMLViewer1->ViewImages());
-  w.MNU_DisplayImg->trigger();
-  EXPECT_FALSE(w.MNU_DisplayImg->isChecked());
-  EXPECT_FALSE(w.HTMLViewer1->ViewImages());
-  w.MNU_DisplayImg->trigger();
-  EXPECT_TRUE(w.HTMLViewer1->ViewImages());
+  ASSERT_TRUE(Ui(w).HTMLViewer1->ViewImages());
+  Ui(w).MNU_DisplayImg->trigger();
+  EXPECT_FALSE(Ui(w).MNU_DisplayImg->isChecked());
+  EXPECT_FALSE(Ui(w).HTMLViewer1->ViewImages());
+  Ui(w).MNU_DisplayImg->trigger();
+  EXPECT_TRUE(Ui(w).HTMLViewer1->ViewImages());
 }
 
 }  // namespace

@@ -23,9 +23,12 @@
 #include "lists/ui/bookmark_manager.h"
 #include "platform/prompts.h"
 #include "support/recording_window.h"
+#include "support/window_parts.h"
 
 namespace tevra {
 namespace {
+
+using test::Ui;
 
 class BookmarksTest : public ::testing::Test {
  protected:
@@ -52,7 +55,7 @@ class BookmarksTest : public ::testing::Test {
   TFM_PlatForm& Make() {
     window_ = std::make_unique<test::TRecordingWindow>(ResolveAppDirs(exe_dir_.toStdString()),
                                                        prompts_, QStringList{});
-    window_->RunModal = [this](QDialog& d) {
+    window_->SetModalRunner([this](QDialog& d) {
       if (d.objectName() == "TFM_BookMark") {
         auto& editor = static_cast<TFM_BookMark&>(d);
         if (edits_.empty()) return int(QDialog::Rejected);
@@ -65,25 +68,25 @@ class BookmarksTest : public ::testing::Test {
       auto& manager = static_cast<TFM_BMMgr&>(d);
       if (on_manager_) on_manager_(manager);
       return manager.result();
-    };
+    });
     window_->FormActivate();
     window_->recorded_locations = &opened_;
     return *window_;
   }
   QStringList Entries() {
     QStringList captions;
-    const QList<QAction*> items = window_->MNU_BookMark->actions();
+    const QList<QAction*> items = Ui(*window_).MNU_BookMark->actions();
     for (qsizetype i = 3; i < items.size(); ++i) captions << items[i]->text();
     return captions;
   }
-  QAction* Entry(int index) { return window_->MNU_BookMark->actions().at(3 + index); }
+  QAction* Entry(int index) { return Ui(*window_).MNU_BookMark->actions().at(3 + index); }
   // Runs the manager with `steps`, which end it with a button.
   void Manage(std::function<void(TFM_BMMgr&)> steps) {
     on_manager_ = [steps](TFM_BMMgr& m) {
       m.setResult(QDialog::Rejected);  // the close box, unless a button ends it
       steps(m);
     };
-    window_->BookmarkManager1->trigger();
+    Ui(*window_).BookmarkManager1->trigger();
   }
 
   QTemporaryDir dir_;
@@ -103,7 +106,7 @@ TEST_F(BookmarksTest, MenuShowsTheFirstTenAndTheManagerAllTwelve) {
   Write("BOOKMARK.TXT", file);
   TFM_PlatForm& w = Make();
   ASSERT_EQ(Entries().size(), 10);
-  EXPECT_TRUE(w.MNU_BMBAR->isVisible());
+  EXPECT_TRUE(Ui(w).MNU_BMBAR->isVisible());
   EXPECT_EQ(Entries()[0], "Page 0 && more");  // shown with its "&"
 
   // A menu entry makes the executable's directory current first: relative names resolve there.
@@ -135,9 +138,9 @@ TEST_F(BookmarksTest, AddBookmarkAppendsTheShownDocumentAtOnce) {
   TFM_PlatForm& w = Make();
   window_->recorded_locations = nullptr;
   w.OpenLocation(exe_dir_ + "docs/bees.htm");
-  ASSERT_EQ(w.HTMLViewer1->DocumentTitle(), "Keeping Bees");
+  ASSERT_EQ(Ui(w).HTMLViewer1->DocumentTitle(), "Keeping Bees");
 
-  w.AddBookmark1->trigger();
+  Ui(w).AddBookmark1->trigger();
   EXPECT_EQ(Read("BOOKMARK.TXT"),
             "docs/a.htm A\r\n" + (exe_dir_ + "docs/bees.htm").toUtf8() + " Keeping Bees\r\n");
   EXPECT_EQ(Entries(), QStringList({"A", "Keeping Bees"}));
@@ -146,8 +149,8 @@ TEST_F(BookmarksTest, AddBookmarkAppendsTheShownDocumentAtOnce) {
   EXPECT_EQ(opened_, QStringList{exe_dir_ + "docs/bees.htm"});
 
   // Unsaved search results are not bookmarked.
-  w.ED_Location->setText("TEVRA Results");
-  w.AddBookmark1->trigger();
+  Ui(w).ED_Location->setText("TEVRA Results");
+  Ui(w).AddBookmark1->trigger();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].text, "Please save your search results first before bookmarking");
   EXPECT_EQ(prompts_.asked[0].type, TMsgType::Confirmation);
@@ -159,7 +162,7 @@ TEST_F(BookmarksTest, AddingToTenEntriesShowsAnEleventhUntilTheMenuIsRebuilt) {
   for (int i = 0; i < 10; ++i) file += "p" + QByteArray::number(i) + ".htm P\r\n";
   Write("BOOKMARK.TXT", file);
   TFM_PlatForm& w = Make();
-  w.AddBookmark1->trigger();
+  Ui(w).AddBookmark1->trigger();
   EXPECT_EQ(Entries().size(), 11);
   EXPECT_EQ(Entry(10)->data().toInt(), 10);
   Manage([](TFM_BMMgr& m) { EXPECT_EQ(m.List_BMS->count(), 11); });
@@ -195,7 +198,7 @@ TEST_F(BookmarksTest, ManagerActionsChangeOnlyMemoryUntilDone) {
   EXPECT_EQ(Read("BOOKMARK.TXT"), "a.htm A\r\nb.htm B\r\nc.htm C\r\nd.htm D\r\ne.htm E\r\n");
 
   // Add Bookmark appends to the old contents; Done writes the whole list in memory.
-  w.AddBookmark1->trigger();
+  Ui(w).AddBookmark1->trigger();
   EXPECT_EQ(Read("BOOKMARK.TXT"), "a.htm A\r\nb.htm B\r\nc.htm C\r\nd.htm D\r\ne.htm E\r\n \r\n");
   Manage([](TFM_BMMgr& m) { m.BT_OK->click(); });
   EXPECT_EQ(Read("BOOKMARK.TXT"),
@@ -222,13 +225,13 @@ TEST_F(BookmarksTest, FailedWritesLeaveMenuListsAndFileAsTheyWere) {
   Write("TEVRA.INI", "[StartUp]\nBookmark=" + exe_dir_.toUtf8() + "gone/BOOK.TXT\n");
   TFM_PlatForm& w = Make();
   EXPECT_TRUE(prompts_.asked.empty());  // a missing file is an empty list
-  w.AddBookmark1->trigger();
+  Ui(w).AddBookmark1->trigger();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].type, TMsgType::Error);
   EXPECT_TRUE(prompts_.asked[0].text.startsWith("Unable to write to " + exe_dir_ + "gone/BOOK.TXT"))
       << prompts_.asked[0].text.toStdString();
   EXPECT_TRUE(Entries().isEmpty());
-  EXPECT_FALSE(w.MNU_BMBAR->isVisible());
+  EXPECT_FALSE(Ui(w).MNU_BMBAR->isVisible());
 
   edits_ = {{"Kept", "k.htm"}};
   Manage([](TFM_BMMgr& m) {

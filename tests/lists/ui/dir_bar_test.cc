@@ -22,9 +22,12 @@
 #include "platform/process.h"
 #include "platform/prompts.h"
 #include "support/recording_window.h"
+#include "support/window_parts.h"
 
 namespace tevra {
 namespace {
+
+using test::Ui;
 
 class TRecordingLauncher : public TLauncher {
  public:
@@ -55,15 +58,15 @@ class DirBarTest : public ::testing::Test {
     window_->DirBar().SetLauncher(launcher_);
     window_->recorded_locations = &opened_;
     window_->recorded_words = &words_;
-    window_->RunModal = [this](QDialog& d) {
+    window_->SetModalRunner([this](QDialog& d) {
       if (on_modal_) on_modal_(d);
       return 0;
-    };
+    });
     return *window_;
   }
   // The bar laid out at a fixed width.
   void ArrangeAt(int width) {
-    window_->PA_DIRBTN->resize(width, window_->PA_DIRBTN->height());
+    Ui(*window_).PA_DIRBTN->resize(width, Ui(*window_).PA_DIRBTN->height());
     window_->DirBar().ArrangeDirButtons();
   }
   QString Stored(int k) {
@@ -87,14 +90,14 @@ TEST_F(DirBarTest, ButtonsFromTheSettingsStandSideBySide) {
       "Button6=a.htm,Bees, wasps,0\nButton8=HOME,Home,0\n");
   TFM_PlatForm& w = Make();
   ArrangeAt(614);
-  const auto& b = w.DirButtons;
+  const auto& b = Ui(w).DirButtons;
   EXPECT_EQ(b[1]->text(), "Bees");
-  EXPECT_FALSE(b[0]->isVisibleTo(w.PA_DIRBTN));
-  EXPECT_FALSE(b[6]->isVisibleTo(w.PA_DIRBTN));  // four fields: ignored
+  EXPECT_FALSE(b[0]->isVisibleTo(Ui(w).PA_DIRBTN));
+  EXPECT_FALSE(b[6]->isVisibleTo(Ui(w).PA_DIRBTN));  // four fields: ignored
   EXPECT_EQ(b[1]->geometry(), QRect(1, 3, 193, 25));
   EXPECT_EQ(b[4]->x(), 194);
   EXPECT_EQ(b[8]->x(), 387);
-  EXPECT_EQ(w.BT_CfgDirBtn->x(), 589);
+  EXPECT_EQ(Ui(w).BT_CfgDirBtn->x(), 589);
   EXPECT_EQ(b[8]->width(), 193);
 }
 
@@ -108,7 +111,7 @@ TEST_F(DirBarTest, ClicksRunCommandWordsStartProgramsOrOpenPages) {
       "Button5=/opt/my\\ editor.exe,Escaped,0\nButton6=" +
       (exe_dir_ + "my tools.exe").toUtf8() + ",Blank in path,0\n");
   TFM_PlatForm& w = Make();
-  for (int k = 0; k <= 6; ++k) w.DirButtons[static_cast<size_t>(k)]->click();
+  for (int k = 0; k <= 6; ++k) Ui(w).DirButtons[static_cast<size_t>(k)]->click();
   EXPECT_EQ(opened_, QStringList({exe_dir_ + "index.htm", "/docs/sky.htm"}));
   EXPECT_EQ(words_, QStringList{"HOME"});
   EXPECT_EQ(launcher_.started,
@@ -137,21 +140,21 @@ TEST_F(DirBarTest, DialogEditsSlotsAndTheBarFollowsWhenItCloses) {
     dlg.CHK_LOCAL->setChecked(true);
     dlg.BT_APPLY->click();
     EXPECT_EQ(dlg.DirBtns[7]->text(), "Seventh");
-    EXPECT_TRUE(w.DirButtons[7]->isHidden());  // the bar waits for the dialog to close
+    EXPECT_TRUE(Ui(w).DirButtons[7]->isHidden());  // the bar waits for the dialog to close
     // Unapplied edits are dropped.
     dlg.DirBtns[1]->click();
     dlg.ED_Capt->setText("Never applied");
   };
-  w.BT_CfgDirBtn->click();
+  Ui(w).BT_CfgDirBtn->click();
   EXPECT_TRUE(prompts_.asked.empty());
   EXPECT_EQ(Stored(0), "a.htm,,0");  // the file stays, the button is free
   EXPECT_EQ(Stored(1), "b.htm,Second,0");
   EXPECT_EQ(Stored(7), "seven.htm,Seventh,1");
   EXPECT_EQ(Stored(9), ",,0");
-  EXPECT_TRUE(w.DirButtons[0]->isHidden());
-  EXPECT_EQ(w.DirButtons[1]->x(), 1);  // no gap where the first button was
-  EXPECT_EQ(w.DirButtons[7]->text(), "Seventh");
-  EXPECT_FALSE(w.DirButtons[7]->isHidden());
+  EXPECT_TRUE(Ui(w).DirButtons[0]->isHidden());
+  EXPECT_EQ(Ui(w).DirButtons[1]->x(), 1);  // no gap where the first button was
+  EXPECT_EQ(Ui(w).DirButtons[7]->text(), "Seventh");
+  EXPECT_FALSE(Ui(w).DirButtons[7]->isHidden());
 }
 
 TEST_F(DirBarTest, CommaOrQuoteIsRefusedInsteadOfLosingTheButtonAtTheNextStart) {
@@ -167,7 +170,7 @@ TEST_F(DirBarTest, CommaOrQuoteIsRefusedInsteadOfLosingTheButtonAtTheNextStart) 
     dlg.ED_HTML->setText("say \"hi\".htm");
     dlg.BT_APPLY->click();
   };
-  w.BT_CfgDirBtn->click();
+  Ui(w).BT_CfgDirBtn->click();
   ASSERT_EQ(prompts_.asked.size(), 2u);
   EXPECT_EQ(prompts_.asked[0].type, TMsgType::Warning);
   EXPECT_EQ(Stored(0), "a.htm,First,0");
@@ -182,7 +185,7 @@ TEST_F(DirBarTest, BrowsePutsTheChosenFullPathIntoTheField) {
     dlg.Button1->click();
     EXPECT_EQ(dlg.ED_HTML->text(), exe_dir_ + "docs/page.htm");
   };
-  w.BT_CfgDirBtn->click();
+  Ui(w).BT_CfgDirBtn->click();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].kind, "open");
   EXPECT_EQ(prompts_.asked[0].file.filter,

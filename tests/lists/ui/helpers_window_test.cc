@@ -24,9 +24,12 @@
 #include "platform/prompts.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
+#include "support/window_parts.h"
 
 namespace tevra {
 namespace {
+
+using test::Ui;
 
 class TRecordingLauncher : public TLauncher {
  public:
@@ -58,9 +61,8 @@ class HelpersWindowTest : public ::testing::Test {
   TFM_PlatForm& Shown() {
     window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
                                              QStringList());
-    window_->RunModal = [this](QDialog& d) {
-      return user_ ? user_(static_cast<TFM_Helpers&>(d)) : 0;
-    };
+    window_->SetModalRunner(
+        [this](QDialog& d) { return user_ ? user_(static_cast<TFM_Helpers&>(d)) : 0; });
     window_->Helpers().SetLauncher(launcher_);
     window_->show();
     window_->activateWindow();
@@ -87,7 +89,7 @@ class HelpersWindowTest : public ::testing::Test {
 TEST_F(HelpersWindowTest, DirectoryFieldOffersThePathListAndSearchesTheStoredPath) {
   Write("TEVRA.INI", "[TEVRA]\nDirectory=/typed/\n[SrhPath]\nDocs=/docs\nWeb=%exedir%HTML\n");
   TFM_PlatForm& w = Shown();
-  QComboBox* field = w.SearchPage->DirTreeLimit;
+  QComboBox* field = Ui(w).SearchPage->DirTreeLimit;
   EXPECT_EQ(Items(field), QStringList({"- Docs", "- Web"}));
   EXPECT_EQ(field->currentText(), "/typed/");
   field->setCurrentIndex(1);
@@ -97,7 +99,7 @@ TEST_F(HelpersWindowTest, DirectoryFieldOffersThePathListAndSearchesTheStoredPat
 TEST_F(HelpersWindowTest, PathListMenuRefillsTheFieldAfterOkAndAfterCancel) {
   Write("TEVRA.INI", "[TEVRA]\nDirectory=/typed/\n[SrhPath]\nDocs=/docs\nWeb=/web\n");
   TFM_PlatForm& w = Shown();
-  QComboBox* field = w.SearchPage->DirTreeLimit;
+  QComboBox* field = Ui(w).SearchPage->DirTreeLimit;
 
   // Cancel stores nothing, but the items come from the file anyway.
   user_ = [this](TFM_Helpers& d) {
@@ -107,7 +109,7 @@ TEST_F(HelpersWindowTest, PathListMenuRefillsTheFieldAfterOkAndAfterCancel) {
     TIniFile(Settings().toStdString()).WriteString("SrhPath", "Elsewhere", "/else");
     return int(QDialog::Rejected);
   };
-  w.MNU_PATHLIST->trigger();
+  Ui(w).MNU_PATHLIST->trigger();
   EXPECT_EQ(Items(field), QStringList({"- Docs", "- Web", "- Elsewhere"}));
 
   user_ = [](TFM_Helpers& d) {
@@ -117,7 +119,7 @@ TEST_F(HelpersWindowTest, PathListMenuRefillsTheFieldAfterOkAndAfterCancel) {
     }
     return int(QDialog::Accepted);
   };
-  w.MNU_PATHLIST->trigger();
+  Ui(w).MNU_PATHLIST->trigger();
   EXPECT_FALSE(TIniFile(Settings().toStdString()).SectionExists("SrhPath"));
   EXPECT_TRUE(Items(field).isEmpty());
   EXPECT_EQ(field->currentText(), "/typed/");
@@ -126,31 +128,31 @@ TEST_F(HelpersWindowTest, PathListMenuRefillsTheFieldAfterOkAndAfterCancel) {
 TEST_F(HelpersWindowTest, ToolButtonTakesItsProgramsPictureAndHint) {
   Write("TEVRA.INI", "[Editor]\nProgram=" + tool_.toUtf8() + "\n");
   TFM_PlatForm& w = Shown();  // the activation sets the button up
-  EXPECT_EQ(w.BT_Edit->toolTip(), "Notepad");
-  EXPECT_TRUE(w.BT_Edit->text().isEmpty());
-  EXPECT_EQ(w.BT_Edit->iconSize(), QSize(30, 30));
-  EXPECT_FALSE(w.BT_Edit->icon().isNull());
+  EXPECT_EQ(Ui(w).BT_Edit->toolTip(), "Notepad");
+  EXPECT_TRUE(Ui(w).BT_Edit->text().isEmpty());
+  EXPECT_EQ(Ui(w).BT_Edit->iconSize(), QSize(30, 30));
+  EXPECT_FALSE(Ui(w).BT_Edit->icon().isNull());
 
   // A program that no longer exists, or none, keeps the last picture and hint.
-  const qint64 picture = w.BT_Edit->icon().cacheKey();
+  const qint64 picture = Ui(w).BT_Edit->icon().cacheKey();
   user_ = [](TFM_Helpers& d) {
     d.ED_Editor->setText(QStringLiteral("/no/such/editor"));
     return int(QDialog::Accepted);
   };
-  w.MNU_Helper->trigger();
-  EXPECT_EQ(w.BT_Edit->toolTip(), "Notepad");
-  EXPECT_EQ(w.BT_Edit->icon().cacheKey(), picture);
+  Ui(w).MNU_Helper->trigger();
+  EXPECT_EQ(Ui(w).BT_Edit->toolTip(), "Notepad");
+  EXPECT_EQ(Ui(w).BT_Edit->icon().cacheKey(), picture);
   user_ = [](TFM_Helpers& d) {
     d.ED_Editor->clear();
     return int(QDialog::Accepted);
   };
-  w.MNU_Helper->trigger();
+  Ui(w).MNU_Helper->trigger();
   EXPECT_FALSE(TIniFile(Settings().toStdString()).SectionExists("Editor"));
-  EXPECT_EQ(w.BT_Edit->toolTip(), "Notepad");
+  EXPECT_EQ(Ui(w).BT_Edit->toolTip(), "Notepad");
 
   // A name without a directory is the program found on PATH, as starting it does.
-  SetButtonIcon(*w.BT_Edit, QStringLiteral("sh"));
-  EXPECT_EQ(w.BT_Edit->toolTip(), "Sh");
+  SetButtonIcon(*Ui(w).BT_Edit, QStringLiteral("sh"));
+  EXPECT_EQ(Ui(w).BT_Edit->toolTip(), "Sh");
 }
 
 TEST_F(HelpersWindowTest, ToolButtonStartsItsProgramOnTheShownDocument) {
@@ -158,12 +160,12 @@ TEST_F(HelpersWindowTest, ToolButtonStartsItsProgramOnTheShownDocument) {
   Write("TEVRA.INI", "[EDITOR]\nProgram=" + tool_.toUtf8() + "\n");
   TFM_PlatForm& w = Shown();
   w.OpenLocation(page);
-  w.BT_Edit->click();
-  EXPECT_EQ(launcher_.log, QStringList({tool_ + "|" + w.HTMLViewer1->CurrentFile()}));
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), page);
+  Ui(w).BT_Edit->click();
+  EXPECT_EQ(launcher_.log, QStringList({tool_ + "|" + Ui(w).HTMLViewer1->CurrentFile()}));
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), page);
 
   Write("TEVRA.INI", "[EDITOR]\nProgram= \n");  // blank: nothing starts
-  w.BT_Edit->click();
+  Ui(w).BT_Edit->click();
   EXPECT_EQ(launcher_.log.size(), 1);
   EXPECT_TRUE(prompts_.asked.empty());
 }
@@ -171,20 +173,20 @@ TEST_F(HelpersWindowTest, ToolButtonStartsItsProgramOnTheShownDocument) {
 TEST_F(HelpersWindowTest, AFailedWriteIsReportedAndTheFieldIsRefilledAnyway) {
   ASSERT_TRUE(QDir(exe_dir_).mkdir(QStringLiteral("TEVRA.INI")));  // cannot be replaced
   TFM_PlatForm& w = Shown();
-  w.SearchPage->DirTreeLimit->addItem(QStringLiteral("- Stale"));
+  Ui(w).SearchPage->DirTreeLimit->addItem(QStringLiteral("- Stale"));
   user_ = [](TFM_Helpers& d) {
     d.ED_EXT->setText(QStringLiteral("zip"));
     d.BT_ApplyClick();
     return int(QDialog::Accepted);
   };
-  w.MNU_Helper->trigger();
-  w.MNU_PATHLIST->trigger();
+  Ui(w).MNU_Helper->trigger();
+  Ui(w).MNU_PATHLIST->trigger();
   ASSERT_EQ(prompts_.asked.size(), 2u);
   for (const auto& asked : prompts_.asked) {
     EXPECT_EQ(asked.type, TMsgType::Error);
     EXPECT_EQ(asked.text, "Unable to write to " + Settings() + ": Is a directory");
   }
-  EXPECT_EQ(w.SearchPage->DirTreeLimit->count(), 0);
+  EXPECT_EQ(Ui(w).SearchPage->DirTreeLimit->count(), 0);
 }
 
 }  // namespace

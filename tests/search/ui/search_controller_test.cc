@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +71,7 @@ class TFakeHost : public THost {
   void SetCaption(const QString&) override {}
   void SetStatusText(const QString&) override {}
   void ReportError(const QString& text) override { errors << text; }
+  int RunModal(QDialog&) override { return 0; }
 
   QString exe_dir;
   QStringList opened;

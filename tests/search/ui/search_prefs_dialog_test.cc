@@ -28,9 +28,12 @@
 #include "core/ini_file.h"
 #include "platform/prompts.h"
 #include "search/ui/search_page.h"
+#include "support/window_parts.h"
 
 namespace tevra {
 namespace {
+
+using test::Ui;
 
 using ::testing::ElementsAre;
 
@@ -55,11 +58,11 @@ class SearchPrefsTest : public ::testing::Test {
   // The window; each modal dialog is handed to `answer`, whose result closes it.
   TFM_PlatForm& Make(TAppDirs dirs) {
     window_ = std::make_unique<TFM_PlatForm>(dirs, prompts_, QStringList());
-    window_->RunModal = [this](QDialog& d) {
+    window_->SetModalRunner([this](QDialog& d) {
       auto* dialog = qobject_cast<TFM_SrhDefault*>(&d);
       EXPECT_NE(dialog, nullptr) << d.objectName().toStdString();
       return dialog && answer_ ? answer_(*dialog) : int(QDialog::Rejected);
-    };
+    });
     return *window_;
   }
   TFM_PlatForm& Make() { return Make(ResolveAppDirs(exe_dir_)); }
@@ -97,7 +100,7 @@ TEST_F(SearchPrefsTest, DialogShowsTheHeldSettingsAndThePlacedResultFile) {
     EXPECT_TRUE(d.CHK_DirRO->isChecked());
     return int(QDialog::Rejected);
   };
-  w.MNU_SrhDef->trigger();
+  Ui(w).MNU_SrhDef->trigger();
   EXPECT_TRUE(seen);
 }
 
@@ -131,7 +134,7 @@ TEST_F(SearchPrefsTest, PlacementBoxesCutTheFieldToItsFileNameAndPlaceTheResultF
       d.Button2->click();
       return d.result();
     };
-    w.MNU_SrhDef->trigger();
+    Ui(w).MNU_SrhDef->trigger();
     EXPECT_EQ(w.ResultFile, c.result_file);
     EXPECT_EQ(Ini().ReadString("TEVRA", "Result_File", "?"), "RES.HTM");
     EXPECT_EQ(Ini().ReadInteger("TEVRA", "LocalRF", 0), c.local_rf);
@@ -149,7 +152,7 @@ TEST_F(SearchPrefsTest, UntickingBothBoxesUsesTheFieldAsItStands) {
     EXPECT_FALSE(d.CHK_TEMP->isChecked());
     return int(QDialog::Accepted);
   };
-  w.MNU_SrhDef->trigger();
+  Ui(w).MNU_SrhDef->trigger();
   EXPECT_EQ(w.ResultFile, "/out/R.HTM");
   EXPECT_EQ(Ini().ReadInteger("TEVRA", "LocalRF", 0), 1);
   EXPECT_EQ(Ini().ReadString("TEVRA", "Result_File", "?"), "/out/R.HTM");
@@ -172,7 +175,7 @@ TEST_F(SearchPrefsTest, OkWritesEveryKeyInOrderAndAStartReadsThemBack) {
     d.CHK_HIDEADV->setChecked(true);
     return int(QDialog::Accepted);
   };
-  w.MNU_SrhDef->trigger();
+  Ui(w).MNU_SrhDef->trigger();
   EXPECT_TRUE(prompts_.asked.empty());
   EXPECT_THAT(Ini().ReadSection("TEVRA"),
               ElementsAre("FSize", "Heading", "SubHeading", "StartCpt", "FileType", "Directory",
@@ -203,7 +206,7 @@ TEST_F(SearchPrefsTest, OkWritesEveryKeyInOrderAndAStartReadsThemBack) {
 TEST_F(SearchPrefsTest, OkPutsTheSettingsOnTheSearchPage) {
   Settings("[SrhPath]\nDocs=/docs\n[TEVRA]\nDirectory=/typed\n");
   TFM_PlatForm& w = Make();
-  TSearchPage& page = *w.SearchPage;
+  TSearchPage& page = *Ui(w).SearchPage;
   page.DirTreeLimit->addItem(QStringLiteral("- Docs"));
   answer_ = [&](TFM_SrhDefault& d) {
     d.ED_StartCpt->setText(QStringLiteral("Look for"));
@@ -211,7 +214,7 @@ TEST_F(SearchPrefsTest, OkPutsTheSettingsOnTheSearchPage) {
     d.CHK_DirRO->setChecked(true);
     return int(QDialog::Accepted);
   };
-  w.MNU_SrhDef->trigger();
+  Ui(w).MNU_SrhDef->trigger();
   EXPECT_EQ(page.LB_SrhHead->text(), "New heading");
   EXPECT_EQ(page.BT_Start->text(), "Look for");
   EXPECT_EQ(page.BT_Start->width(), 80);
@@ -226,7 +229,7 @@ TEST_F(SearchPrefsTest, OkPutsTheSettingsOnTheSearchPage) {
     d.CHK_HIDEFT->setChecked(true);
     return int(QDialog::Accepted);
   };
-  w.MNU_SrhDef->trigger();
+  Ui(w).MNU_SrhDef->trigger();
   EXPECT_TRUE(page.PA_UserSet->isHidden());
   EXPECT_TRUE(page.DirTreeLimit->isEditable());
   EXPECT_EQ(page.DirTreeLimit->currentText(), "/typed");
@@ -244,13 +247,13 @@ TEST_F(SearchPrefsTest, CancelAfterEditsChangesNothing) {
     d.Button3->click();
     return d.result();
   };
-  w.MNU_SrhDef->trigger();
+  Ui(w).MNU_SrhDef->trigger();
   EXPECT_EQ(SettingsText(), before);
   EXPECT_EQ(w.SearchSettings.Heading, "Kept");
   EXPECT_EQ(w.SearchSettings.LocalRF, 2);
   EXPECT_EQ(w.ResultFile, result_file);
-  EXPECT_EQ(w.SearchPage->LB_SrhHead->text(), "Kept");
-  EXPECT_FALSE(w.SearchPage->BOX_Advance->isHidden());
+  EXPECT_EQ(Ui(w).SearchPage->LB_SrhHead->text(), "Kept");
+  EXPECT_FALSE(Ui(w).SearchPage->BOX_Advance->isHidden());
 }
 
 TEST_F(SearchPrefsTest, UnwritableSettingsFileIsReportedAndThePageStillFollows) {
@@ -266,12 +269,12 @@ TEST_F(SearchPrefsTest, UnwritableSettingsFileIsReportedAndThePageStillFollows) 
     d.CHK_LOCALRF->click();
     return int(QDialog::Accepted);
   };
-  w.MNU_SrhDef->trigger();
+  Ui(w).MNU_SrhDef->trigger();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].type, TMsgType::Error);
   EXPECT_EQ(prompts_.asked[0].text.toStdString(),
             "Unable to write to " + exe_dir_ + "plain/TEVRA.INI: Not a directory");
-  EXPECT_EQ(w.SearchPage->LB_SrhHead->text(), "Unsaved heading");
+  EXPECT_EQ(Ui(w).SearchPage->LB_SrhHead->text(), "Unsaved heading");
   EXPECT_EQ(w.ResultFile, exe_dir_ + "RES.HTM");
 }
 
@@ -283,7 +286,7 @@ TEST_F(SearchPrefsTest, LineBreaksInAFieldCannotAddSectionsOrKeys) {
     d.ED_Banner->setText(QStringLiteral("<b>one</b>\r\nLocalRF=3"));
     return int(QDialog::Accepted);
   };
-  w.MNU_SrhDef->trigger();
+  Ui(w).MNU_SrhDef->trigger();
   EXPECT_EQ(Ini().ReadString("Windows", "RTitle", "(none)"), "(none)");
   EXPECT_EQ(Ini().ReadInteger("TEVRA", "LocalRF", 0), 1);
   EXPECT_EQ(Ini().ReadSection("TEVRA").size(), 13u);
@@ -297,7 +300,7 @@ TEST_F(SearchPrefsTest, BannerLimitHoldsForTypingButKeepsALongerStoredBanner) {
     d.ED_Header->setText(QStringLiteral("Other change"));
     return int(QDialog::Accepted);
   };
-  w.MNU_SrhDef->trigger();
+  Ui(w).MNU_SrhDef->trigger();
   EXPECT_EQ(Ini().ReadString("TEVRA", "SrhBanner", ""), long_banner.toStdString());
 
   TFM_SrhDefault d(prompts_);

@@ -23,9 +23,12 @@
 #include "search/file_scan.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
+#include "support/window_parts.h"
 
 namespace tevra {
 namespace {
+
+using test::Ui;
 
 using ::testing::HasSubstr;
 
@@ -52,7 +55,7 @@ class SearchWindowTest : public ::testing::Test {
   TFM_PlatForm& Shown() {
     window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
                                              QStringList());
-    window_->RunModal = [](QDialog&) { return 0; };
+    window_->SetModalRunner([](QDialog&) { return 0; });
     window_->show();
     window_->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -63,14 +66,14 @@ class SearchWindowTest : public ::testing::Test {
   // Types the keywords on the search page and presses Enter.
   void SearchFor(TFM_PlatForm& w, const QString& keywords) {
     w.ShowPage(1);
-    w.SearchPage->ED_SearchString->setFocus();
-    w.SearchPage->ED_SearchString->setText(keywords);
-    QTest::keyClick(w.SearchPage->ED_SearchString, Qt::Key_Return);
+    Ui(w).SearchPage->ED_SearchString->setFocus();
+    Ui(w).SearchPage->ED_SearchString->setText(keywords);
+    QTest::keyClick(Ui(w).SearchPage->ED_SearchString, Qt::Key_Return);
   }
 
   // Clicks the link whose text is `text` in the shown document.
   void ClickLink(TFM_PlatForm& w, const QString& text) {
-    auto* browser = qobject_cast<QTextBrowser*>(w.HTMLViewer1->ActiveViewer());
+    auto* browser = qobject_cast<QTextBrowser*>(Ui(w).HTMLViewer1->ActiveViewer());
     ASSERT_NE(browser, nullptr);
     const QTextCursor at = browser->document()->find(text);
     ASSERT_FALSE(at.isNull()) << text.toStdString();
@@ -99,11 +102,11 @@ TEST_F(SearchWindowTest, EnterShowsTheResultsPageWithDecodedTitles) {
   const QString result_file = QString::fromStdString(w.ResultFile);
   EXPECT_EQ(result_file, exe_dir_ + "QXRESULT.HTM");
   EXPECT_EQ(w.CurrentPage(), 0);
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), result_file);
-  EXPECT_EQ(w.HTMLViewer1->DocumentTitle(), "Search Results for computer");
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), result_file);
+  EXPECT_EQ(Ui(w).HTMLViewer1->DocumentTitle(), "Search Results for computer");
   EXPECT_EQ(w.SearchController->FindText, "computer");
-  w.HTMLViewer1->SelectAll();
-  const QString shown = w.HTMLViewer1->SelectedText();
+  Ui(w).HTMLViewer1->SelectAll();
+  const QString shown = Ui(w).HTMLViewer1->SelectedText();
   EXPECT_THAT(shown.toStdString(), HasSubstr("2 documents found"));
   EXPECT_THAT(shown.toStdString(), HasSubstr("Caf\xC3\xA9 latin"));
   EXPECT_THAT(shown.toStdString(), HasSubstr("Caf\xC3\xA9 utf8"));
@@ -111,18 +114,18 @@ TEST_F(SearchWindowTest, EnterShowsTheResultsPageWithDecodedTitles) {
   EXPECT_THAT(prompts_.asked, ::testing::IsEmpty());
 
   // "TEVRA RESULTS" and the Search Results button show the page again.
-  w.HTMLViewer1->Clear();
+  Ui(w).HTMLViewer1->Clear();
   EXPECT_TRUE(w.RunCommandWord(QStringLiteral("TEVRA RESULTS")));
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), result_file);
-  w.HTMLViewer1->Clear();
-  w.BT_Index->click();
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), result_file);
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), result_file);
+  Ui(w).HTMLViewer1->Clear();
+  Ui(w).BT_Index->click();
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), result_file);
 
   // So does a later run of the program.
   window_.reset();
   TFM_PlatForm& again = Shown();
-  again.BT_Index->click();
-  EXPECT_EQ(again.HTMLViewer1->CurrentFile(), result_file);
+  Ui(again).BT_Index->click();
+  EXPECT_EQ(Ui(again).HTMLViewer1->CurrentFile(), result_file);
   EXPECT_THAT(prompts_.asked, ::testing::IsEmpty());
 }
 
@@ -131,14 +134,14 @@ TEST_F(SearchWindowTest, LinksOfTheResultsPageOpenTheirDocuments) {
   TFM_PlatForm& w = Shown();
   w.resize(900, 700);
   SearchFor(w, QStringLiteral("computer"));
-  ASSERT_EQ(w.HTMLViewer1->CurrentFile(), QString::fromStdString(w.ResultFile));
+  ASSERT_EQ(Ui(w).HTMLViewer1->CurrentFile(), QString::fromStdString(w.ResultFile));
 
   ClickLink(w, QStringLiteral("Odd one"));
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), odd);
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), odd);
 
   w.RunCommandWord(QStringLiteral("TEVRA RESULTS"));
   ClickLink(w, odd.toLower());  // the italic link shows the path in lower case
-  EXPECT_EQ(w.HTMLViewer1->CurrentFile(), odd);
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), odd);
 }
 
 TEST_F(SearchWindowTest, ClosingTheWindowEndsARunningScan) {
@@ -158,7 +161,7 @@ TEST_F(SearchWindowTest, TheSampleCollectionShowsTitlesAndSummaries) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   TFM_PlatForm& w = Shown();
   SearchFor(w, QStringLiteral("honey"));
-  ASSERT_EQ(w.HTMLViewer1->CurrentFile(), QString::fromStdString(w.ResultFile));
+  ASSERT_EQ(Ui(w).HTMLViewer1->CurrentFile(), QString::fromStdString(w.ResultFile));
   const auto& lines = w.ResultLines;
   int documents = 0;
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
