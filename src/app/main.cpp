@@ -6,6 +6,7 @@
 
 #include "app/tfm_platform.h"
 #include "core/app_dirs.h"
+#include "core/atomic_file.h"
 #include "core/version.h"
 #include "platform/prompts.h"
 #include "platform/single_instance.h"
@@ -24,6 +25,11 @@ int main(int argc, char** argv) {
   if (instance.SendToRunning(handed)) return 0;
 
   const tevra::TAppDirs dirs = tevra::ResolveAppDirs(tevra::RunningExeDir());
+  // What an earlier run that was killed while writing left behind is removed, wherever it was
+  // writing; this run's writes are noted for the next one.
+  tevra::UseWriteJournal(tevra::DefaultWriteJournal());
+  tevra::RemoveLeftovers(dirs.ExeDir);
+  tevra::RemoveLeftovers(dirs.SettingsDir.empty() ? dirs.ExeDir : dirs.SettingsDir);
   instance.Listen();
   tevra::TQtPrompts prompts;
   tevra::TFM_PlatForm window(dirs, prompts, arguments);

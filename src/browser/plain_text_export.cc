@@ -45,7 +45,10 @@ void ExportPlainText(const std::string& source, const std::string& target) {
   std::string contents, error;
   if (!ReadRegularFile(source, &contents, &error))
     throw std::runtime_error("Cannot open file \"" + source + "\": " + error);
-  if (!WriteFileAtomically(target, PlainTextOf(contents), &error)) {
+  const std::string text = PlainTextOf(contents);
+  TWriteOptions options;
+  options.links = TLinkPolicy::Replace;  // "TMPFILE.TXT" in the current folder, maybe a shared one
+  if (!WriteFileAtomically(target, text, &error, options)) {
     throw std::runtime_error("Unable to write to " + target +
                              (error.empty() ? std::string() : ": " + error));
   }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/atomic_file.h"
 #include "core/regular_file.h"
 
 extern char** environ;
@@ -198,36 +199,43 @@ void CopyFileKeepDate(const std::string& source, const std::string& target) {
     throw std::runtime_error("Cannot copy a file onto itself: " + target);
   }
 
-  FdGuard out(
-      ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, src_stat.st_mode & 07777));
-  if (out.get() < 0) ThrowFileError("Cannot create", target, errno);
-
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError("Cannot read", source, errno);
-    }
-    if (got == 0) break;
-    ssize_t done = 0;
-    while (done < got) {
-      const ssize_t put = ::write(out.get(), buffer + done, static_cast<size_t>(got - done));
-      if (put < 0) {
+  // The copy goes to a temporary file beside the target that replaces it once complete, so that
+  // a failure (a full disk) or a kill leaves the old target as it was. A link at the target is
+  // replaced, never written through.
+  bool read_failed = false;
+  int read_error = 0;
+  const auto copy = [&](int out) {
+    char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+      if (got < 0) {
         if (errno == EINTR) continue;
-        ThrowFileError("Cannot write", target, errno);
+        read_failed = true;
+        read_error = errno;
+        return false;
       }
-      done += put;
+      if (got == 0) return true;
+      ssize_t done = 0;
+      while (done < got) {
+        const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+        if (put < 0) {
+          if (errno == EINTR) continue;
+          return false;
+        }
+        done += put;
+      }
     }
-  }
-  if (::fchmod(out.get(), src_stat.st_mode & 07777) != 0) {
-    ThrowFileError("Cannot set the attributes of", target, errno);
-  }
+  };
   const struct timespec times[2] = {src_stat.st_atim, src_stat.st_mtim};
-  if (::futimens(out.get(), times) != 0) {
-    ThrowFileError("Cannot set the date of", target, errno);
+  TWriteOptions options;
+  options.links = TLinkPolicy::Replace;
+  options.mode = static_cast<int>(src_stat.st_mode & 07777);
+  options.times = times;
+  std::string error;
+  if (!WriteFileAtomically(target, copy, &error, options)) {
+    if (read_failed) ThrowFileError("Cannot read", source, read_error);
+    throw std::runtime_error("Cannot write " + target + ": " + error);
   }
-  if (::close(out.release()) != 0) ThrowFileError("Cannot write", target, errno);
 }
 
 std::string UpperCase(std::string text) {

@@ -210,7 +210,7 @@ TEST_F(IniFileTest, NewFileAndTypedValuesReadBack) {
   EXPECT_EQ(ini.ReadString("StartUp", "HomePage", ""), "/docs/index.htm");
 }
 
-TEST_F(IniFileTest, WriteKeepsPermissionsAndWritesThroughALink) {
+TEST_F(IniFileTest, WriteKeepsPermissionsAndWritesThroughALinkOnlyInTheUsersOwnFolder) {
   Write("[A]\nk=1\n");
   ::chmod(path_.c_str(), 0640);
   TIniFile(path_).WriteString("A", "k", "2");
@@ -225,6 +225,15 @@ TEST_F(IniFileTest, WriteKeepsPermissionsAndWritesThroughALink) {
   EXPECT_EQ(Read(), "[A]\nk=3\n");
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir_), {}).size(), 2u)
       << "no temporary file left behind";
+
+  // A link placed in a folder every user can write to is not written through.
+  const fs::path shared = dir_ / "shared";
+  fs::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  fs::create_symlink(path_, shared / "TEVRA.INI");
+  EXPECT_THROW(TIniFile((shared / "TEVRA.INI").string()).WriteString("A", "k", "4"),
+               TIniWriteError);
+  EXPECT_EQ(Read(), "[A]\nk=3\n");
 }
 
 TEST_F(IniFileTest, FailedWriteThrowsWithThePathAndKeepsTheOldFile) {

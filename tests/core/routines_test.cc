@@ -1,9 +1,11 @@
 #include "core/routines.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -220,6 +222,33 @@ TEST_F(FileRoutinesTest, CopyKeepsBytesDateAndPermissions) {
 
   CopyFileKeepDate((dir_ / "src.htm").string(), (dir_ / "new.htm").string());
   EXPECT_EQ(Read(dir_ / "new.htm"), data);
+}
+
+// A copy that cannot be completed (here the file size limit stands in for a full disk) leaves
+// the old target whole and no partial file beside it; a planted link at the target is
+// replaced, and the file it named keeps its contents.
+TEST_F(FileRoutinesTest, CopyReplacesTheTargetOnlyWhenComplete) {
+  Write(dir_ / "src.htm", std::string(200 * 1024, 's'));
+  Write(dir_ / "dst.htm", "old copy");
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(CopyFileKeepDate((dir_ / "src.htm").string(), (dir_ / "dst.htm").string()),
+               std::runtime_error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(Read(dir_ / "dst.htm") == "old copy") << "the old copy is gone";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2) << "partial file left";
+
+  Write(dir_ / "victim.htm", "victim");
+  fs::create_symlink(dir_ / "victim.htm", dir_ / "planted.htm");
+  CopyFileKeepDate((dir_ / "src.htm").string(), (dir_ / "planted.htm").string());
+  EXPECT_FALSE(fs::is_symlink(dir_ / "planted.htm"));
+  EXPECT_EQ(Read(dir_ / "planted.htm").size(), 200u * 1024);
+  EXPECT_EQ(Read(dir_ / "victim.htm"), "victim");
 }
 
 TEST_F(FileRoutinesTest, CopyOntoItselfIsRefusedAndLeavesTheFile) {

@@ -14,6 +14,7 @@
 #include "browser/ui/browser_widgets.h"
 #include "browser/ui/find_dialog.h"
 #include "browser/ui/frame_viewer.h"
+#include "core/atomic_file.h"
 #include "core/command_words.h"
 #include "core/routines.h"
 #include "platform/host.h"
@@ -168,7 +169,7 @@ void TDocumentCommands::SaveAs1Click() {
   {
     TWaitCursor hourglass;
     if (results_page)
-      SaveResultsPage(result_lines_, Std(*chosen));
+      SaveResultsPage(result_lines_, Std(*chosen), TDurability::Synced);
     else
       CopyFileKeepDate(Std(current), Std(*chosen));
   }
