@@ -16,6 +16,7 @@
 #include "core/routines.h"
 #include "search/file_scan.h"
 #include "search/keyword_request.h"
+#include "search/result_order.h"
 
 namespace {
 
@@ -62,24 +63,6 @@ bool ParseInt(const std::string& text, long long& value) {
   const char* end = text.data() + text.size();
   const auto r = std::from_chars(text.data(), end, value);
   return !text.empty() && r.ec == std::errc() && r.ptr == end;
-}
-
-// The result list's order: without regard to ASCII case, equal texts in the order found.
-void SortAsResultList(std::vector<std::string>& lines) {
-  std::vector<std::pair<std::string, size_t>> keys;
-  keys.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string key = lines[i];
-    for (char& c : key) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    }
-    keys.emplace_back(std::move(key), i);
-  }
-  std::sort(keys.begin(), keys.end());
-  std::vector<std::string> sorted;
-  sorted.reserve(lines.size());
-  for (const auto& k : keys) sorted.push_back(std::move(lines[k.second]));
-  lines = std::move(sorted);
 }
 
 int Main(int argc, char** argv) {
@@ -189,7 +172,7 @@ int Main(int argc, char** argv) {
   scan.SetStartScan(true);
 
   std::vector<std::string> lines = std::move(scan.FoundFiles);
-  SortAsResultList(lines);
+  tevra::SortInResultOrder(lines);
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   for (const std::string& line : lines) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../search/result_order_table.h"
 #include "../search/temp_tree.h"
 
 namespace {
@@ -198,6 +199,20 @@ TEST(TevraSearchAgreement, FindsWhatFindFinds) {
   for (const std::string& f : found) names += f + "\n";
   EXPECT_EQ(names, ReadAll(listed));
   EXPECT_EQ(found.size(), 7u);  // the seven outside hidden folders
+}
+
+// The found files come in the result order, as the result list shows them.
+TEST(TevraSearchOrder, PrintsTheResultOrderTable) {
+  tevra::testing::TempTree tree;
+  const std::vector<std::string>& table = tevra::testing::ResultOrderTable();
+  std::string expected;
+  for (const std::string& name : table) {
+    tree.Write(name, "word");
+    expected += tree.Root() + name + "\n";
+  }
+  const Outcome o = RunCommand(tree, {"--files", "*.htm", "--dir", tree.Root(), "word"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, expected);
 }
 
 TEST_F(TevraSearch, HelpExplainsEveryOption) {

@@ -29,6 +29,7 @@
 #include "search/file_scan.h"
 #include "search/keyword_request.h"
 #include "search/path_list.h"
+#include "search/result_order.h"
 #include "search/results_page.h"
 #include "search/search_settings.h"
 #include "search/ui/search_page.h"
@@ -38,17 +39,6 @@ namespace {
 
 constexpr int kRepaintIntervalMs = 40;  // about 25 repaints a second
 constexpr qint64 kMessageIntervalNs = 1'000'000;
-
-// Appends `bytes` with ASCII letters lower-cased, as the result list compares its lines; false
-// when they hold a byte beyond ASCII.
-bool AppendFolded(std::string& out, std::string_view bytes) {
-  bool ascii = true;
-  for (const char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-    out += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
-  }
-  return ascii;
-}
 
 }  // namespace
 
@@ -204,10 +194,9 @@ void TSearchController::RunSearch() {
 
 void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>& order,
                                         const std::function<void()>& order_known) {
-  // The list keeps its lines sorted without regard to case. Lines put in already in its order
-  // are appended instead of each being placed by a search; the order is found on the bytes
-  // (letter case folded as the list folds it for ASCII) and checked with the list's own rule
-  // for names beyond ASCII.
+  // The list keeps its lines in the result order. Lines put in already in that order are
+  // appended instead of each being placed by a search; the order is found on the lines' keys
+  // (search/result_order.h).
   const std::vector<std::string>& found = scan_.FoundFiles;
   const size_t n = found.size();
   const size_t part_count = n >= 4096 ? 4 : 1;
@@ -217,7 +206,7 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
                   [&](size_t p) { work(n * p / part_count, n * (p + 1) / part_count, p); });
   };
 
-  // Lines are compared on their folded bytes, laid out one after the other, the first eight of
+  // Lines are compared on their keys, laid out one after the other, the first eight of
   // each also held as a number, so most comparisons take one step and the others stay in a
   // small stretch of memory; lines equal when folded are ordered by their own bytes. The
   // folded bytes were made during the scan, as each line was found, for the part of the line
@@ -241,7 +230,7 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
   std::string folded_here;
   const auto fold_here = [&](size_t i) {
     const size_t start = folded_here.size();
-    AppendFolded(folded_here, found[i]);
+    AppendResultKey(folded_here, found[i]);
     return start;
   };
   const TFoundKeys& found_keys = found_keys_;
@@ -259,7 +248,7 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
   }
   size_t uncovered_bytes = 0;
   for (size_t i = 0; i < n; ++i) uncovered_bytes += covered[i] && from_scan ? 0 : found[i].size();
-  folded_here.reserve(uncovered_bytes);  // the keys point into it
+  folded_here.reserve(uncovered_bytes);  // the stop lines' keys point into it
   // The others must be stop lines. They begin with blanks, which come before the folder's first
   // character: they go first, among themselves by their bytes. No other key has a head of 0.
   for (size_t i = 0; i < n && from_scan; ++i) {
@@ -268,15 +257,18 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
     const size_t start = fold_here(i);
     keys[i] = {0, folded_here.data() + start, found[i].size(), i};
   }
-  bool ascii = from_scan && found_keys.ascii;
   if (!from_scan) {  // then every line is folded whole
     folded_here.clear();
-    ascii = true;
+    std::vector<size_t> starts(n + 1);
     for (size_t i = 0; i < n; ++i) {
-      const size_t start = folded_here.size();
-      if (!AppendFolded(folded_here, found[i])) ascii = false;
-      keys[i] = {head_of(folded_here.data() + start, found[i].size()), folded_here.data() + start,
-                 found[i].size(), i};
+      starts[i] = folded_here.size();
+      AppendResultKey(folded_here, found[i]);
+    }
+    starts[n] = folded_here.size();
+    for (size_t i = 0; i < n; ++i) {
+      const size_t size = starts[i + 1] - starts[i];
+      keys[i] = {head_of(folded_here.data() + starts[i], size), folded_here.data() + starts[i],
+                 size, i};
     }
   }
   std::sort(keys.begin(), keys.end(), [&](const TKey& x, const TKey& y) {
@@ -288,31 +280,14 @@ void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>&
   order.reserve(n);
   for (const TKey& key : keys) order.push_back(key.index);
   keys = {};
-  // For names in ASCII that is the list's own order.
-  if (ascii && order_known) order_known();
+  // That is the result order, which the list keeps too.
+  if (order_known) order_known();
 
-  // The texts, in parts on a few threads.
-  std::vector<QString> converted(n);
+  texts = QStringList();
+  texts.resize(static_cast<qsizetype>(n));
   in_parts([&](size_t first, size_t end, size_t) {
-    for (size_t k = first; k < end; ++k) converted[k] = Qs(found[order[k]]);
+    for (size_t k = first; k < end; ++k) texts[static_cast<qsizetype>(k)] = Qs(found[order[k]]);
   });
-  // Names beyond ASCII may fold differently in the list.
-  const auto list_less = [&](size_t x, size_t y) {
-    const int c = converted[x].compare(converted[y], Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : converted[x] < converted[y];
-  };
-  std::vector<size_t> places(n);  // places in `order` and `converted`
-  for (size_t k = 0; k < n; ++k) places[k] = k;
-  if (!ascii) {
-    std::stable_sort(places.begin(), places.end(), list_less);
-    std::vector<size_t> resorted(n);
-    for (size_t k = 0; k < n; ++k) resorted[k] = order[places[k]];
-    order = std::move(resorted);
-  }
-  texts.clear();
-  texts.reserve(static_cast<qsizetype>(n));
-  for (const size_t place : places) texts << std::move(converted[place]);
-  if (!ascii && order_known) order_known();
 }
 
 void TSearchController::FillResultList(const QStringList& texts) {
@@ -367,10 +342,8 @@ void TSearchController::AddFoundKey(const std::string& dir_path, const std::stri
     return;
   }
   const size_t start = keys.folded.size();
-  if (!AppendFolded(keys.folded, std::string_view(dir_path).substr(root.size()))) {
-    keys.ascii = false;
-  }
-  if (!AppendFolded(keys.folded, name)) keys.ascii = false;
+  AppendResultKey(keys.folded, std::string_view(dir_path).substr(root.size()));
+  AppendResultKey(keys.folded, name);
   keys.spans.push_back({start, keys.folded.size() - start, scan_.FoundFiles.size()});
 }
 

@@ -88,7 +88,6 @@ class TSearchController : public QObject {
     std::string root;
     std::string folded;
     std::vector<TSpan> spans;
-    bool ascii = true;
     bool usable = false;
   };
   void AddFoundKey(const std::string& dir_path, const std::string& name);

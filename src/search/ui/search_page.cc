@@ -21,16 +21,14 @@
 
 #include "browser/ui/html_viewer.h"
 #include "platform/qt_text.h"
+#include "search/result_order.h"
 
 namespace tevra {
 
 namespace {
 
-// Lines compare without regard to case first, then character by character, so the order is
-// total.
 bool ListLess(const QString& a, const QString& b) {
-  const int c = a.compare(b, Qt::CaseInsensitive);
-  return c != 0 ? c < 0 : a < b;
+  return ResultOrderLess(a.toStdString(), b.toStdString());
 }
 
 QFont HeadingFont(const QFont& base) {

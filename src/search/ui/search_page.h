@@ -22,8 +22,8 @@ namespace tevra {
 
 class THTMLViewer;
 
-// A list that keeps its lines sorted without regard to case (then by their characters, so the
-// order is total), like the list control the results come from. Its lines live in a plain
+// A list that keeps its lines sorted without regard to case, in the result order of
+// search/result_order.h, like the list control the results come from. Its lines live in a plain
 // list of texts, so a search's thousands of results are filled in one step.
 class TSortedListBox : public QListView {
   Q_OBJECT

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../result_order_table.h"
 #include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
 #include "platform/host.h"
@@ -356,6 +357,26 @@ TEST_F(SearchControllerTest, ResultListIsInTheListsOwnOrder) {
                                                "bc.htm"}));
   page_->FoundFilesListBox1->addItem(QStringLiteral("!.htm"));  // the list still sorts
   EXPECT_EQ(page_->FoundFilesListBox1->Lines().first(), "!.htm");
+}
+
+// The result list, the results page and the list's own sorting keep the result order.
+TEST_F(SearchControllerTest, ResultListAndPageFollowTheResultOrderTable) {
+  const std::vector<std::string>& table = testing::ResultOrderTable();
+  for (auto it = table.rbegin(); it != table.rend(); ++it) Doc(*it, "word");
+  page_->CHK_Summary->setChecked(false);
+  Search("word");
+  EXPECT_EQ(Found(), table);
+  ASSERT_EQ(result_lines_.size(), 3 + table.size() + 1);
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_THAT(result_lines_[3 + i], HasSubstr("HREF=\"" + docs_ + table[i] + "\""));
+  }
+  page_->FoundFilesListBox1->clear();
+  for (auto it = table.rbegin(); it != table.rend(); ++it) {
+    page_->FoundFilesListBox1->addItem(QString::fromStdString(*it));
+  }
+  QStringList expected;
+  for (const std::string& name : table) expected << QString::fromStdString(name);
+  EXPECT_EQ(page_->FoundFilesListBox1->Lines(), expected);
 }
 
 TEST_F(SearchControllerTest, AFileNameThatIsNotUtf8StaysOnThePage) {
