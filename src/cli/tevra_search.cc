@@ -2,6 +2,7 @@
 // It applies the search page's rules and prints the accepted files sorted as the result list
 // sorts them.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "search/file_scan.h"
 #include "search/keyword_request.h"
 #include "search/result_order.h"
+#include "search/trigram_index.h"
 
 namespace {
 
@@ -44,6 +48,11 @@ Files:
   --age OP N          age in days (0 = changed today) compared with OP; N = 0 means no test
 Other:
   --jobs N            files tested at once (default: the number of processors)
+Index (optional; answers are the same as without it, only faster on large trees):
+  --index FILE        narrow the search with the trigram index FILE; files changed since
+                      it was built are tested directly and recorded in it when it is writable
+  --build-index DIR   build the index of DIR into FILE (--index) or into the user's cache
+                      folder, then end
   --help              show this text
 
 Exit status: 0 when a file was found, 1 when none was, 2 on an error.
@@ -65,10 +74,35 @@ bool ParseInt(const std::string& text, long long& value) {
   return !text.empty() && r.ec == std::errc() && r.ptr == end;
 }
 
+// The index, writable where the file may be written, else read-only (a prebuilt index on
+// read-only media).
+std::unique_ptr<tevra::TTrigramIndex> OpenIndex(const std::string& file) {
+  if (::access(file.c_str(), W_OK) == 0) return std::make_unique<tevra::TTrigramIndex>(file, true);
+  return std::make_unique<tevra::TTrigramIndex>(file, false);
+}
+
+int BuildIndex(const std::string& root, std::string file, int jobs) {
+  if (file.empty()) {
+    file = tevra::DefaultIndexFile(root);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  }
+  const bool show = ::isatty(STDERR_FILENO);
+  tevra::TTrigramIndex index(file, true);
+  index.Build(root, jobs, [&](size_t done) {
+    if (show) std::fprintf(stderr, "\rIndexing: %zu files", done);
+  });
+  if (show) std::fputc('\n', stderr);
+  std::printf("%zu files indexed into %s\n", index.FileCount(), file.c_str());
+  return 0;
+}
+
 int Main(int argc, char** argv) {
   tevra::TSearchRequest request;
   request.Directory = ".";
   int jobs = 0;
+  std::string index_file;
+  std::string build_root;
   std::vector<std::string> keywords;
   bool options_done = false;
 
@@ -139,6 +173,10 @@ int Main(int argc, char** argv) {
       comparison(request.FileAgeCompText, limit);
       if (limit < INT32_MIN || limit > INT32_MAX) throw UsageError("--age: number out of range");
       request.FileAgeLimit = static_cast<int32_t>(limit);
+    } else if (arg == "--index") {
+      index_file = value("an index file");
+    } else if (arg == "--build-index") {
+      build_root = value("a directory");
     } else if (arg == "--jobs") {
       const std::string text = value("a number");
       long long n = 0;
@@ -150,6 +188,8 @@ int Main(int argc, char** argv) {
     }
     if (has_inline) throw UsageError(arg + " takes no value");
   }
+
+  if (!build_root.empty()) return BuildIndex(build_root, index_file, jobs);
 
   struct stat st {};
   if (request.Directory.empty() || ::stat(request.Directory.c_str(), &st) != 0 ||
@@ -169,7 +209,26 @@ int Main(int argc, char** argv) {
                                    tevra::ftArchive, tevra::ftNormal};
   scan.Jobs = jobs;
   tevra::ApplySearchRequest(request, scan);
+  std::unique_ptr<tevra::TTrigramIndex> index;
+  std::unique_ptr<tevra::TIndexedSearch> indexed;
+  if (!index_file.empty()) {
+    try {
+      index = OpenIndex(index_file);
+      indexed = std::make_unique<tevra::TIndexedSearch>(*index, scan);
+    } catch (const tevra::ETrigramIndexError& e) {
+      std::fprintf(stderr, "tevra-search: %s; searching without it\n", e.what());
+      indexed.reset();
+      index.reset();
+    }
+  }
   scan.SetStartScan(true);
+  if (indexed) {
+    try {
+      indexed->UpdateIndex();
+    } catch (const tevra::ETrigramIndexError& e) {
+      std::fprintf(stderr, "tevra-search: the index was not updated: %s\n", e.what());
+    }
+  }
 
   std::vector<std::string> lines = std::move(scan.FoundFiles);
   tevra::SortInResultOrder(lines);

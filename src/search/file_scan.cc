@@ -368,6 +368,8 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
     }
     if (!regular) {
       job.content = kReadFailure;
+    } else if (scan_.ContentKnownAbsent && scan_.ContentKnownAbsent(*job.dir_path + job.name, st)) {
+      job.content = kNoMatch;
     } else if (buffer_events_) {
       job.content = matcher_.SearchOpenFile(fd, path, buffer, nullptr, &scan_.OnBeforeBufferScan,
                                             &scan_.OnAfterBufferScan, st.st_size);

@@ -4,6 +4,7 @@
 // everything observable happens in traversal order, so the result equals a sequential scan.
 #pragma once
 
+#include <sys/stat.h>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -145,6 +146,10 @@ class TFileScan {
   // end before FoundFiles does. What it throws ends the scan and is thrown by SetStartScan.
   std::function<TPreparedFile(const std::string& path, int fd)> PrepareFoundFile;
   std::vector<TPreparedFile> FoundPrepared;
+  // When set, asked by the thread about to test a file's contents, with the file's path and
+  // metadata: true means the file is known not to hold the keywords (an index says so), and it
+  // is not read. Called on several threads at once.
+  std::function<bool(const std::string& path, const struct stat& st)> ContentKnownAbsent;
 
   // The content test of one file: 1 match, 0 no match, -1 cannot open or read, -2 other failure.
   int32_t SearchFile(const std::string& file_name);

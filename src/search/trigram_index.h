@@ -1,0 +1,145 @@
+// A trigram index of one directory tree, kept in one SQLite file. For every file it holds the
+// path (relative to the indexed folder), size, times and inode, and the set of byte trigrams of
+// its contents folded as the case-blind search folds them (a-z to A-Z, nothing else). It names
+// the files that may hold a set of keywords; the scan's matcher still tests every candidate, and
+// every file whose metadata differs from the index is tested directly, so a search answered
+// through the index lists exactly what a full scan lists.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+namespace tevra {
+
+class TFileScan;
+
+// A file that is not an index of this program, or one that is damaged or cannot be opened.
+class ETrigramIndexError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What the index records of one file besides its trigrams.
+struct TIndexedFile {
+  std::string path;  // relative to the indexed folder, "/" separated
+  int64_t size = 0;
+  int64_t mtime_ns = 0;
+  int64_t ctime_ns = 0;
+  uint64_t inode = 0;
+  uint32_t id = 0;  // names the file in the trigram lists
+};
+
+// The distinct folded trigrams of the bytes added since the last Clear, each as
+// (b0 << 16 | b1 << 8 | b2). One per thread; reused from file to file.
+class TTrigramSet {
+ public:
+  void Add(const unsigned char* data, size_t size);
+  void Clear();
+  const std::vector<uint32_t>& List() const { return list_; }
+
+ private:
+  std::vector<uint8_t> bits_;  // one bit per possible trigram
+  std::vector<uint32_t> list_;
+};
+
+// The distinct folded trigrams of a short text (a keyword), sorted.
+void CollectTrigrams(const unsigned char* data, size_t size, std::vector<uint32_t>& out);
+
+class TTrigramIndex {
+ public:
+  // Opens `file`; `writable` creates it when absent. Throws ETrigramIndexError for a foreign or
+  // damaged file, or one that cannot be opened.
+  TTrigramIndex(const std::string& file, bool writable);
+  ~TTrigramIndex();
+  TTrigramIndex(const TTrigramIndex&) = delete;
+  TTrigramIndex& operator=(const TTrigramIndex&) = delete;
+
+  const std::string& FileName() const { return file_; }
+  bool Writable() const { return writable_; }
+  // The folder the index was built for (real path, trailing "/"); empty before a build.
+  const std::string& Root() const { return root_; }
+  size_t FileCount() const { return files_.size(); }
+
+  // Indexes every file under `root` that a scan of all attributes and all names lists, with
+  // `jobs` threads (0: all processors), replacing what the index held. `progress` is called
+  // from time to time with the number of files done; `cancel` stops the build, leaving the old
+  // index in place. Throws ETrigramIndexError when the file cannot be written.
+  void Build(const std::string& root, int jobs,
+             const std::function<void(size_t files_done)>& progress = {},
+             const std::atomic<bool>* cancel = nullptr);
+
+  // Reads the files again whose paths (relative to Root) are given and records them anew;
+  // drops those that no longer exist. One transaction.
+  void Refresh(const std::vector<std::string>& relative_paths);
+
+  // The known files, sorted by path.
+  const std::vector<TIndexedFile>& Files() const { return files_; }
+
+  // Ids of the files that hold every trigram of `text` (after folding); all files when `text`
+  // is shorter than three bytes (returns false then).
+  bool CandidatesFor(std::string_view text, std::vector<uint32_t>& ids) const;
+
+ private:
+  void Load();
+  void StoreFiles();
+  void Exec(const char* sql) const;
+  std::vector<uint32_t> Postings(uint32_t trigram) const;
+
+  std::string file_;
+  bool writable_ = false;
+  sqlite3* db_ = nullptr;
+  std::string root_;
+  std::vector<TIndexedFile> files_;
+  uint32_t next_id_ = 1;
+  int64_t next_chunk_ = 0;
+  std::vector<std::vector<unsigned char>> chunk_buckets_;  // which buckets each chunk holds
+};
+
+// One search answered with the help of an index: it narrows the files the scan reads, notes the
+// files it found changed or new, and updates the index with them afterwards.
+class TIndexedSearch {
+ public:
+  // `scan` must hold the search's settings already. Installs the scan's content hint when the
+  // index can judge this search (it cannot for "not" searches, or when no keyword has three
+  // bytes in an "any" search); otherwise leaves the scan alone.
+  TIndexedSearch(TTrigramIndex& index, TFileScan& scan);
+  ~TIndexedSearch();
+  bool Narrows() const { return narrows_; }
+  // After the scan: records the changed and new files it met and drops vanished ones, when the
+  // index may be written. Returns how many entries changed.
+  size_t UpdateIndex();
+  // Files the scan asked about that the index did not know as they are now.
+  size_t StaleCount() const;
+
+ private:
+  bool KnownAbsent(const std::string& path, const struct stat& st);
+
+  TTrigramIndex& index_;
+  TFileScan& scan_;
+  bool narrows_ = false;
+  std::string scan_prefix_;      // the scan's directory as its paths begin
+  std::string relative_prefix_;  // the same folder relative to the index root
+  std::unordered_map<std::string_view, size_t> by_path_;
+  std::vector<uint8_t> candidate_;  // by file id
+  std::unique_ptr<std::atomic<uint8_t>[]> seen_;
+  mutable std::mutex stale_mutex_;
+  std::vector<std::string> stale_;
+};
+
+// Where the index of `root` lives by default: the user's cache folder, named after the folder's
+// real path.
+std::string DefaultIndexFile(const std::string& root);
+
+}  // namespace tevra

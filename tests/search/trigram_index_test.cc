@@ -1,0 +1,254 @@
+#include "search/trigram_index.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/file_scan.h"
+#include "search/keyword_request.h"
+#include "search/temp_tree.h"
+
+namespace tevra {
+namespace {
+
+using testing::TempTree;
+
+// Words that overlap in their trigrams, accented letters in UTF-8, Windows-1252 and entity form,
+// markup, and bytes that are not text.
+const std::vector<std::string> kWords = {"disk",      "Disk",      "DISK",
+                                         "floppy",    "drive",     "driver",
+                                         "crème",     "cr\xe8me",  "cr&egrave;me",
+                                         "caf&#233;", "café",      "<b>",
+                                         "</b>",      "ab",        "a",
+                                         "\n",        "\r\n",      "  ",
+                                         "moon",      "Moonlight", "x\0y",
+                                         "\xff\xfe",  "!",         ".",
+                                         "?"};
+
+std::string RandomText(std::mt19937& rng, size_t words) {
+  std::uniform_int_distribution<size_t> pick(0, kWords.size() - 1);
+  std::string text;
+  for (size_t i = 0; i < words; ++i) {
+    const std::string& w = kWords[pick(rng)];
+    text.append(w == "x\0y" ? std::string("x\0y", 3) : w);
+    if (rng() % 3 != 0) text += ' ';
+  }
+  return text;
+}
+
+struct Query {
+  std::string keywords;
+  int type;
+  bool case_sense;
+  bool whole_word;
+  bool convert;
+};
+
+Query RandomQuery(std::mt19937& rng) {
+  static const std::vector<std::string> keys = {
+      "disk", "floppy disk", "drive+moon",   "crème",        "café",     "ab",  "a",
+      "DISK", "Moonlight",   "moon light",   "driver",       "<b>",      "zzz", "disk+a",
+      "flo",  "isk dri",     "cr&egrave;me", "drive floppy", "Disk+Moon"};
+  Query q;
+  q.keywords = keys[rng() % keys.size()];
+  q.type = static_cast<int>(rng() % 3);
+  q.case_sense = rng() % 2;
+  q.whole_word = rng() % 3 == 0;
+  q.convert = rng() % 4 == 0;
+  return q;
+}
+
+std::vector<std::string> Search(const std::string& dir, const Query& q, TTrigramIndex* index,
+                                bool update) {
+  TSearchRequest request;
+  request.Keywords = q.keywords;
+  request.SearchTypeIndex = q.type;
+  request.CaseSense = q.case_sense;
+  request.WholeWord = q.whole_word;
+  request.ConvertSymbols = q.convert;
+  request.Directory = dir;
+  request.FileSpecs = "*.*";
+  TFileScan scan;
+  scan.FileType = TFileType{ftReadOnly, ftHidden, ftSystem, ftArchive, ftNormal};
+  scan.Jobs = 3;
+  ApplySearchRequest(request, scan);
+  std::unique_ptr<TIndexedSearch> indexed;
+  if (index) indexed = std::make_unique<TIndexedSearch>(*index, scan);
+  scan.SetStartScan(true);
+  if (indexed && update) indexed->UpdateIndex();
+  return scan.FoundFiles;
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// Gives a file new contents of the same size and puts its modification time back, as a careless
+// copy tool might: only the change time tells.
+void RewriteKeepingTime(const std::string& path, std::mt19937& rng) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return;  // removed in an earlier round
+  std::string text = RandomText(rng, 200);
+  text.resize(static_cast<size_t>(st.st_size), ' ');
+  WriteFile(path, text);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(TrigramIndexTest, IndexedAnswersEqualTheScanBeforeAndAfterTheTreeChanges) {
+  TempTree tree;
+  std::mt19937 rng(20261221);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 60; ++i) {
+    const std::string rel = (i % 4 ? "sub" + std::to_string(i % 5) + "/" : std::string()) + "f" +
+                            std::to_string(i) + (i % 7 ? ".htm" : ".txt");
+    // Some files span several read blocks so keywords cross the block edges.
+    const size_t words = i % 13 == 0 ? 12000 : 5 + rng() % 300;
+    paths.push_back(tree.Write(rel, RandomText(rng, words)));
+  }
+  TempTree store;
+  TTrigramIndex index(store.Path("index.sqlite"), true);
+  index.Build(tree.Root() + "sub1", 2);  // built for another folder first: replaced below
+  index.Build(tree.Root(), 2);
+  EXPECT_EQ(index.FileCount(), 60u);
+
+  int narrowed = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (int k = 0; k < 150; ++k) {
+      const Query q = RandomQuery(rng);
+      const std::string dir = rng() % 4 == 0 ? tree.Root() + "sub2/" : tree.Root();
+      const auto expected = Search(dir, q, nullptr, false);
+      const auto got = Search(dir, q, &index, k % 10 == 0);
+      ASSERT_EQ(got, expected) << "round " << round << " query \"" << q.keywords << "\" type "
+                               << q.type << " case " << q.case_sense << " word " << q.whole_word
+                               << " convert " << q.convert;
+      TFileScan probe;
+      TSearchRequest r;
+      r.Keywords = q.keywords;
+      r.SearchTypeIndex = q.type;
+      r.Directory = dir;
+      ApplySearchRequest(r, probe);
+      narrowed += TIndexedSearch(index, probe).Narrows();
+    }
+    // Change, add and remove files at random; half of the rounds let the index catch up.
+    for (int c = 0; c < 12; ++c) {
+      const size_t i = rng() % paths.size();
+      switch (rng() % 4) {
+        case 0:
+          RewriteKeepingTime(paths[i], rng);
+          break;
+        case 1:
+          WriteFile(paths[i], RandomText(rng, 50));
+          break;
+        case 2:
+          ::unlink(paths[i].c_str());
+          break;
+        default:
+          paths.push_back(
+              tree.Write("new" + std::to_string(round) + "/n" + std::to_string(c) + ".htm",
+                         RandomText(rng, 80)));
+      }
+    }
+  }
+  EXPECT_GT(narrowed, 100);  // most queries were answered through the index
+}
+
+TEST(TrigramIndexTest, KnownUnchangedFilesWithoutTheKeywordsAreNotRead) {
+  TempTree tree;
+  tree.Write("a.htm", "floppy disk");
+  tree.Write("b.htm", "nothing here");
+  TTrigramIndex index(tree.Path("i.sqlite"), true);
+  index.Build(tree.Root(), 1);
+  TFileScan scan;
+  TSearchRequest r;
+  r.Keywords = "floppy";
+  r.Directory = tree.Root();
+  ApplySearchRequest(r, scan);
+  int tested = 0;
+  scan.Jobs = 1;
+  scan.OnBeforeBufferScan = [&](const std::string&, const char*, const char*, int32_t, bool) {
+    ++tested;
+  };
+  TIndexedSearch indexed(index, scan);
+  ASSERT_TRUE(indexed.Narrows());
+  scan.SetStartScan(true);
+  EXPECT_EQ(scan.FoundFiles, std::vector<std::string>{tree.Path("a.htm")});
+  EXPECT_EQ(tested, 1);
+  EXPECT_EQ(indexed.StaleCount(), 0u);
+}
+
+TEST(TrigramIndexTest, SearchesTheIndexCannotJudgeAreLeftToTheScan) {
+  TempTree tree;
+  tree.Write("a.htm", "ab cd");
+  TTrigramIndex index(tree.Path("i.sqlite"), true);
+  index.Build(tree.Root(), 1);
+  struct Case {
+    const char* keywords;
+    int type;
+    bool narrows;
+  } cases[] = {
+      {"ab", kSearchTypeAny, false},       // under three bytes
+      {"ab+disk", kSearchTypeAny, false},  // any of them, one short
+      {"ab+disk", kSearchTypeAll, true},   // all of them: the long one narrows
+      {"disk", kSearchTypePhrase, true},
+  };
+  for (const Case& c : cases) {
+    TFileScan scan;
+    TSearchRequest r;
+    r.Keywords = c.keywords;
+    r.SearchTypeIndex = c.type;
+    r.Directory = tree.Root();
+    ApplySearchRequest(r, scan);
+    EXPECT_EQ(TIndexedSearch(index, scan).Narrows(), c.narrows) << c.keywords;
+  }
+  TFileScan outside;
+  TSearchRequest r;
+  r.Keywords = "disk";
+  r.Directory = "/";
+  ApplySearchRequest(r, outside);
+  EXPECT_FALSE(TIndexedSearch(index, outside).Narrows());  // not inside the indexed folder
+}
+
+TEST(TrigramIndexTest, DamagedOrForeignFilesAreRefusedWithAReason) {
+  TempTree tree;
+  for (int i = 0; i < 40; ++i) tree.Write("d/f" + std::to_string(i) + ".htm", "floppy disk drive");
+  const std::string file = tree.Path("i.sqlite");
+  {
+    TTrigramIndex index(file, true);
+    index.Build(tree.Path("d"), 1);
+  }
+  const std::string foreign = tree.Write("foreign.sqlite", "just some text, not a database");
+  EXPECT_THROW(TTrigramIndex(foreign, false), ETrigramIndexError);
+  EXPECT_THROW(TTrigramIndex(tree.Path("missing.sqlite"), false), ETrigramIndexError);
+
+  // Every page of the file overwritten in turn: opening or querying reports the damage, or the
+  // answer still equals the scan's; nothing crashes.
+  std::string original;
+  {
+    std::ifstream in(file, std::ios::binary);
+    original.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  for (size_t at = 0; at < original.size(); at += 1024) {
+    std::string damaged = original;
+    for (size_t k = at; k < std::min(at + 64, damaged.size()); ++k) damaged[k] = '\x5a';
+    WriteFile(file, damaged);
+    try {
+      TTrigramIndex index(file, false);
+      const auto got =
+          Search(tree.Path("d"), Query{"floppy", 0, false, false, false}, &index, false);
+      EXPECT_EQ(got.size(), 40u) << "damage at " << at;
+    } catch (const ETrigramIndexError& e) {
+      EXPECT_NE(std::string(e.what()).find(file), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tevra
