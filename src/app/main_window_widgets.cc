@@ -355,6 +355,31 @@ void BuildMainWindowWidgets(QMainWindow& window, const std::string& exe_dir,
   w.Timer1->setInterval(5000);
 }
 
+TBrowserWidgets BrowserWidgetsOf(const TMainWindowWidgets& w) {
+  TBrowserWidgets b;
+  b.HTMLViewer1 = w.HTMLViewer1;
+  b.ED_Location = w.ED_Location;
+  b.EDIT_Clipboard = w.EDIT_Clipboard;
+  b.NB_MAIN = w.NB_MAIN;
+  b.BT_Prev = w.BT_Prev;
+  b.BT_Next = w.BT_Next;
+  b.BT_ReLoad = w.BT_ReLoad;
+  b.BT_Search = w.BT_Search;
+  b.MNU_Back = w.MNU_Back;
+  b.MNU_Forward = w.MNU_Forward;
+  b.POP_Back = w.POP_Back;
+  b.POP_Forward = w.POP_Forward;
+  b.POP_CopyLink = w.POP_CopyLink;
+  b.Copy2 = w.Copy2;
+  b.PopupMenu1 = w.PopupMenu1;
+  b.HistoryMenuItem = w.HistoryMenuItem->menuAction();
+  b.MNU_MenuBar = w.MNU_MenuBar;
+  b.MNU_ImgCache = w.MNU_ImgCache;
+  b.MNU_DisplayImg = w.MNU_DisplayImg;
+  b.HistoryItems = w.HistoryItems;
+  return b;
+}
+
 void BuildHistoryItems(TMainWindowWidgets& w) {
   for (int i = 0; i < 10; ++i) {
     auto* item = new QAction(w.HistoryMenuItem);

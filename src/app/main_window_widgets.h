@@ -8,6 +8,8 @@
 #include <array>
 #include <string>
 
+#include "browser/ui/browser_widgets.h"
+
 class QAction;
 class QFrame;
 class QIcon;
@@ -117,6 +119,9 @@ struct TMainWindowWidgets {
 // timer of `window` (children of it), in their designed state. `exe_dir` holds the "icons"
 // folder whose pictures replace missing theme icons.
 void BuildMainWindowWidgets(QMainWindow& window, const std::string& exe_dir, TMainWindowWidgets& w);
+
+// The widgets the browser-page controllers work on.
+TBrowserWidgets BrowserWidgetsOf(const TMainWindowWidgets& w);
 
 // The ten hidden items of the History menu, tagged 0 to 9.
 void BuildHistoryItems(TMainWindowWidgets& w);

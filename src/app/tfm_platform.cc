@@ -1,12 +1,10 @@
 #include "app/tfm_platform.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -16,12 +14,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -32,11 +28,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 
 #include "app/main_window_widgets.h"
 #include "app/tfm_splash.h"
+#include "app/window_events.h"
 #include "browser/ui/document_commands.h"
 #include "browser/ui/frame_viewer.h"
 #include "browser/ui/history_controller.h"
@@ -95,12 +91,6 @@ QString ExistingFile(const QString& path) {
   return QString();
 }
 
-bool IsStandardChooser(const QObject* o) {
-  return o->inherits("QFileDialog") || o->inherits("QColorDialog") || o->inherits("QFontDialog") ||
-         o->inherits("QAbstractPrintDialog") || o->inherits("QPageSetupDialog") ||
-         o->inherits("QPrintPreviewDialog");
-}
-
 }  // namespace
 
 TFM_PlatForm::TFM_PlatForm(const TAppDirs& dirs, TPrompts& prompts, const QStringList& arguments,
@@ -131,25 +121,7 @@ TFM_PlatForm::TFM_PlatForm(const TAppDirs& dirs, TPrompts& prompts, const QStrin
   ConnectHandler(*this, BT_Index, &QPushButton::clicked, this,
                  [this] { RunCommand(TCommandWord::SearchResults); });
 
-  browser_widgets_.HTMLViewer1 = HTMLViewer1;
-  browser_widgets_.ED_Location = ED_Location;
-  browser_widgets_.EDIT_Clipboard = EDIT_Clipboard;
-  browser_widgets_.NB_MAIN = NB_MAIN;
-  browser_widgets_.BT_Prev = BT_Prev;
-  browser_widgets_.BT_Next = BT_Next;
-  browser_widgets_.BT_ReLoad = BT_ReLoad;
-  browser_widgets_.BT_Search = BT_Search;
-  browser_widgets_.MNU_Back = MNU_Back;
-  browser_widgets_.MNU_Forward = MNU_Forward;
-  browser_widgets_.POP_Back = POP_Back;
-  browser_widgets_.POP_Forward = POP_Forward;
-  browser_widgets_.POP_CopyLink = POP_CopyLink;
-  browser_widgets_.Copy2 = Copy2;
-  browser_widgets_.PopupMenu1 = PopupMenu1;
-  browser_widgets_.HistoryMenuItem = HistoryMenuItem->menuAction();
-  browser_widgets_.MNU_MenuBar = MNU_MenuBar;
-  browser_widgets_.MNU_ImgCache = MNU_ImgCache;
-  browser_widgets_.MNU_DisplayImg = MNU_DisplayImg;
+  browser_widgets_ = BrowserWidgetsOf(*this);
 
   CreateControllers();
   FormCreate();
@@ -157,9 +129,7 @@ TFM_PlatForm::TFM_PlatForm(const TAppDirs& dirs, TPrompts& prompts, const QStrin
 }
 
 TFM_PlatForm::~TFM_PlatForm() {
-  qApp->removeEventFilter(this);
-  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->disconnect(this);
-  disconnect(qApp, nullptr, this, nullptr);
+  events_.reset();  // no input reaches the window while it goes
 }
 
 // Controllers of the subsystems are created here, before the window reads its settings, and
@@ -260,7 +230,16 @@ void TFM_PlatForm::FormCreate() {
   BT_Search->show();
   BT_Index->show();
 
-  qApp->installEventFilter(this);  // AppMessage
+  TWindowEventTargets targets;  // AppMessage
+  targets.idle_timer = Timer1;
+  targets.popup = PopupMenu1;
+  targets.location = ED_Location;
+  targets.view = HTMLViewer1;
+  targets.activate = [this] { FormActivate(); };
+  targets.first_shown = [this] { FormResize(); };
+  targets.idle = [this] { Guarded([this] { AppIdle(); }); };
+  targets.app_active = [this] { Guarded([this] { AppActivate(); }); };
+  events_ = std::make_unique<TWindowEvents>(*this, std::move(targets));
   OpenDialogDir = Qs(dirs_.ExeDir);
   HTMLViewer1->SetHistoryMaxCount(10);
 
@@ -540,31 +519,11 @@ void TFM_PlatForm::resizeEvent(QResizeEvent* event) {
 
 void TFM_PlatForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!activated_once_) {
-    // Without a window manager the window may never be activated; the start must not wait.
-    QTimer::singleShot(0, this, [this] {
-      // The bars get their first sizes only after the window's own first resize.
-      FormResize();
-      if (!activated_once_) FormActivate();
-    });
-  }
-}
-
-// Closing one of the program's own dialogs or message boxes hands the focus back to the window
-// (unless another of them is still open): that runs the activation sequence. Waiting for the
-// window system to activate the window would miss it where nobody returns the focus.
-void TFM_PlatForm::ScheduleActivation() {
-  if (!activated_once_ || activation_pending_) return;
-  activation_pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    activation_pending_ = false;
-    if (isVisible() && QApplication::activeModalWidget() == nullptr) FormActivate();
-  });
+  if (events_) events_->Shown();
 }
 
 void TFM_PlatForm::FormActivate() {
-  const bool first = !activated_once_;
-  activated_once_ = true;
+  const bool first = events_->BeginActivation();
   Trace(first ? QStringLiteral("activate first") : QStringLiteral("activate again"));
   if (first) NB_MAIN->setCurrentIndex(0);
   SearchPage->PA_TEVS->show();
@@ -586,16 +545,7 @@ void TFM_PlatForm::FormActivate() {
       SearchPage->ED_SearchString->setFocus();
     }
   }
-  if (!idle_installed_) {
-    idle_installed_ = true;
-    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
-      ConnectHandler(*this, d, &QAbstractEventDispatcher::aboutToBlock, this,
-                     [this] { AppIdle(); });
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-              if (state == Qt::ApplicationActive) AppActivate();
-            });
-  }
+  events_->InstallIdleHandlers();
 }
 
 void TFM_PlatForm::AppIdle() {
@@ -608,43 +558,6 @@ void TFM_PlatForm::AppActivate() {
       QApplication::activeModalWidget() == nullptr) {
     Guarded([this] { locations_->BT_ReLoadClick(); });
   }
-}
-
-bool TFM_PlatForm::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseMove:
-      Timer1->stop();
-      break;
-    case QEvent::MouseButtonPress: {
-      const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) Timer1->stop();
-      break;
-    }
-    case QEvent::Wheel:
-      if (static_cast<QWheelEvent*>(event)->angleDelta().y() != 0) Timer1->stop();
-      break;
-    case QEvent::ContextMenu:
-      // The document view (every frame it creates) and the location line share one pop-up menu.
-      if (watched->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(watched);
-        if (w == ED_Location || w == HTMLViewer1 || HTMLViewer1->isAncestorOf(w)) {
-          PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
-          return true;
-        }
-      }
-      break;
-    case QEvent::Hide:
-      if (watched != this && watched->isWidgetType()) {
-        const auto* w = static_cast<QWidget*>(watched);
-        if (w->isWindow() && qobject_cast<const QDialog*>(w) && !IsStandardChooser(w))
-          ScheduleActivation();
-      }
-      break;
-    default:
-      break;
-  }
-  return QMainWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -48,6 +48,7 @@ class TLinkController;
 class TSearchPage;
 class TSoundPlayer;
 class TFileScan;
+class TWindowEvents;
 class TSearchController;
 class TSearchPrefsController;
 class TViewerPrefsController;
@@ -142,7 +143,6 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   void Closed();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -158,7 +158,6 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   void MNU_MenuBarClick();
   void NB_MAINPageChanged(int index);
   void FormResize();
-  void ScheduleActivation();
   void UpdateMenuBarVisible();
   void RunCommand(TCommandWord command);
   void ApplyViewerColors();
@@ -174,9 +173,7 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   TBrowserWidgets browser_widgets_;
   TFeatureState features_;
   bool ready_ = false;
-  bool activated_once_ = false;
-  bool activation_pending_ = false;
-  bool idle_installed_ = false;
+  std::unique_ptr<TWindowEvents> events_;
   std::unique_ptr<TLauncher> launcher_;
   std::unique_ptr<TSoundPlayer> sound_player_;
   TLinkController* links_ = nullptr;       // child of the window
