@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -156,6 +157,8 @@ int main(int argc, char** argv) {
   host.clock = &clock;
   clock.start();
   page.BT_Start->click();
+  // The results page is written on other threads; the window goes on until its end arrives.
+  while (controller.Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double total_ms = clock.nsecsElapsed() / 1e6;
 
   std::printf("search through the page: %.1f ms, %d entries, results page %zu lines\n", total_ms,

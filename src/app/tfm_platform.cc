@@ -162,10 +162,8 @@ void TFM_PlatForm::CreateControllers() {
   SearchController =
       std::make_unique<TSearchController>(*this, *SearchPage, *FileScan1, SearchSettings,
                                           ResultFile, ResultLines, StopFlag, ED_Location);
-  // A window closed during a search ends the scan at the next file.
-  connect(this, &TFM_PlatForm::Closed, this, [this] {
-    if (SearchController->Searching()) SearchController->BT_STOPClick();
-  });
+  // A window closed during a search ends it at once, results page included.
+  connect(this, &TFM_PlatForm::Closed, this, [this] { SearchController->Cancel(); });
 
   SearchPrefs = std::make_unique<TSearchPrefsController>(*this, *SearchPage, SearchSettings,
                                                          ResultFile, run_modal_);

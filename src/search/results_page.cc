@@ -359,15 +359,19 @@ class TPreparedEntries {
  public:
   // With `jobs` of 1 or fewer the entries are prepared here and now, one by one, with
   // `before_entry` called before each; otherwise on threads, and `progress` counts them.
+  // Once `cancel` is stopped no further entry is begun.
   TPreparedEntries(TResultsPageRequest& request, int jobs, bool with_text,
-                   const TBeforeDocument& before_entry, std::atomic<int>& progress)
+                   const TBeforeDocument& before_entry, std::atomic<int>& progress,
+                   std::stop_token cancel = {})
       : request_(request),
         with_text_(with_text),
         entries_(request.entries.size()),
-        progress_(progress) {
+        progress_(progress),
+        cancel_(std::move(cancel)) {
     const size_t n = entries_.size();
     if (jobs <= 1) {
       for (size_t i = 0; i < n; ++i) {
+        if (cancel_.stop_requested()) break;
         if (before_entry) before_entry(static_cast<int>(i));
         entries_[i] = PrepareEntryOf(request_, i, with_text_);
       }
@@ -395,7 +399,7 @@ class TPreparedEntries {
   void Claim(const std::stop_token& token) {
     constexpr size_t kClaim = 32;
     const size_t n = entries_.size();
-    while (!token.stop_requested()) {
+    while (!token.stop_requested() && !cancel_.stop_requested()) {
       const size_t first = next_.fetch_add(kClaim);
       if (first >= n) return;
       const size_t end = std::min(n, first + kClaim);
@@ -409,6 +413,7 @@ class TPreparedEntries {
   std::vector<TPreparedFile> entries_;
   std::atomic<int>& progress_;
   std::atomic<size_t> next_{0};
+  std::stop_token cancel_;
   TThreadGroup group_;  // last: its threads are joined before the entries go
 };
 
@@ -436,6 +441,9 @@ std::vector<std::string> JoinLines(const std::vector<std::string>& head, TPrepar
   });
   return lines;
 }
+
+// Thrown inside the writer when its cancel token stops it.
+struct TCancelled {};
 
 [[noreturn]] void ThrowUnableToWrite(const std::string& result_file, const std::string& error) {
   throw std::runtime_error("Unable to write to " + result_file +
@@ -471,6 +479,9 @@ void SaveResultsPage(const std::vector<std::string>& lines, const std::string& r
 
 struct TResultsPageWriter::TImpl {
   TResultsPageRequest request;
+  std::stop_token cancel;
+  std::function<void()> on_done;
+  std::atomic<bool> cancelled{false};
   std::atomic<int> progress{0};
   std::unique_ptr<TPreparedEntries> entries;
   std::vector<size_t> order;
@@ -490,19 +501,28 @@ struct TResultsPageWriter::TImpl {
     try {
       if (!entries) {  // one by one, on this thread
         entries = std::make_unique<TPreparedEntries>(
-            request, 1, true, [this](int i) { progress.store(i); }, progress);
+            request, 1, true, [this](int i) { progress.store(i); }, progress, cancel);
       }
       entries->Finish();
+      if (cancel.stop_requested()) throw TCancelled();
       const std::vector<std::string> head = HeadLines(request);
       // The lines are gathered on another thread while the file is written, or after it when
       // there is no thread for that.
       TThreadGroup gather;
       const bool gathering =
           gather.Start([&](const std::stop_token&) { lines = JoinLines(head, *entries, order); });
+      // A cancel during the write ends it: the temporary file goes and the old page stays.
       const auto write_page = [&](int fd) {
         TLineOutput out(fd);
         for (const std::string& line : head) out.Put(line);
-        for (const size_t i : order) out.PutText(entries->Entry(i).text);
+        size_t written = 0;
+        for (const size_t i : order) {
+          if (++written % 1024 == 0 && cancel.stop_requested()) {
+            errno = ECANCELED;
+            return false;
+          }
+          out.PutText(entries->Entry(i).text);
+        }
         out.Put(kFootLine);
         return out.Finish();
       };
@@ -511,12 +531,18 @@ struct TResultsPageWriter::TImpl {
       options.links = TLinkPolicy::Replace;
       options.set_aside = &old_page;
       saved = WriteFileAtomically(result_file, write_page, &save_error, options);
+      if (!saved && cancel.stop_requested()) {
+        gather.RequestStop();
+        throw TCancelled();
+      }
       if (gathering) {
         gather.Join();
       } else {
         lines = JoinLines(head, *entries, order);
       }
       progress.store(order.empty() ? 0 : static_cast<int>(order.size()) - 1);
+    } catch (const TCancelled&) {
+      cancelled = true;
     } catch (...) {
       failure = std::current_exception();
     }
@@ -525,34 +551,42 @@ struct TResultsPageWriter::TImpl {
       done = true;
     }
     finished.notify_all();
+    if (on_done) on_done();
     entries.reset();
     // The page replaced is removed once the new one is in use: freeing its space takes a while.
     RemoveSetAside(old_page);
   }
 };
 
-TResultsPageWriter::TResultsPageWriter(TResultsPageRequest request)
+TResultsPageWriter::TResultsPageWriter(TResultsPageRequest request, std::stop_token cancel)
     : impl_(std::make_unique<TImpl>()) {
   impl_->request = std::move(request);
+  impl_->cancel = std::move(cancel);
   const int jobs = PageJobs(impl_->request);
   if (jobs > 1) {
-    impl_->entries = std::make_unique<TPreparedEntries>(impl_->request, jobs, true,
-                                                        TBeforeDocument(), impl_->progress);
+    impl_->entries = std::make_unique<TPreparedEntries>(
+        impl_->request, jobs, true, TBeforeDocument(), impl_->progress, impl_->cancel);
   }
 }
 
 // The writing thread is joined as the parts go.
 TResultsPageWriter::~TResultsPageWriter() = default;
 
-void TResultsPageWriter::Write(std::vector<size_t> order, std::string result_file) {
+void TResultsPageWriter::Write(std::vector<size_t> order, std::string result_file,
+                               std::function<void()> on_done) {
   if (impl_->started) throw std::logic_error("results page: written once only");
   CheckOrder(order, impl_->request.entries.size());
   impl_->started = true;
   impl_->order = std::move(order);
   impl_->result_file = std::move(result_file);
+  impl_->on_done = std::move(on_done);
   // Without a thread for it the page is written here and now.
   TImpl* impl = impl_.get();
   if (!impl->thread.Start([impl](const std::stop_token&) { impl->Run(); })) impl->Run();
+}
+
+bool TResultsPageWriter::Cancelled() const {
+  return impl_->cancelled.load();
 }
 
 int TResultsPageWriter::Progress() const {
@@ -572,6 +606,7 @@ void TResultsPageWriter::Finish(std::vector<std::string>& lines) {
     impl_->finished.wait(lock, [this] { return impl_->done; });
   }
   if (impl_->failure) std::rethrow_exception(impl_->failure);
+  if (impl_->cancelled) throw std::logic_error("results page: cancelled");
   lines = std::move(impl_->lines);
   if (!impl_->saved) ThrowUnableToWrite(impl_->result_file, impl_->save_error);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,12 @@ std::vector<std::string> BuildResultsPage(const TResultsPageRequest& request,
 // The results page prepared and saved on threads of its own: the entries are prepared in the
 // order found from construction on, while the caller sorts the list; Write then saves the page
 // for the entries in the list's order. The window goes on meanwhile and asks for the progress.
+//
+// Once `cancel` is stopped no further entry is prepared and the page is not saved: a save under
+// way ends with its temporary file removed, so the old results file stays as it was.
 class TResultsPageWriter {
  public:
-  explicit TResultsPageWriter(TResultsPageRequest request);
+  explicit TResultsPageWriter(TResultsPageRequest request, std::stop_token cancel = {});
   // Waits for the end, and for the old results file to be removed.
   ~TResultsPageWriter();
   TResultsPageWriter(const TResultsPageWriter&) = delete;
@@ -79,14 +83,18 @@ class TResultsPageWriter {
 
   // Once only: saves the page for the entries taken in `order` (each index of the request's
   // entries once, else std::invalid_argument) to `result_file` as SaveResultsPage does.
-  void Write(std::vector<size_t> order, std::string result_file);
+  // `on_done` is called on the writing thread once the end is reached, cancelled or not.
+  void Write(std::vector<size_t> order, std::string result_file,
+             std::function<void()> on_done = {});
+  // Whether the cancel token ended the work before the page was saved.
+  bool Cancelled() const;
   // Entries prepared so far.
   int Progress() const;
   // Waits at most `timeout_ms` for the end; true once it is over.
   bool Wait(int timeout_ms);
   // Once only, after Write: waits for the end and gives the page's lines. When the file could not
   // be saved the lines are given all the same and std::runtime_error("Unable to write to <path>:
-  // <reason>") is thrown after.
+  // <reason>") is thrown after; a cancelled page throws std::logic_error.
   void Finish(std::vector<std::string>& lines);
 
  private:

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <stop_token>
 
 #include "core/file_listing.h"
 #include "core/routines.h"
@@ -443,6 +445,47 @@ TEST_F(ResultsPageTest, WriterGivesThePageOfTheEntriesInTheGivenOrder) {
   unwritable.Write(order, dir_.Path() + "/missing/QXRESULT.HTM");
   EXPECT_THROW(unwritable.Finish(lines), std::runtime_error);
   EXPECT_EQ(lines, BuildResultsPage(sorted));
+}
+
+// A writer whose cancel token is stopped, before or while it works, saves nothing over the old
+// page, tells it was cancelled and still reports its end.
+TEST_F(ResultsPageTest, ACancelledWriterKeepsTheOldPage) {
+  auto request = Request();
+  for (int i = 0; i < 3000; ++i) {
+    request.entries.push_back(
+        dir_.File("many/d" + std::to_string(i) + ".htm", "<TITLE>T</TITLE>x"));
+  }
+  std::vector<size_t> order(request.entries.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  const std::string file = dir_.Path() + "/QXRESULT.HTM";
+  for (const bool at_once : {true, false}) {
+    SCOPED_TRACE(at_once);
+    std::ofstream(file, std::ios::binary) << "old page";
+    std::stop_source cancel;
+    if (at_once) cancel.request_stop();
+    std::atomic<bool> ended{false};
+    std::vector<std::string> lines;
+    {
+      TResultsPageWriter writer(request, cancel.get_token());
+      writer.Write(order, file, [&] { ended = true; });
+      cancel.request_stop();
+      while (!writer.Wait(1)) {
+      }
+      EXPECT_TRUE(ended);
+      if (at_once) {
+        EXPECT_TRUE(writer.Cancelled());
+        EXPECT_THROW(writer.Finish(lines), std::logic_error);
+      }
+      // Cancelled late, the page may have been saved whole already.
+      if (writer.Cancelled()) {
+        EXPECT_EQ(ReadAll(file), "old page");
+      }
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) {
+      EXPECT_EQ(e.path().filename().string().rfind("QXRESULT.HTM.", 0), std::string::npos)
+          << e.path();
+    }
+  }
 }
 
 // Entries prepared during the scan give the page read from the documents; one whose file was

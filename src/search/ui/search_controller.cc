@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdint>
@@ -77,6 +78,10 @@ TSearchController::TSearchController(THost& host, TSearchPage& page, TFileScan& 
 }
 
 TSearchController::~TSearchController() {
+  // A search still running is cancelled; its threads are joined here.
+  Cancel();
+  run_.reset();
+  last_writer_.reset();
   scan_.CurrInfoLabel = nullptr;
   scan_.ProcessMessages = nullptr;
 }
@@ -105,12 +110,17 @@ void TSearchController::RunSearch() {
     return;
   }
 
+  // The last search's writer is done; it may still be removing the page it replaced.
+  last_writer_.reset();
+  run_ = std::make_unique<TSearchRun>();
+  TSearchRun& run = *run_;
   searching_ = true;
+  // Until the page phase takes the run over, leaving this routine ends the search.
   struct TDone {
     TSearchController* c;
+    bool handed_over = false;
     ~TDone() {
-      c->searching_ = false;
-      c->SetFieldsEnabled(true);
+      if (!handed_over) c->EndRun();
     }
   } done{this};
 
@@ -123,10 +133,10 @@ void TSearchController::RunSearch() {
   SetFieldsEnabled(false);
   page_.BT_STOP->setFocus();
   FindText = page_.ED_SearchString->text();
+  run.hourglass.emplace();
 
   size_t listed = 0;  // lines the result list gets: none when the scan fails
   {
-    TWaitCursor hourglass;
     struct TCount {
       TSearchController* c;
       const size_t& listed;
@@ -141,6 +151,9 @@ void TSearchController::RunSearch() {
     StartKeywordScan(AddBackslash(directory));
     listed = scan_.FoundFiles.size();
   }
+  // The window was closed during the scan: nothing more is done.
+  if (run.cancel.stop_requested()) return;
+
   // The result list's lines in its order, as the list shows them and as indexes into FoundFiles.
   QStringList texts;
   std::vector<size_t> order;
@@ -163,33 +176,67 @@ void TSearchController::RunSearch() {
   request.aborted = stop_flag_;
   request.banner = settings_.SrhBanner;
   request.exe_dir = Std(host_.ExeDir());
-  {
-    TWaitCursor hourglass;
-    // The last search's writer is done; it may still be removing the page it replaced.
-    page_writer_.reset();
-    // The page's entries are prepared on other threads while the list is sorted and filled and
-    // the window answers its messages.
-    page_writer_ = std::make_unique<TResultsPageWriter>(std::move(request));
-    TResultsPageWriter& writer = *page_writer_;
-    SortResultLines(texts, order, [&] { writer.Write(order, result_file_); });
-    FillResultList(texts);
-    ShowProgress(QStringLiteral("Generate summary for file %1").arg(0));
-    while (!writer.Wait(1)) {
-      ProcessMessages();
-      if (ProgressDue()) {
-        ShowProgress(QStringLiteral("Generate summary for file %1").arg(writer.Progress()));
-      }
-    }
-    writer.Finish(result_lines_);
+  // The page's entries are prepared on other threads while the list is sorted and filled;
+  // then the page is saved there while the window goes on, and its end comes back as a queued
+  // call.
+  run.writer = std::make_unique<TResultsPageWriter>(std::move(request), run.cancel.get_token());
+  TResultsPageWriter& writer = *run.writer;
+  TSearchRun* const run_id = &run;
+  SortResultLines(texts, order, [&] {
+    writer.Write(order, result_file_, [this, run_id] {
+      QMetaObject::invokeMethod(
+          this, [this, run_id] { PageWritten(run_id); }, Qt::QueuedConnection);
+    });
+  });
+  FillResultList(texts);
+  ShowProgress(QStringLiteral("Generate summary for file %1").arg(0));
+  run.progress.setInterval(kRepaintIntervalMs);
+  connect(&run.progress, &QTimer::timeout, this, [this, &writer] {
+    ShowProgress(QStringLiteral("Generate summary for file %1").arg(writer.Progress()));
+  });
+  run.progress.start();
+  done.handed_over = true;
+}
+
+void TSearchController::PageWritten(const TSearchRun* run_id) {
+  if (!run_ || run_.get() != run_id) return;
+  host_.Guarded([this] {
+    struct TDone {
+      TSearchController* c;
+      ~TDone() { c->EndRun(); }
+    } done{this};
+    TSearchRun& run = *run_;
+    run.progress.stop();
+    if (run.cancel.stop_requested() || run.writer->Cancelled()) return;
+    run.writer->Finish(result_lines_);
+    if (location_) location_->setText(QString::fromUtf8(kResultsLocation));
+    run.hourglass.reset();
+
+    host_.ShowPage(0);
+    host_.OpenLocation(Qs(result_file_));
+
+    stop_flag_ = false;
+    page_.PA_Result->hide();
+    page_.HTML_MSG->show();
+  });
+}
+
+void TSearchController::EndRun() {
+  if (run_) {
+    run_->progress.stop();
+    // The writer may still be removing the page it replaced; it is kept until the next search.
+    if (run_->writer && !run_->cancel.stop_requested()) last_writer_ = std::move(run_->writer);
+    run_.reset();
   }
-  if (location_) location_->setText(QString::fromUtf8(kResultsLocation));
+  searching_ = false;
+  SetFieldsEnabled(true);
+  emit SearchEnded();
+}
 
-  host_.ShowPage(0);
-  host_.OpenLocation(Qs(result_file_));
-
-  stop_flag_ = false;
-  page_.PA_Result->hide();
-  page_.HTML_MSG->show();
+void TSearchController::Cancel() {
+  if (!run_) return;
+  run_->cancel.request_stop();
+  scan_.Aborted = true;
 }
 
 void TSearchController::SortResultLines(QStringList& texts, std::vector<size_t>& order,

@@ -7,10 +7,15 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
+
+#include "platform/qt_text.h"
 
 class QLineEdit;
 
@@ -45,8 +50,18 @@ class TSearchController : public QObject {
   void ED_SearchStringKeyUp(int key, Qt::KeyboardModifiers modifiers);
   void CHK_SkipTagsClick() {}
 
+  // From Start until the results page is shown, the search failed or it was cancelled.
   bool Searching() const { return searching_; }
+  // Ends a running search at once, results page included, as when the window closes: the scan
+  // stops at the next file and nothing more is written or opened. A results file being
+  // replaced keeps its old contents unless the new page was already in place.
+  void Cancel();
 
+ signals:
+  // A search has ended, shown or not.
+  void SearchEnded();
+
+ public:
   // The find dialog's search text, taken from the keywords when a search starts.
   QString FindText;
 
@@ -54,7 +69,18 @@ class TSearchController : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // One search from Start to its page shown: the stop of the window's scanner and the page
+  // writer's threads both follow its cancel token.
+  struct TSearchRun {
+    std::stop_source cancel;
+    std::unique_ptr<TResultsPageWriter> writer;
+    QTimer progress;  // "Generate summary for file %d" while the page is written
+    std::optional<TWaitCursor> hourglass;
+  };
+  // Runs the scan; the page is then written on other threads and PageWritten ends the search.
   void RunSearch();
+  void PageWritten(const TSearchRun* run);
+  void EndRun();
   // The list's order of the scanner's lines, as indexes into FoundFiles, and their texts in
   // that order. `order_known` is called as soon as the order is final, for names in ASCII
   // before the texts are made.
@@ -92,8 +118,9 @@ class TSearchController : public QObject {
   };
   void AddFoundKey(const std::string& dir_path, const std::string& name);
   TFoundKeys found_keys_;
+  std::unique_ptr<TSearchRun> run_;
   // The writer of the last results page, kept while it removes the page it replaced.
-  std::unique_ptr<TResultsPageWriter> page_writer_;
+  std::unique_ptr<TResultsPageWriter> last_writer_;
 };
 
 }  // namespace tevra

@@ -26,6 +26,7 @@
 #include "platform/prompts.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
+#include "support/search_wait.h"
 #include "support/window_parts.h"
 
 namespace tevra {
@@ -139,6 +140,7 @@ TEST_F(DocumentWindowTest, FindWalksTheResultsOfASearchAndSaveAsKeepsThem) {
   Ui(w).NB_MAIN->setCurrentIndex(1);
   Ui(w).SearchPage->ED_SearchString->setText("computer+floppy disk");
   w.SearchController->BT_StartClick();
+  ASSERT_TRUE(test::WaitForSearch(*w.SearchController));
   const QString results = QString::fromStdString(w.ResultFile);
   ASSERT_EQ(Ui(w).HTMLViewer1->CurrentFile(), results);
   ASSERT_EQ(Ui(w).NB_MAIN->currentIndex(), 0);

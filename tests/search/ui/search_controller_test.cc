@@ -29,6 +29,7 @@
 #include "search/file_scan.h"
 #include "search/search_settings.h"
 #include "search/ui/search_page.h"
+#include "support/search_wait.h"
 
 namespace tevra {
 namespace {
@@ -140,6 +141,7 @@ class SearchControllerTest : public ::testing::Test {
     page_->ED_SearchString->setText(keywords);
     page_->CB_SearchType->setCurrentIndex(type);
     controller_->BT_StartClick();
+    ASSERT_TRUE(test::WaitForSearch(*controller_));
   }
 
   // Found files as names relative to the documents folder, in list order.
@@ -515,6 +517,7 @@ TEST_F(SearchControllerTest, EnterInTheKeywordFieldStartsASearch) {
   MakeTree();
   page_->ED_SearchString->setText("computer");
   QTest::keyClick(page_->ED_SearchString, Qt::Key_Return);
+  ASSERT_TRUE(test::WaitForSearch(*controller_));
   EXPECT_EQ(host_.opened, QStringList({QString::fromStdString(result_file_)}));
   EXPECT_EQ(Found().size(), 2u);
 }

@@ -23,6 +23,7 @@
 #include "search/file_scan.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
+#include "support/search_wait.h"
 #include "support/window_parts.h"
 
 namespace tevra {
@@ -69,6 +70,7 @@ class SearchWindowTest : public ::testing::Test {
     Ui(w).SearchPage->ED_SearchString->setFocus();
     Ui(w).SearchPage->ED_SearchString->setText(keywords);
     QTest::keyClick(Ui(w).SearchPage->ED_SearchString, Qt::Key_Return);
+    ASSERT_TRUE(test::WaitForSearch(*w.SearchController));
   }
 
   // Clicks the link whose text is `text` in the shown document.
