@@ -99,10 +99,64 @@ std::vector<int> ComputeFrameSizes(const std::vector<TFrameLength>& lengths, int
   return out;
 }
 
-std::optional<TFrameSpec> ParseFrameset(std::string_view html) {
+namespace {
+
+// Gathers the innermost frames of a frameset nested too deep while it is parsed.
+struct TInnermost {
+  TFrameSpec* flat = nullptr;  // the flattened frameset being filled
+  int depth = 0;               // nesting inside it: 1 in the frameset itself
+  int kept_depth = 0;          // depth of the frames kept so far
+
+  void Frame(TFrameSpec frame) {
+    if (depth > kept_depth) {
+      flat->children.clear();
+      kept_depth = depth;
+    }
+    if (depth == kept_depth && flat->children.size() < kMaxFallbackFrames)
+      flat->children.push_back(std::move(frame));
+  }
+  void Finish() {
+    flat->rows.assign(flat->children.empty() ? 1 : flat->children.size(), TFrameLength{});
+    flat->cols = {TFrameLength{}};
+    flat = nullptr;
+    depth = kept_depth = 0;
+  }
+};
+
+void CollectInnermost(const TFrameSpec& set, int depth, int& kept_depth,
+                      std::vector<TFrameSpec>& frames) {
+  for (const TFrameSpec& child : set.children) {
+    if (child.is_frameset) {
+      CollectInnermost(child, depth + 1, kept_depth, frames);
+      continue;
+    }
+    if (depth > kept_depth) {
+      frames.clear();
+      kept_depth = depth;
+    }
+    if (depth == kept_depth && frames.size() < kMaxFallbackFrames) frames.push_back(child);
+  }
+}
+
+}  // namespace
+
+TFrameSpec FlattenFrameset(const TFrameSpec& set) {
+  TFrameSpec flat;
+  flat.is_frameset = true;
+  flat.border = set.border;
+  int kept_depth = 0;
+  CollectInnermost(set, 1, kept_depth, flat.children);
+  flat.rows.assign(flat.children.empty() ? 1 : flat.children.size(), TFrameLength{});
+  flat.cols = {TFrameLength{}};
+  return flat;
+}
+
+std::optional<TFrameSpec> ParseFrameset(std::string_view html, int max_depth) {
   TTagScanner scanner(html);
   THtmlTag tag;
   std::vector<TFrameSpec*> open;  // framesets being filled, outermost first
+  TInnermost innermost;
+  if (max_depth < 2) max_depth = 2;
   TFrameSpec root;
   while (scanner.Next(tag)) {
     const std::string& name = tag.name;
@@ -119,10 +173,31 @@ std::optional<TFrameSpec> ParseFrameset(std::string_view html) {
       if (IsHeadTag(name)) continue;
       return std::nullopt;  // body content came first
     }
+    if (innermost.flat != nullptr) {
+      // Inside a frameset nested too deep: only its innermost frames are kept.
+      if (name == "frameset") {
+        ++innermost.depth;
+      } else if (name == "/frameset") {
+        if (--innermost.depth == 0) innermost.Finish();
+      } else if (name == "frame") {
+        TFrameSpec frame;
+        if (const auto* src = tag.Attr("src")) frame.src = Trim(*src);
+        if (const auto* fname = tag.Attr("name")) frame.name = *fname;
+        innermost.Frame(std::move(frame));
+      } else if (name == "noframes" || name == "script" || name == "style") {
+        scanner.SkipRawText(name);
+      }
+      continue;
+    }
     if (name == "frameset") {
       TFrameSpec child;
       ApplyFramesetAttrs(tag, child);
       open.back()->children.push_back(std::move(child));
+      if (static_cast<int>(open.size()) + 1 >= max_depth) {
+        innermost.flat = &open.back()->children.back();
+        innermost.depth = 1;
+        continue;
+      }
       open.push_back(&open.back()->children.back());
     } else if (name == "/frameset") {
       open.pop_back();
@@ -137,6 +212,7 @@ std::optional<TFrameSpec> ParseFrameset(std::string_view html) {
       scanner.SkipRawText(name);
     }
   }
+  if (innermost.flat != nullptr) innermost.Finish();
   if (!root.is_frameset) return std::nullopt;
   return root;
 }

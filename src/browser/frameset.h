@@ -33,7 +33,19 @@ struct TFrameSpec {
   bool border = true;                // false for frameborder=0/no or border=0
 };
 
-// The outermost FRAMESET of a document, when it has one before any body content.
-std::optional<TFrameSpec> ParseFrameset(std::string_view html);
+// Framesets nest at most this deep, within one document and across the documents of frames
+// together; deeper ones are shown flattened (FlattenFrameset).
+inline constexpr int kMaxFrameDepth = 8;
+// A flattened frameset holds at most this many frames.
+inline constexpr size_t kMaxFallbackFrames = 8;
+
+// The outermost FRAMESET of a document, when it has one before any body content. The frameset
+// at nesting level `max_depth` (the outermost is level 1) comes flattened, so the tree never
+// gets deeper however the document nests.
+std::optional<TFrameSpec> ParseFrameset(std::string_view html, int max_depth = kMaxFrameDepth);
+
+// A frameset that nests too deep, as one frameset of rows showing its innermost frames: those
+// at its greatest nesting depth, in document order, at most kMaxFallbackFrames.
+TFrameSpec FlattenFrameset(const TFrameSpec& set);
 
 }  // namespace tevra

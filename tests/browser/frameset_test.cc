@@ -1,5 +1,8 @@
 #include "browser/frameset.h"
 
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace tevra {
@@ -61,6 +64,54 @@ TEST(FramesetTest, DocumentsWithBodiesHaveNone) {
   auto unclosed = ParseFrameset("<frameset rows=*><frame src=a.htm");
   ASSERT_TRUE(unclosed.has_value());
   EXPECT_EQ(unclosed->children.size(), 1u);
+}
+
+// `levels` framesets nested in one document, each with an outer frame; the innermost holds two.
+std::string NestedFramesets(int levels) {
+  std::string html;
+  for (int i = 0; i < levels; ++i)
+    html += "<frameset rows='*,*'><frame src=outer" + std::to_string(i) + ".htm>";
+  html += "<frame src=inner1.htm><frame src=inner2.htm>";
+  for (int i = 0; i < levels; ++i) html += "</frameset>";
+  return html;
+}
+
+int SpecDepth(const TFrameSpec& set) {
+  int deepest = 0;
+  for (const TFrameSpec& child : set.children)
+    if (child.is_frameset) deepest = std::max(deepest, SpecDepth(child));
+  return deepest + 1;
+}
+
+// However deep a document nests its framesets, the tree stays within the limit and the
+// frameset at the limit shows the innermost frames.
+TEST(FramesetTest, DeepNestingIsFlattenedToTheInnermostFrames) {
+  for (const int levels : {1, 7, 8, 9, 200, 100000}) {
+    SCOPED_TRACE(levels);
+    const auto layout = ParseFrameset(NestedFramesets(levels));
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(SpecDepth(*layout), std::min(levels, kMaxFrameDepth));
+    const TFrameSpec* last = &*layout;
+    while (last->children.back().is_frameset) last = &last->children.back();
+    // The frames of the innermost frameset: at the limit they stand alone in a flat frameset.
+    ASSERT_EQ(last->children.size(), 3u);
+    EXPECT_EQ(last->children[0].src, "outer" + std::to_string(levels - 1) + ".htm");
+    EXPECT_EQ(last->children[2].src, "inner2.htm");
+    EXPECT_EQ(last->rows.size(), levels < kMaxFrameDepth ? 2u : 3u);
+  }
+  // Flattening a parsed tree keeps its innermost frames, at most kMaxFallbackFrames of them.
+  const TFrameSpec flat = FlattenFrameset(*ParseFrameset(NestedFramesets(3)));
+  ASSERT_EQ(flat.children.size(), 3u);
+  EXPECT_EQ(flat.children[0].src, "outer2.htm");
+  std::string wide = "<frameset cols='" + std::string(40, '*') + "'>";
+  for (int i = 0; i < 20; ++i) wide += "<frame src=f" + std::to_string(i) + ".htm>";
+  EXPECT_EQ(FlattenFrameset(*ParseFrameset(wide + "</frameset>")).children.size(),
+            kMaxFallbackFrames);
+  // An unclosed deep frameset still ends with its frames.
+  const auto unclosed =
+      ParseFrameset(NestedFramesets(20).substr(0, NestedFramesets(20).find("</")));
+  ASSERT_TRUE(unclosed.has_value());
+  EXPECT_EQ(SpecDepth(*unclosed), kMaxFrameDepth);
 }
 
 }  // namespace

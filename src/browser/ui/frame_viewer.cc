@@ -28,7 +28,6 @@ namespace tevra {
 
 namespace {
 
-constexpr int kMaxFrameDepth = 8;
 constexpr int kCopyLimit = 31999;
 
 QString DirOf(const QString& file) {
@@ -73,7 +72,7 @@ struct TFrameNode {
   QString name;
   QString id;  // child positions from the root, "" for the root, else "0", "0.1", ...
   TFrameNode* parent = nullptr;
-  int depth = 0;  // framesets documents above this frame
+  int depth = 0;  // frameset levels above this frame, of its document and the ones holding it
   std::vector<std::unique_ptr<TFrameNode>> children;
   QWidget* widget = nullptr;  // the browser or the splitter shown for this frame
   TDocBrowser* browser = nullptr;
@@ -240,6 +239,8 @@ struct TFrameViewer::TImpl {
     TDocKind kind = DocKindOf(Std(file));
     TPreparedDocument page;
     if (kind == TDocKind::Html) page = PrepareDocumentFile(file);
+    // The frameset at the depth limit shows its innermost frames' documents; deeper than that
+    // a frameset document shows as a plain one.
     const bool frameset = page.frameset && node->depth < kMaxFrameDepth;
     TDocBrowser* browser = !frameset && node->children.empty() ? node->browser : nullptr;
     if (browser) {
@@ -252,7 +253,7 @@ struct TFrameViewer::TImpl {
     node->page = std::move(page);
     node->title = kind == TDocKind::Html ? node->page.title : QString();
     if (frameset) {
-      node->widget = BuildFrameset(node, *node->page.frameset, node->id, 0);
+      node->widget = BuildFrameset(node, *node->page.frameset, node->id, node->depth + 1);
       Attach(node, container);
       return;
     }
@@ -290,9 +291,12 @@ struct TFrameViewer::TImpl {
     node->widget->show();
   }
 
-  QWidget* BuildFrameset(TFrameNode* node, const TFrameSpec& layout, const QString& id_prefix,
-                         int first_index) {
-    (void)first_index;
+  // The frameset `spec` at nesting level `level` (the outermost frameset of the view is level
+  // 1); its frames are that deep. At the depth limit it shows its innermost frames alone.
+  QWidget* BuildFrameset(TFrameNode* node, const TFrameSpec& spec, const QString& id_prefix,
+                         int level) {
+    const TFrameSpec flat = level >= kMaxFrameDepth ? FlattenFrameset(spec) : TFrameSpec();
+    const TFrameSpec& layout = level >= kMaxFrameDepth ? flat : spec;
     int rows = static_cast<int>(layout.rows.size());
     int cols = static_cast<int>(layout.cols.size());
     bool by_rows = rows > 1 || cols == 1;
@@ -318,13 +322,13 @@ struct TFrameViewer::TImpl {
         }
         const TFrameSpec& child_spec = layout.children[child_index++];
         if (child_spec.is_frameset) {
-          row->addWidget(BuildFrameset(node, child_spec, id_prefix, 0));
+          row->addWidget(BuildFrameset(node, child_spec, id_prefix, level + 1));
           continue;
         }
         auto child = std::make_unique<TFrameNode>();
         child->parent = node;
         child->name = Qs(child_spec.name);
-        child->depth = node->depth + 1;
+        child->depth = level;
         int index = static_cast<int>(node->children.size());
         child->id = node->id.isEmpty() ? QString::number(index)
                                        : node->id + QLatin1Char('.') + QString::number(index);

@@ -502,6 +502,33 @@ TEST_F(FrameViewerTest, DeepFramesetsStopAtEightLevels) {
   EXPECT_EQ(VisibleBrowsers(&view_), 1) << "one empty frame at the depth limit";
 }
 
+// Framesets nested deep inside one document, or across documents, show the innermost frames'
+// documents at the depth limit instead of freezing the view.
+TEST_F(FrameViewerTest, DeeplyNestedFramesetsShowTheirInnermostFrames) {
+  QTemporaryDir dir;
+  const auto nested = [](int levels, const QString& inner) {
+    QString html;
+    for (int i = 0; i < levels; ++i) html += "<frameset cols='*,*'><frame src='side.htm'>";
+    html += "<frame src='" + inner + "'>";
+    for (int i = 0; i < levels; ++i) html += "</frameset>";
+    return html.toUtf8();
+  };
+  WriteFile(dir.filePath("side.htm"), "<p>side</p>");
+  WriteFile(dir.filePath("inner.htm"), "<p>innermost</p>");
+  WriteFile(dir.filePath("deep.htm"), nested(400, "inner.htm"));
+  view_.LoadFromFile(dir.filePath("deep.htm"));
+  EXPECT_NE(BrowserWithText(&view_, "innermost"), nullptr);
+  EXPECT_EQ(VisibleBrowsers(&view_), kMaxFrameDepth + 1)
+      << "seven side frames, then the two frames of the innermost frameset";
+
+  // Five levels in a document whose frame holds five more: the limit counts both.
+  WriteFile(dir.filePath("five.htm"), nested(5, "inner.htm"));
+  WriteFile(dir.filePath("outer.htm"), nested(5, "five.htm"));
+  view_.LoadFromFile(dir.filePath("outer.htm"));
+  EXPECT_NE(BrowserWithText(&view_, "innermost"), nullptr);
+  EXPECT_EQ(VisibleBrowsers(&view_), kMaxFrameDepth + 1);
+}
+
 TEST_F(FrameViewerTest, BadBytesAndUnclosedTagsShowWhatTheyCan) {
   QTemporaryDir dir;
   QByteArray bytes = "<html><body><p>start <b><i><table><tr><td>cell";
