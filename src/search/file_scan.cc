@@ -347,7 +347,9 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
   } file;
   int& fd = file.fd;
   struct stat st {};
-  if (job.type == DT_REG) fd = ::openat(dir_fd, name, kOpenFlags);
+  // With an index at hand most files are never read: their metadata is enough.
+  const bool hinted = static_cast<bool>(scan_.ContentKnownAbsent);
+  if (job.type == DT_REG && !hinted) fd = ::openat(dir_fd, name, kOpenFlags);
   if (fd >= 0 ? fstat(fd, &st) != 0 : ::fstatat(dir_fd, name, &st, 0) != 0) return;
   if (!S_ISREG(st.st_mode) || !FillSearchRec(job.name, st, job.rec)) return;
   job.present = true;
@@ -359,7 +361,10 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
         static_cast<int64_t>(std::trunc(job.end_of_day - LocalDayNumber(job.rec.MTime)));
     if (!Compare(age, age_comp_, age_limit_)) job.size_age_pass = false;
   }
-  if (job.size_age_pass && content_) {
+  if (job.size_age_pass && content_ && hinted && fd < 0 &&
+      scan_.ContentKnownAbsent(*job.dir_path + job.name, st)) {
+    job.content = kNoMatch;
+  } else if (job.size_age_pass && content_) {
     // Opened only now (a link, or a type the listing did not tell): still a regular file?
     bool regular = fd >= 0;
     if (fd < 0) {
@@ -368,8 +373,6 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
     }
     if (!regular) {
       job.content = kReadFailure;
-    } else if (scan_.ContentKnownAbsent && scan_.ContentKnownAbsent(*job.dir_path + job.name, st)) {
-      job.content = kNoMatch;
     } else if (buffer_events_) {
       job.content = matcher_.SearchOpenFile(fd, path, buffer, nullptr, &scan_.OnBeforeBufferScan,
                                             &scan_.OnAfterBufferScan, st.st_size);
