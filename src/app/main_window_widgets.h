@@ -76,6 +76,8 @@ struct TMainWindowWidgets {
   QAction* MNU_SrhToggle = nullptr;
   QAction* MNU_FindF2 = nullptr;
   QAction* FindAgain1 = nullptr;
+  QAction* FindPrevious1 = nullptr;      // Shift+F3
+  QAction* MNU_HighlightHits = nullptr;  // marks the last search's keywords in the document shown
   QAction* Copy1 = nullptr;
   QAction* SelectAll1 = nullptr;
   QAction* MNU_Back = nullptr;

@@ -33,6 +33,7 @@
 #include "app/main_window_widgets.h"
 #include "app/tfm_splash.h"
 #include "app/window_events.h"
+#include "browser/hit_finder.h"
 #include "browser/ui/document_commands.h"
 #include "browser/ui/frame_viewer.h"
 #include "browser/ui/history_controller.h"
@@ -186,7 +187,16 @@ void TFM_PlatForm::CreateControllers() {
       *this, browser_widgets_, ResultLines, *launcher_, [this] { return FileScan1->SearchStrings; },
       [this] { return SearchController->FindText; }, this);
   documents_->Bind({MNU_FindF2, FindAgain1, Copy1, SelectAll1, MNU_ExportASCII, MNU_SAVE, MNU_Print,
-                    MNU_PrintSetup, BT_FindText, BT_FindNext, BT_Print});
+                    MNU_PrintSetup, BT_FindText, BT_FindNext, BT_Print, FindPrevious1,
+                    MNU_HighlightHits});
+  ViewerPrefs->SetHitHighlighting(&documents_->HitHighlighting);
+  documents_->SetSearchHits(
+      [this] {
+        const TFileScan& scan = *FileScan1;
+        return THitRules{scan.SearchStrings, scan.CaseSense, scan.SearchStringType,
+                         scan.DelimitersBefore, scan.DelimitersAfter};
+      },
+      [this] { return Qs(ResultFile); });
   home_ = new THomeController(
       *this, *HTMLViewer1, {StartUp.LoadHome, StartUp.ShowTEVS, StartUp.GoBack, StartUp.HomePage},
       *Timer1, run_modal_, this);
@@ -345,6 +355,9 @@ void TFM_PlatForm::ReadINISettings() {
     if (size > 0) HTMLViewer1->SetDefFontSize(static_cast<int>(std::min<long long>(size, 1000)));
     if (auto c = read_color("LinkColor")) HTMLViewer1->SetDefHotSpotColor(*c);
     if (auto c = read_color("Background")) HTMLViewer1->SetDefBackground(*c);
+    THitHighlighting& hits = documents_->HitHighlighting;
+    hits.enabled = ini.ReadBool("HTMLViewer1", "HighlightHits", hits.enabled);
+    if (auto c = read_color("HighlightColor")) hits.color = *c;
     Guarded([this] { ApplyViewerColors(); });
 
     // Search page.

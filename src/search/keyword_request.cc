@@ -70,6 +70,13 @@ std::string ConvertHTMLSymbols(const std::string& text) {
   return CutUtf8(out, 255);
 }
 
+char32_t HTMLSymbolCodePoint(const std::string& entity) {
+  for (const SymbolRow& row : kHTMLSymbolTable) {
+    if (entity == row.entity) return row.code_point;
+  }
+  return 0;
+}
+
 TFileCompType TextToFileComp(const std::string& text) {
   if (text == "=") return fctEqual;
   if (text == ">") return fctGreaterThan;

@@ -29,6 +29,9 @@ TSearchType SearchTypeFromIndex(int search_type_index);
 // result is cut at 255 bytes on a character boundary.
 std::string ConvertHTMLSymbols(const std::string& text);
 
+// The character of an entity of the symbol table ("&eacute;" gives U+00E9), else 0.
+char32_t HTMLSymbolCodePoint(const std::string& entity);
+
 // "=", ">", "<", ">=", "<=" to their comparison; any other text gives fctNone.
 TFileCompType TextToFileComp(const std::string& text);
 

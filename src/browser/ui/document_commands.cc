@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QTabWidget>
 
+#include "browser/hit_finder.h"
 #include "browser/plain_text_export.h"
 #include "browser/ui/browser_widgets.h"
 #include "browser/ui/find_dialog.h"
@@ -68,6 +69,8 @@ void TDocumentCommands::Bind(const TDocumentCommandItems& items) {
   on_item(items.MNU_FindF2, &TDocumentCommands::MNU_FindF2Click);
   on_button(items.BT_FindText, &TDocumentCommands::MNU_FindF2Click);
   on_item(items.FindAgain1, &TDocumentCommands::FindDialogFind);
+  on_item(items.FindPrevious1, &TDocumentCommands::FindPrevious1Click);
+  on_item(items.MNU_HighlightHits, &TDocumentCommands::MNU_HighlightHitsClick);
   on_button(items.BT_FindNext, &TDocumentCommands::FindDialogFind);
   on_item(items.Copy1, &TDocumentCommands::Copy1Click);
   on_item(widgets_.Copy2, &TDocumentCommands::Copy1Click);
@@ -82,12 +85,158 @@ void TDocumentCommands::Bind(const TDocumentCommandItems& items) {
     connect(widgets_.NB_MAIN, &QTabWidget::currentChanged, this, [this] { TakeSearchFindText(); });
   }
   qApp->installEventFilter(this);
+  if (widgets_.HTMLViewer1) {
+    widgets_.HTMLViewer1->OnDocumentShown = [this] { host_.Guarded([this] { DocumentShown(); }); };
+  }
+}
+
+void TDocumentCommands::SetSearchHits(std::function<THitRules()> rules,
+                                      std::function<QString()> results_file) {
+  search_hit_rules_ = std::move(rules);
+  results_file_ = std::move(results_file);
+}
+
+namespace {
+
+QString CanonicalOrAbsolute(const QString& file) {
+  const QFileInfo info(file);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+}  // namespace
+
+void TDocumentCommands::DocumentShown() {
+  TFrameViewer& viewer = *widgets_.HTMLViewer1;
+  const QString now = viewer.CurrentFile();
+  const QString before = shown_file_;
+  shown_file_ = now;
+  if (now.isEmpty()) {
+    marked_file_.clear();
+    return;
+  }
+  const QString results = results_file_ ? CanonicalOrAbsolute(results_file_()) : QString();
+  const QString shown = CanonicalOrAbsolute(now);
+  if (shown == results) {
+    marked_file_.clear();
+    return;
+  }
+  // The same document again (reloaded, or moved to an anchor) keeps its marks.
+  if (marked_rules_ && shown == marked_file_) {
+    if (viewer.HitCount() == 0) viewer.HighlightHits(*marked_rules_, HitHighlighting.color);
+    return;
+  }
+  marked_file_.clear();
+  if (!HitHighlighting.enabled || !search_hit_rules_ || before.isEmpty() ||
+      CanonicalOrAbsolute(before) != results) {
+    return;
+  }
+  const THitRules rules = search_hit_rules_();
+  if (!rules.keywords.empty()) Highlight(rules, true);
+}
+
+int TDocumentCommands::Highlight(const THitRules& rules, bool go) {
+  TFrameViewer& viewer = *widgets_.HTMLViewer1;
+  int hits = 0;
+  {
+    TWaitCursor hourglass;
+    hits = viewer.HighlightHits(rules, HitHighlighting.color);
+  }
+  marked_rules_ = std::make_shared<THitRules>(rules);
+  marked_file_ = CanonicalOrAbsolute(viewer.CurrentFile());
+  if (!go) return hits;
+  if (hits == 0) {
+    host_.SetStatusText(QStringLiteral("No hit in the text shown"));
+    return hits;
+  }
+  viewer.ShowHit(0);
+  host_.SetStatusText(QStringLiteral("Hit 1 of %1").arg(hits));
+  return hits;
+}
+
+void TDocumentCommands::StepHit(int step) {
+  TFrameViewer& viewer = *widgets_.HTMLViewer1;
+  const int count = viewer.HitCount();
+  const int current = viewer.CurrentHit();
+  int next = current < 0 ? (step > 0 ? 0 : count - 1) : current + step;
+  QString note;
+  if (next >= count) {
+    next = 0;
+    note = QStringLiteral(" (passed the end, continued from the top)");
+  } else if (next < 0) {
+    next = count - 1;
+    note = QStringLiteral(" (passed the top, continued from the end)");
+  }
+  viewer.ShowHit(next);
+  host_.SetStatusText(QStringLiteral("Hit %1 of %2").arg(next + 1).arg(count) + note);
+}
+
+void TDocumentCommands::HighlightFindText() {
+  TFindDialog& dialog = FindDialog();
+  TFrameViewer& viewer = *widgets_.HTMLViewer1;
+  if (!HitHighlighting.enabled) return;
+  const QString text = dialog.FindText();
+  if (text.isEmpty()) {
+    viewer.ClearHits();
+    marked_rules_.reset();
+    marked_file_.clear();
+    dialog.SetCount(QString());
+    return;
+  }
+  THitRules rules;
+  rules.keywords = {Std(text)};
+  rules.case_sense = dialog.MatchCase();
+  rules.entities = false;
+  const int hits = Highlight(rules, false);
+  dialog.SetCount(hits == 0   ? QStringLiteral("No match")
+                  : hits == 1 ? QStringLiteral("1 match")
+                              : QStringLiteral("%1 matches").arg(hits));
+}
+
+void TDocumentCommands::MNU_HighlightHitsClick() {
+  const THitRules rules = search_hit_rules_ ? search_hit_rules_() : THitRules();
+  if (rules.keywords.empty()) {
+    host_.Prompts().Message(host_.MainWindow(), TMsgType::Information,
+                            QStringLiteral("There are no search keywords yet: run a search first."),
+                            TMsgButtons::Ok);
+    return;
+  }
+  Highlight(rules, true);
+}
+
+void TDocumentCommands::FindPrevious1Click() {
+  TakeSearchFindText();
+  if (HitHighlighting.enabled && widgets_.HTMLViewer1->HitCount() > 0) {
+    StepHit(-1);
+    return;
+  }
+  if (FindBackward()) return;
+  TFindDialog& dialog = FindDialog();
+  QWidget* parent = dialog.isVisible() ? static_cast<QWidget*>(&dialog) : host_.MainWindow();
+  host_.Prompts().Message(parent, TMsgType::Information,
+                          QLatin1Char('"') + dialog.FindText() + QStringLiteral("\" not found"),
+                          TMsgButtons::Ok);
+}
+
+bool TDocumentCommands::FindBackward() {
+  TFindDialog& dialog = FindDialog();
+  TFrameViewer& viewer = *widgets_.HTMLViewer1;
+  const bool match_case = dialog.MatchCase();
+  if (viewer.FindText(dialog.FindText(), match_case, true)) return true;
+  if (search_strings_) {
+    for (const std::string& keyword : search_strings_()) {
+      if (viewer.FindText(Qs(keyword), match_case, true)) return true;
+    }
+  }
+  return false;
 }
 
 TFindDialog& TDocumentCommands::FindDialog() {
   if (!find_dialog_) {
     find_dialog_ = new TFindDialog(host_.MainWindow());
     find_dialog_->OnFind = [this] { host_.Guarded([this] { FindDialogFind(); }); };
+    find_dialog_->OnFindPrevious = [this] { host_.Guarded([this] { FindPrevious1Click(); }); };
+    find_dialog_->OnTextChanged = [this] { host_.Guarded([this] { HighlightFindText(); }); };
   }
   return *find_dialog_;
 }
@@ -114,6 +263,10 @@ void TDocumentCommands::FindDialogFind() {
   TakeSearchFindText();
   TFindDialog& dialog = FindDialog();
   TFrameViewer& viewer = *widgets_.HTMLViewer1;
+  if (HitHighlighting.enabled && viewer.HitCount() > 0) {
+    StepHit(1);
+    return;
+  }
   const QString text = dialog.FindText();
   const bool match_case = dialog.MatchCase();
   if (viewer.FindText(text, match_case)) return;

@@ -4,6 +4,7 @@
 // share; it keeps no other state.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -21,6 +22,7 @@ class THost;
 class TLauncher;
 class TFindDialog;
 struct TBrowserWidgets;
+struct THitRules;
 
 // The menu items and buttons that run the commands (any may be null).
 struct TDocumentCommandItems {
@@ -35,6 +37,15 @@ struct TDocumentCommandItems {
   QAbstractButton* BT_FindText = nullptr;
   QAbstractButton* BT_FindNext = nullptr;
   QAbstractButton* BT_Print = nullptr;
+  QAction* FindPrevious1 = nullptr;
+  QAction* MNU_HighlightHits = nullptr;
+};
+
+// The viewer preference for hits: marked when a document is opened from the results page, and
+// for the text typed into the find dialog; F3 and Shift+F3 then walk the marks.
+struct THitHighlighting {
+  bool enabled = true;                 // "Highlight search hits"
+  QColor color = QColor(255, 230, 0);  // the marks' background
 };
 
 class TDocumentCommands : public QObject {
@@ -59,9 +70,20 @@ class TDocumentCommands : public QObject {
   void Bind(const TDocumentCommandItems& items);
 
   void SetLauncher(TLauncher& launcher) { launcher_ = &launcher; }
+  // The rules of the last search (no keywords before the first) and the results file, so that a
+  // document opened from the results page shows its hits.
+  void SetSearchHits(std::function<THitRules()> rules, std::function<QString()> results_file);
+
+  THitHighlighting HitHighlighting;
 
   void MNU_FindF2Click();
   void FindDialogFind();
+  // Find Previous (Shift+F3): the hit before, or the find text before the caret.
+  void FindPrevious1Click();
+  // Marks the last search's keywords in the document shown and goes to the first.
+  void MNU_HighlightHitsClick();
+  // The view shows another document (or the same again).
+  void DocumentShown();
   void Copy1Click();
   void SelectAll1Click();
   void MNU_ExportASCIIClick();
@@ -80,6 +102,13 @@ class TDocumentCommands : public QObject {
  private:
   // Takes the keyword text of a search that ran since the last look into the find dialog.
   void TakeSearchFindText();
+  // Marks the hits of `rules`; with `go` shows the first and says so in the status bar.
+  int Highlight(const THitRules& rules, bool go);
+  // To the next (`step` 1) or previous (-1) hit, round the end with a note.
+  void StepHit(int step);
+  // The find dialog's text was typed or its case option changed.
+  void HighlightFindText();
+  bool FindBackward();
   bool InView(QObject* object) const;
 
   THost& host_;
@@ -89,6 +118,11 @@ class TDocumentCommands : public QObject {
   std::function<std::vector<std::string>()> search_strings_;
   std::function<QString()> search_find_text_;
   QString taken_find_text_;
+  std::function<THitRules()> search_hit_rules_;
+  std::function<QString()> results_file_;
+  QString shown_file_;   // the document shown last
+  QString marked_file_;  // the document whose hits are marked, empty when none
+  std::shared_ptr<THitRules> marked_rules_;
   TFindDialog* find_dialog_ = nullptr;  // child of the main window
   std::unique_ptr<QPrinter> printer_;
   QString save_dir_;

@@ -41,6 +41,9 @@ TFindDialog::TFindDialog(QWidget* owner) : QDialog(owner) {
 
   BT_FindNext = Named(new QPushButton(QStringLiteral("&Find Next"), this), "BT_FindNext");
   BT_FindNext->setDefault(true);
+  BT_FindPrev = Named(new QPushButton(QStringLiteral("Find &Previous"), this), "BT_FindPrev");
+  BT_FindPrev->setAutoDefault(false);
+  LB_Count = Named(new QLabel(this), "LB_Count");
   BT_Close = Named(new QPushButton(QStringLiteral("Close"), this), "BT_Close");
   BT_Close->setAutoDefault(false);
 
@@ -48,15 +51,25 @@ TFindDialog::TFindDialog(QWidget* owner) : QDialog(owner) {
   grid->addWidget(label, 0, 0);
   grid->addWidget(ED_FindText, 0, 1);
   grid->addWidget(BT_FindNext, 0, 2);
-  grid->addWidget(CHK_MatchCase, 1, 0, 1, 2);
-  grid->addWidget(BT_Close, 1, 2);
-  grid->addWidget(CHK_WholeWord, 2, 0, 1, 2);
-  grid->addWidget(GB_Direction, 3, 0, 1, 2);
+  grid->addWidget(CHK_MatchCase, 1, 0);
+  grid->addWidget(LB_Count, 1, 1);
+  grid->addWidget(BT_FindPrev, 1, 2);
+  grid->addWidget(BT_Close, 2, 2);
+  grid->addWidget(CHK_WholeWord, 3, 0, 1, 2);
+  grid->addWidget(GB_Direction, 4, 0, 1, 2);
   grid->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(BT_FindNext, &QPushButton::clicked, this, [this] {
     if (OnFind) OnFind();
   });
+  connect(BT_FindPrev, &QPushButton::clicked, this, [this] {
+    if (OnFindPrevious) OnFindPrevious();
+  });
+  const auto changed = [this] {
+    if (OnTextChanged) OnTextChanged();
+  };
+  connect(ED_FindText, &QLineEdit::textEdited, this, changed);
+  connect(CHK_MatchCase, &QCheckBox::toggled, this, changed);
   connect(BT_Close, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -66,6 +79,10 @@ QString TFindDialog::FindText() const {
 
 void TFindDialog::SetFindText(const QString& text) {
   ED_FindText->setText(text);
+}
+
+void TFindDialog::SetCount(const QString& text) {
+  LB_Count->setText(text);
 }
 
 bool TFindDialog::MatchCase() const {

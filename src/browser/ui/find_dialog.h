@@ -1,7 +1,7 @@
 // TFindDialog: the window's modeless find dialog. It keeps the text to find and the match-case
 // option between uses; its Find Next button asks the owner to search (the owner decides where
-// and how). The whole-word option and the direction choice exist but stay hidden and disabled:
-// the search always runs downwards from the caret.
+// and how), and Find Previous the same backwards. The whole-word option and the direction choice
+// exist but stay hidden and disabled: the search always runs downwards from the caret.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -30,6 +31,12 @@ class TFindDialog : public QDialog {
 
   // Run by the Find Next button and by Enter in the text field.
   std::function<void()> OnFind;
+  // Run by the Find Previous button.
+  std::function<void()> OnFindPrevious;
+  // Run when the user types into the text field or changes the match-case option.
+  std::function<void()> OnTextChanged;
+  // Shows how many matches the text has in the document ("" for none said).
+  void SetCount(const QString& text);
 
   QLineEdit* ED_FindText;
   QCheckBox* CHK_MatchCase;
@@ -38,6 +45,8 @@ class TFindDialog : public QDialog {
   QRadioButton* RD_Up;
   QRadioButton* RD_Down;
   QPushButton* BT_FindNext;
+  QPushButton* BT_FindPrev;
+  QLabel* LB_Count;
   QPushButton* BT_Close;
 };
 

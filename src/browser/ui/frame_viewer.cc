@@ -13,10 +13,12 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "browser/history_model.h"
+#include "browser/hit_finder.h"
 #include "browser/ui/doc_browser.h"
 #include "browser/ui/page_loader.h"
 #include "browser/ui/picture_cache.h"
@@ -94,6 +96,12 @@ struct TFrameViewer::TImpl {
   TDocBrowser* active = nullptr;
   TDocBrowser* link_browser = nullptr;  // the browser of the link last clicked or covered
   int processing_depth = 0;
+  struct TShownHit {
+    TDocBrowser* browser;
+    int start, length;
+  };
+  std::vector<TShownHit> hits;
+  int current_hit = -1;
 
   explicit TImpl(TFrameViewer* viewer) : q(viewer) {}
 
@@ -111,6 +119,29 @@ struct TFrameViewer::TImpl {
 
   void HistoryChanged() {
     if (q->OnHistoryChange) q->OnHistoryChange();
+    DocumentShown();
+  }
+
+  void DocumentShown() {
+    if (q->OnDocumentShown) q->OnDocumentShown();
+  }
+
+  void ClearHits() {
+    std::vector<TDocBrowser*> marked;
+    for (const TShownHit& hit : hits) {
+      if (marked.empty() || marked.back() != hit.browser) marked.push_back(hit.browser);
+    }
+    for (TDocBrowser* browser : marked) {
+      if (BrowserAlive(browser)) browser->setExtraSelections({});
+    }
+    hits.clear();
+    current_hit = -1;
+  }
+
+  void Browsers(TFrameNode* node, std::vector<TDocBrowser*>& out) {
+    if (!node) return;
+    if (node->browser) out.push_back(node->browser);
+    for (auto& child : node->children) Browsers(child.get(), out);
   }
 
   TFrameNode* NodeOf(TDocBrowser* browser, TFrameNode* node = nullptr) {
@@ -236,6 +267,7 @@ struct TFrameViewer::TImpl {
   // Shows `file` (an existing regular file) in `node`, at `anchor`. A frame that shows a
   // document keeps its browser for the next one.
   void ShowFile(TFrameNode* node, const QString& file, const QString& anchor, QWidget* container) {
+    if (!hits.empty()) ClearHits();
     TDocKind kind = DocKindOf(Std(file));
     TPreparedDocument page;
     if (kind == TDocKind::Html) page = PrepareDocumentFile(file);
@@ -588,6 +620,7 @@ void TFrameViewer::LoadFromFile(const QString& location) {
 
 void TFrameViewer::LoadFromString(const QString& html, const QString& base_dir) {
   TImpl::TProcessing processing(d_);
+  d_->ClearHits();
   TFrameNode* root = d_->root.get();
   QString dir = base_dir;
   if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
@@ -645,9 +678,11 @@ void TFrameViewer::Reload() {
   }
   TFrameNode* active = d_->NodeById(active_id);
   d_->active = active && active->browser ? active->browser : d_->FirstBrowser(root);
+  d_->DocumentShown();
 }
 
 void TFrameViewer::Clear() {
+  d_->ClearHits();
   TFrameNode* root = d_->root.get();
   d_->ResetNode(root);
   root->browser = d_->NewBrowser();
@@ -725,12 +760,80 @@ QString TFrameViewer::ExpandLinkPath(const QString& url) const {
   return Qs(found.empty() ? DecodePercent(wanted) : found);
 }
 
-bool TFrameViewer::FindText(const QString& text, bool match_case) {
+bool TFrameViewer::FindText(const QString& text, bool match_case, bool backward) {
   TDocBrowser* browser = d_->Active();
   if (!browser || text.isEmpty()) return false;
   QTextDocument::FindFlags flags;
   if (match_case) flags |= QTextDocument::FindCaseSensitively;
+  if (backward) flags |= QTextDocument::FindBackward;
   return browser->find(text, flags);
+}
+
+int TFrameViewer::HighlightHits(const THitRules& rules, const QColor& color) {
+  d_->ClearHits();
+  std::vector<TDocBrowser*> browsers;
+  d_->Browsers(d_->root.get(), browsers);
+  QTextCharFormat format;
+  format.setBackground(color);
+  // The marked text stays readable whatever the colours of the page.
+  format.setForeground(color.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white));
+  for (TDocBrowser* browser : browsers) {
+    QTextDocument* doc = browser->document();
+    // The document's characters by position: blocks end in a paragraph separator.
+    const QString text = doc->toRawText();
+    const std::vector<THit> found =
+        FindHits(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                     static_cast<size_t>(text.size())),
+                 rules);
+    if (found.empty()) continue;
+    QList<QTextEdit::ExtraSelection> marks;
+    marks.reserve(static_cast<qsizetype>(found.size()));
+    for (const THit& hit : found) {
+      QTextEdit::ExtraSelection mark;
+      mark.cursor = QTextCursor(doc);
+      mark.cursor.setPosition(static_cast<int>(hit.start));
+      mark.cursor.setPosition(static_cast<int>(hit.start + hit.length), QTextCursor::KeepAnchor);
+      mark.format = format;
+      marks.append(mark);
+      d_->hits.push_back({browser, static_cast<int>(hit.start), static_cast<int>(hit.length)});
+    }
+    browser->setExtraSelections(marks);
+  }
+  return static_cast<int>(d_->hits.size());
+}
+
+void TFrameViewer::ClearHits() {
+  d_->ClearHits();
+}
+
+int TFrameViewer::HitCount() const {
+  return static_cast<int>(d_->hits.size());
+}
+
+int TFrameViewer::CurrentHit() const {
+  return d_->current_hit;
+}
+
+void TFrameViewer::ShowHit(int index) {
+  if (index < 0 || index >= HitCount()) return;
+  const TImpl::TShownHit& hit = d_->hits[static_cast<size_t>(index)];
+  if (!d_->BrowserAlive(hit.browser)) return;
+  d_->current_hit = index;
+  d_->active = hit.browser;
+  TDocBrowser* browser = hit.browser;
+  QTextCursor cursor(browser->document());
+  cursor.setPosition(hit.start);
+  cursor.setPosition(hit.start + hit.length, QTextCursor::KeepAnchor);
+  browser->setTextCursor(cursor);
+  // About a third from the top, where the eye looks first; the layout is made up to the hit.
+  QScrollBar* bar = browser->verticalScrollBar();
+  const QRect at = browser->cursorRect(cursor);
+  const int top = bar->value() + at.top() - browser->viewport()->height() / 3;
+  bar->setValue(std::clamp(top, bar->minimum(), bar->maximum()));
+  QScrollBar* across = browser->horizontalScrollBar();
+  if (at.left() < 0 || at.right() > browser->viewport()->width()) {
+    across->setValue(across->value() + at.left() - browser->viewport()->width() / 3);
+  }
 }
 
 QString TFrameViewer::SelectedText() const {

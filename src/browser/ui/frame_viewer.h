@@ -15,6 +15,8 @@ class QPrinter;
 
 namespace tevra {
 
+struct THitRules;
+
 // Raised by loads: "Can't locate file: <file part>".
 class TViewerError : public std::runtime_error {
  public:
@@ -55,12 +57,25 @@ class TFrameViewer : public QWidget {
   QString ExpandLinkPath(const QString& url) const;
 
   // Active frame: the one last clicked or focused.
-  bool FindText(const QString& text, bool match_case);  // forward from the caret
+  // Forward (or backward) from the caret.
+  bool FindText(const QString& text, bool match_case, bool backward = false);
   void CopyToClipboard();  // throws TViewerError("Selected text exceeds buffer size") > 31999
   void SelectAll();
   void Print(QPrinter& printer, int from_page, int to_page);
   QWidget* ActiveViewer() const;  // the QTextBrowser of the active frame, may be null
   QString SelectedText() const;
+
+  // Marks every occurrence of the rules' keywords in every frame in `color`, as an overlay: the
+  // document, its selection and what is copied, saved, exported or printed stay as they are.
+  // Replaces the marks before; gives the number of hits, in frame order, then by position.
+  // Showing another document in any frame drops the marks.
+  int HighlightHits(const THitRules& rules, const QColor& color);
+  void ClearHits();
+  int HitCount() const;
+  int CurrentHit() const;  // -1 before the first is shown
+  // Selects hit `index` (0 to HitCount() - 1), makes its frame the active one and scrolls it to
+  // about a third from the top.
+  void ShowHit(int index);
 
   double PrintMarginLeft = 2.0, PrintMarginRight = 2.0, PrintMarginTop = 2.0,
          PrintMarginBottom = 2.0;  // centimetres
@@ -89,6 +104,8 @@ class TFrameViewer : public QWidget {
   std::function<void(const QString& target, const QString& url)> OnHotSpotTargetCovered;
   std::function<void()> OnHistoryChange;
   std::function<void(bool processing)> OnProcessing;
+  // A document has been shown (opened, reloaded, or moved to in the history, in any frame).
+  std::function<void()> OnDocumentShown;
   // A link the view follows itself names no existing file: "Can't locate file: <path>". The
   // view keeps its document; the window shows the text as an error.
   std::function<void(const QString& text)> OnError;

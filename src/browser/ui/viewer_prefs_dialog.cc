@@ -8,9 +8,11 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -195,12 +197,26 @@ TFontForm::TFontForm(TPrompts& prompts, QWidget* parent) : QDialog(parent), prom
     row->addWidget(BT_FFONT);
   }
 
+  GB_Hits = Named(new QGroupBox(QStringLiteral("Search Hits"), PA_Right), "GB_Hits");
+  CHK_HighlightHits =
+      Named(new QCheckBox(QStringLiteral("&Highlight search hits"), GB_Hits), "CHK_HighlightHits");
+  CHK_HighlightHits->setChecked(true);
+  BT_HitColor = Named(new QPushButton(QStringLiteral("Color..."), GB_Hits), "BT_HitColor");
+  BT_HitColor->setToolTip(QStringLiteral("The colour that marks the search hits in a document"));
+  {
+    auto* row = new QHBoxLayout(GB_Hits);
+    row->setContentsMargins(6, 2, 6, 4);
+    row->addWidget(CHK_HighlightHits, 1);
+    row->addWidget(BT_HitColor);
+  }
+  SetHitColor(THitHighlighting().color);
+
   CHK_Default = Named(new QCheckBox(QStringLiteral("&Save as Default"), PA_Right), "CHK_Default");
   CHK_Default->setChecked(true);
   BitBtn1 = Named(new QPushButton(QStringLiteral("&OK"), PA_Right), "BitBtn1");
   BitBtn1->setDefault(true);
   BitBtn2 = Named(new QPushButton(QStringLiteral("&Cancel"), PA_Right), "BitBtn2");
-  for (QPushButton* b : {SpeedButton2, SpeedButton3, SpeedButton4, BT_PFONT, BT_FFONT})
+  for (QPushButton* b : {SpeedButton2, SpeedButton3, SpeedButton4, BT_PFONT, BT_FFONT, BT_HitColor})
     b->setAutoDefault(false);
 
   auto* right = new QVBoxLayout(PA_Right);
@@ -208,6 +224,7 @@ TFontForm::TFontForm(TPrompts& prompts, QWidget* parent) : QDialog(parent), prom
   right->setSpacing(6);
   right->addLayout(grids);
   right->addWidget(GroupBox1);
+  right->addWidget(GB_Hits);
   right->addWidget(CHK_Default);
   right->addStretch(1);
   auto* buttons = new QHBoxLayout;
@@ -223,6 +240,7 @@ TFontForm::TFontForm(TPrompts& prompts, QWidget* parent) : QDialog(parent), prom
   whole->addWidget(PA_Right);
 
   connect(BT_PFONT, &QPushButton::clicked, this, &TFontForm::BT_PFONTClick);
+  connect(BT_HitColor, &QPushButton::clicked, this, &TFontForm::BT_HitColorClick);
   connect(BT_FFONT, &QPushButton::clicked, this, &TFontForm::BT_FFONTClick);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -278,6 +296,18 @@ void TFontForm::SpeedButton2Click(QObject* sender) {
   SetColorByTag(TagOf(sender), TColorFromQColor(*chosen));
 }
 
+void TFontForm::SetHitColor(const QColor& color) {
+  hit_color_ = color;
+  QPixmap swatch(14, 14);
+  swatch.fill(color);
+  BT_HitColor->setIcon(QIcon(swatch));
+}
+
+void TFontForm::BT_HitColorClick() {
+  const std::optional<QColor> chosen = prompts_.ChooseColor(this, hit_color_);
+  if (chosen && chosen->isValid()) SetHitColor(*chosen);
+}
+
 void TFontForm::BT_PFONTClick() {
   QFont initial(Viewer->DefFontName());
   if (Viewer->DefFontSize() > 0) initial.setPointSize(Viewer->DefFontSize());
@@ -311,6 +341,12 @@ void WriteViewerPrefs(const std::string& settings_file, const std::string& font_
   ini.WriteString(section, "LinkColor", ColorToText(link_color));
   ini.WriteString(section, "Background", ColorToText(background));
   ini.Commit();
+}
+
+void WriteHitPrefs(const std::string& settings_file, const THitHighlighting& hits) {
+  TIniFile ini(settings_file);
+  ini.WriteBool("HTMLViewer1", "HighlightHits", hits.enabled);
+  ini.WriteString("HTMLViewer1", "HighlightColor", ColorToText(TColorFromQColor(hits.color)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,6 +406,12 @@ void TViewerPrefsController::FontsClick() {
   sample.SetDefBackground(view.DefBackground());
   sample.SetDefPreFontName(view.DefPreFontName());
   form.SetColorValues(font_color_, hot_spot_color_, background_);
+  if (hits_) {
+    form.CHK_HighlightHits->setChecked(hits_->enabled);
+    form.SetHitColor(hits_->color);
+  } else {
+    form.GB_Hits->hide();
+  }
 
   const int result = run_modal_ ? run_modal_(form) : form.exec();
   if (result != QDialog::Accepted) return;
@@ -383,6 +425,10 @@ void TViewerPrefsController::FontsClick() {
   font_color_ = form.FontColorValue();
   hot_spot_color_ = form.HotSpotColorValue();
   background_ = form.BackgroundValue();
+  if (hits_) {
+    hits_->enabled = form.CHK_HighlightHits->isChecked();
+    hits_->color = form.HitColor();
+  }
 
   // A document that has gone away cannot be laid out again; that must not cost the search
   // page its colours nor the user the stored defaults.
@@ -392,6 +438,7 @@ void TViewerPrefsController::FontsClick() {
     WriteViewerPrefs(host_.SettingsFile().toStdString(), view.DefFontName().toStdString(),
                      view.DefPreFontName().toStdString(), font_color_, view.DefFontSize(),
                      hot_spot_color_, background_);
+    if (hits_) WriteHitPrefs(host_.SettingsFile().toStdString(), *hits_);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "browser/ui/document_commands.h"
 #include "core/color_text.h"
 
 class QCheckBox;
@@ -77,6 +78,11 @@ class TFontForm : public QDialog {
   TColor HotSpotColorValue() const { return hot_spot_color_; }
   TColor BackgroundValue() const { return background_; }
 
+  // The colour of the marks on search hits; the button shows it.
+  QColor HitColor() const { return hit_color_; }
+  void SetHitColor(const QColor& color);
+  void BT_HitColorClick();
+
   static const char* const kSamplePage;
 
   THTMLViewer* Viewer;
@@ -93,6 +99,9 @@ class TFontForm : public QDialog {
   QGroupBox* GroupBox1;
   QPushButton* BT_PFONT;
   QPushButton* BT_FFONT;
+  QGroupBox* GB_Hits;
+  QCheckBox* CHK_HighlightHits;  // "Highlight search hits"
+  QPushButton* BT_HitColor;      // the colour of the marks
   QCheckBox* CHK_Default;
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
@@ -105,6 +114,7 @@ class TFontForm : public QDialog {
   TColor font_color_ = kClBtnText;
   TColor hot_spot_color_ = 0xFF0000;  // clBlue
   TColor background_ = kClBtnFace;
+  QColor hit_color_;
 };
 
 // What ApplyViewerColors gives the document view's background, font and text colour to.
@@ -124,6 +134,8 @@ struct TViewerColorTargets {
 void WriteViewerPrefs(const std::string& settings_file, const std::string& font_name,
                       const std::string& pre_font_name, TColor font_color, int font_size,
                       TColor link_color, TColor background);
+// Writes the search-hit preference: "HighlightHits" (1 or 0) and "HighlightColor" (ColorText).
+void WriteHitPrefs(const std::string& settings_file, const THitHighlighting& hits);
 
 class TViewerPrefsController : public QObject {
   Q_OBJECT
@@ -151,6 +163,9 @@ class TViewerPrefsController : public QObject {
   TColor HotSpotColorValue() const { return hot_spot_color_; }
   TColor BackgroundValue() const { return background_; }
 
+  // The search-hit preference the dialog edits along (may stay unset).
+  void SetHitHighlighting(THitHighlighting* hits) { hits_ = hits; }
+
  private:
   THost& host_;
   TBrowserWidgets& widgets_;
@@ -160,6 +175,7 @@ class TViewerPrefsController : public QObject {
   TColor font_color_ = kClBtnText;
   TColor hot_spot_color_ = 0xFF0000;  // clBlue
   TColor background_ = kClBtnFace;
+  THitHighlighting* hits_ = nullptr;
 };
 
 }  // namespace tevra

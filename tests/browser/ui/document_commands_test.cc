@@ -4,18 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 
+#include "browser/hit_finder.h"
 #include "browser/ui/find_dialog.h"
+#include "browser/ui/frame_viewer.h"
 #include "browser_test_window.h"
 #include "platform/process.h"
 
@@ -164,6 +170,89 @@ TEST_F(DocumentCommandsTest, ANewSearchReplacesTheFindTextOnlyWhenItRan) {
   search_find_text_ = "second";
   Run(&TDocumentCommands::FindDialogFind);
   EXPECT_EQ(dialog.FindText(), "second");
+}
+
+// A document opened from the results page shows every hit of the last search, the first in
+// view; F3 and Shift+F3 walk them round the ends; the page itself, the document and what is
+// copied stay as they are.
+TEST_F(DocumentCommandsTest, HitsOfTheLastSearchAreMarkedAndWalked) {
+  WriteFile(path_ + "results.htm", "<A HREF=\"doc.htm\">Doc</A> floppy disk");
+  QByteArray doc = "<title>T</title><p>A floppy disk, a FLOPPY DISK.</p>";
+  for (int i = 0; i < 200; ++i) doc += "<p>filler line " + QByteArray::number(i) + "</p>";
+  doc += "<p>Last floppy disk. <a title=\"floppy disk\" href=x>link</a></p>";
+  for (int i = 0; i < 100; ++i) doc += "<p>more filler " + QByteArray::number(i) + "</p>";
+  WriteFile(path_ + "doc.htm", doc);
+  WriteFile(path_ + "other.htm", "<p>floppy disk elsewhere</p>");
+  THitRules rules;
+  rules.keywords = {"floppy disk"};
+  commands_->SetSearchHits([&] { return rules; }, [&] { return path_ + "results.htm"; });
+  page_.viewer->resize(500, 300);
+  page_.viewer->show();
+
+  page_.viewer->LoadFromFile(path_ + "results.htm");
+  EXPECT_EQ(page_.viewer->HitCount(), 0) << "the results page itself is not marked";
+  page_.viewer->LoadFromFile(path_ + "doc.htm");
+  const QString shown = Frame()->toHtml();
+  EXPECT_EQ(page_.viewer->HitCount(), 3) << "the attribute is not shown, so it is no hit";
+  EXPECT_EQ(host_.status_text, "Hit 1 of 3");
+  EXPECT_EQ(Selected(), "floppy disk");
+  EXPECT_EQ(Frame()->extraSelections().size(), 3);
+
+  Run(&TDocumentCommands::FindDialogFind);
+  EXPECT_EQ(Selected(), "FLOPPY DISK");
+  EXPECT_EQ(host_.status_text, "Hit 2 of 3");
+  Run(&TDocumentCommands::FindDialogFind);
+  const int scrolled = Frame()->verticalScrollBar()->value();
+  EXPECT_GT(scrolled, 0) << "the last hit is far down";
+  const QRect at = Frame()->cursorRect();
+  EXPECT_GT(at.top(), 0);
+  EXPECT_LT(at.top(), Frame()->viewport()->height() / 2) << "about a third from the top";
+  Run(&TDocumentCommands::FindDialogFind);
+  EXPECT_EQ(host_.status_text, "Hit 1 of 3 (passed the end, continued from the top)");
+  Run(&TDocumentCommands::FindPrevious1Click);
+  EXPECT_EQ(host_.status_text, "Hit 3 of 3 (passed the top, continued from the end)");
+  EXPECT_EQ(Messages(), "");
+
+  EXPECT_EQ(Frame()->toHtml(), shown) << "the marks are no part of the document";
+  EXPECT_EQ(ReadAll(path_ + "doc.htm"), doc);
+  Run(&TDocumentCommands::Copy1Click);
+  EXPECT_EQ(QApplication::clipboard()->text(), "floppy disk");
+
+  // Another document reached from here is not marked; the text typed into the find dialog is.
+  page_.viewer->LoadFromFile(path_ + "other.htm");
+  EXPECT_EQ(page_.viewer->HitCount(), 0);
+  TFindDialog& dialog = commands_->FindDialog();
+  QTest::keyClicks(dialog.ED_FindText, "else");
+  EXPECT_EQ(page_.viewer->HitCount(), 1);
+  EXPECT_EQ(dialog.LB_Count->text(), "1 match");
+  dialog.CHK_MatchCase->setChecked(true);
+  QTest::keyClick(dialog.ED_FindText, Qt::Key_A, Qt::ShiftModifier);
+  EXPECT_EQ(dialog.LB_Count->text(), "No match");
+
+  // With the preference off, nothing is marked and F3 finds as it always did.
+  commands_->HitHighlighting.enabled = false;
+  page_.viewer->LoadFromFile(path_ + "results.htm");
+  page_.viewer->LoadFromFile(path_ + "doc.htm");
+  EXPECT_EQ(page_.viewer->HitCount(), 0);
+  // On request the hits are marked all the same.
+  Run(&TDocumentCommands::MNU_HighlightHitsClick);
+  EXPECT_EQ(page_.viewer->HitCount(), 3);
+}
+
+TEST_F(DocumentCommandsTest, FindPreviousFindsBackwardsFromTheCaret) {
+  page_.viewer->LoadFromString("<p>one two one two</p>");
+  TFindDialog& dialog = commands_->FindDialog();
+  dialog.SetFindText("one");
+  Frame()->moveCursor(QTextCursor::End);
+  Run(&TDocumentCommands::FindPrevious1Click);
+  EXPECT_EQ(SelectionStart(), 8);
+  Run(&TDocumentCommands::FindPrevious1Click);
+  EXPECT_EQ(SelectionStart(), 0);
+  Run(&TDocumentCommands::FindPrevious1Click);
+  EXPECT_EQ(Messages(), "\"one\" not found");
+  Run(&TDocumentCommands::MNU_HighlightHitsClick);
+  EXPECT_EQ(Messages(),
+            "\"one\" not found | There are no search keywords yet: run a search first.");
 }
 
 TEST_F(DocumentCommandsTest, ExportWritesTheTextIntoTheCurrentDirectoryAndOpensTheEditor) {

@@ -201,6 +201,29 @@ TEST_F(ViewerPrefsTest, ColorPaletteStartsFromTheLastChoiceAndStoresUnnamedColou
   EXPECT_EQ(Stored("FontColor"), "clBtnText");
 }
 
+// "Highlight search hits" and the colour of the marks are stored with the other defaults and
+// come back at the next start.
+TEST_F(ViewerPrefsTest, SearchHitPreferenceIsEditedStoredAndReadAtStart) {
+  TFM_PlatForm& w = Make();
+  EXPECT_TRUE(w.DocumentCommands().HitHighlighting.enabled) << "on by default";
+  prompts_.answers = {QColor(Qt::cyan)};
+  answer_ = [&](TFontForm& f) {
+    EXPECT_TRUE(f.CHK_HighlightHits->isChecked());
+    f.CHK_HighlightHits->setChecked(false);
+    f.BT_HitColor->click();
+    return int(QDialog::Accepted);
+  };
+  Ui(w).Fonts->trigger();
+  EXPECT_FALSE(w.DocumentCommands().HitHighlighting.enabled);
+  EXPECT_EQ(w.DocumentCommands().HitHighlighting.color, QColor(Qt::cyan));
+  EXPECT_EQ(Stored("HighlightHits"), "0");
+  EXPECT_EQ(Stored("HighlightColor"), "clAqua");
+
+  TFM_PlatForm again(ResolveAppDirs(exe_dir_), prompts_, QStringList());
+  EXPECT_FALSE(again.DocumentCommands().HitHighlighting.enabled);
+  EXPECT_EQ(again.DocumentCommands().HitHighlighting.color, QColor(Qt::cyan));
+}
+
 TEST_F(ViewerPrefsTest, ProportionalFontSetsNameAndSizeFixedFontOnlyItsName) {
   TFM_PlatForm& w = Make();
   QFont proportional(QStringLiteral("Prop Face"));
