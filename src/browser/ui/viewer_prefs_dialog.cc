@@ -331,7 +331,7 @@ void TFontForm::BT_FFONTClick() {
 
 void WriteViewerPrefs(const std::string& settings_file, const std::string& font_name,
                       const std::string& pre_font_name, TColor font_color, int font_size,
-                      TColor link_color, TColor background) {
+                      TColor link_color, TColor background, const THitHighlighting* hits) {
   TIniDocument ini = TIniDocument::Load(settings_file);
   const std::string section = "HTMLViewer1";
   ini.WriteString(section, "FontName", font_name);
@@ -340,13 +340,11 @@ void WriteViewerPrefs(const std::string& settings_file, const std::string& font_
   ini.WriteInteger(section, "FontSize", font_size);
   ini.WriteString(section, "LinkColor", ColorToText(link_color));
   ini.WriteString(section, "Background", ColorToText(background));
+  if (hits) {
+    ini.WriteBool(section, "HighlightHits", hits->enabled);
+    ini.WriteString(section, "HighlightColor", ColorToText(TColorFromQColor(hits->color)));
+  }
   ini.Commit();
-}
-
-void WriteHitPrefs(const std::string& settings_file, const THitHighlighting& hits) {
-  TIniFile ini(settings_file);
-  ini.WriteBool("HTMLViewer1", "HighlightHits", hits.enabled);
-  ini.WriteString("HTMLViewer1", "HighlightColor", ColorToText(TColorFromQColor(hits.color)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -437,8 +435,7 @@ void TViewerPrefsController::FontsClick() {
   if (form.CHK_Default->isChecked()) {
     WriteViewerPrefs(host_.SettingsFile().toStdString(), view.DefFontName().toStdString(),
                      view.DefPreFontName().toStdString(), font_color_, view.DefFontSize(),
-                     hot_spot_color_, background_);
-    if (hits_) WriteHitPrefs(host_.SettingsFile().toStdString(), *hits_);
+                     hot_spot_color_, background_, hits_);
   }
 }
 

@@ -129,13 +129,12 @@ struct TViewerColorTargets {
   THTMLViewer* HTML_MSG = nullptr;
 };
 
-// Writes the six viewer preferences to section "HTMLViewer1", in the file's order. Throws
-// TIniWriteError at the first write that fails.
+// Writes the six viewer preferences to section "HTMLViewer1", in the file's order, and with
+// `hits` the search-hit preference: "HighlightHits" (1 or 0) and "HighlightColor" (ColorText),
+// all in one replacement of the file. Throws TIniWriteError when it fails.
 void WriteViewerPrefs(const std::string& settings_file, const std::string& font_name,
                       const std::string& pre_font_name, TColor font_color, int font_size,
-                      TColor link_color, TColor background);
-// Writes the search-hit preference: "HighlightHits" (1 or 0) and "HighlightColor" (ColorText).
-void WriteHitPrefs(const std::string& settings_file, const THitHighlighting& hits);
+                      TColor link_color, TColor background, const THitHighlighting* hits = nullptr);
 
 class TViewerPrefsController : public QObject {
   Q_OBJECT
