@@ -1,5 +1,7 @@
 #include "app/main_window_widgets.h"
 
+#include "app/tfm_notebook.h"
+
 #include <QAction>
 #include <QFileInfo>
 #include <QFrame>
@@ -343,9 +345,7 @@ void BuildMainWindowWidgets(QMainWindow& window, const std::string& exe_dir,
   column->setSpacing(0);
   BuildToolBar(window, exe_dir, w);
   column->addWidget(w.PA_ToolBar);
-  w.NB_MAIN = Named(new QTabWidget(central), "NB_MAIN");
-  w.NB_MAIN->tabBar()->hide();
-  w.NB_MAIN->setDocumentMode(true);
+  w.NB_MAIN = Named(new TNotebook(central), "NB_MAIN");
   BuildBrowserPage(window, exe_dir, w);
   w.SearchPage = new TSearchPage(w.NB_MAIN);
   w.NB_MAIN->addTab(w.BrowserPage, QStringLiteral("Browser"));

@@ -1,13 +1,25 @@
 #include "platform/prompts.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <algorithm>
 
 namespace tevra {
 
@@ -39,6 +51,37 @@ QString TitleOf(TMsgType type) {
       break;
   }
   return QStringLiteral("Information");
+}
+
+// The sixteen colours a font chooser offers, and the colour it starts on when it is another.
+void FillColorChoice(QComboBox& box, const QColor& current) {
+  static const struct {
+    const char* name;
+    QRgb rgb;
+  } kColors[] = {
+      {"Black", 0x000000},  {"Maroon", 0x800000},  {"Green", 0x008000}, {"Olive", 0x808000},
+      {"Navy", 0x000080},   {"Purple", 0x800080},  {"Teal", 0x008080},  {"Gray", 0x808080},
+      {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},     {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
+      {"Blue", 0x0000FF},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF},  {"White", 0xFFFFFF}};
+  auto swatch = [](const QColor& color) {
+    QPixmap pixmap(16, 12);
+    pixmap.fill(color);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(0, 0, 15, 11);
+    return QIcon(pixmap);
+  };
+  int selected = -1;
+  for (const auto& c : kColors) {
+    const QColor color = QColor::fromRgb(c.rgb);
+    if (current.isValid() && color.rgb() == current.rgb()) selected = box.count();
+    box.addItem(swatch(color), QString::fromLatin1(c.name), color);
+  }
+  if (selected < 0 && current.isValid()) {
+    box.insertItem(0, swatch(current), QStringLiteral("Current"), current);
+    selected = 0;
+  }
+  box.setCurrentIndex(std::max(selected, 0));
 }
 
 QFileDialog::Options DialogOptions() {
@@ -114,11 +157,81 @@ std::optional<QString> TQtPrompts::ChooseDirectory(QWidget* parent, const QStrin
   return chosen;
 }
 
-std::optional<QFont> TQtPrompts::ChooseFont(QWidget* parent, const QFont& initial) {
-  bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, initial, parent);
-  if (!ok) return std::nullopt;
-  return font;
+std::optional<TFontAnswer> TQtPrompts::ChooseFont(QWidget* parent, const TFontRequest& request) {
+  // The chooser starts on what the user sees: a family the system lacks is shown as the
+  // family that stands in for it.
+  QFont start = request.font;
+  const QString asked_family = start.family();
+  QString shown_family;
+  for (const QString& family : QFontDatabase::families()) {
+    if (family.compare(asked_family, Qt::CaseInsensitive) == 0) {
+      shown_family = family;
+      break;
+    }
+  }
+  if (shown_family.isEmpty()) shown_family = QFontInfo(start).family();
+  start.setFamily(shown_family);
+
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("FontChooser"));
+  dialog.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Font") : request.caption);
+  auto* chooser = new QFontDialog(start, &dialog);
+  chooser->setObjectName(QStringLiteral("FontList"));
+  chooser->setWindowFlags(Qt::Widget);
+  chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+  chooser->setCurrentFont(start);
+  // The embedded chooser still takes Enter and Esc as its own: they answer the whole dialog.
+  QObject::connect(chooser, &QDialog::accepted, &dialog, &QDialog::accept);
+  QObject::connect(chooser, &QDialog::rejected, &dialog, &QDialog::reject);
+  auto* column = new QVBoxLayout(&dialog);
+  column->addWidget(chooser);
+
+  auto titled = [chooser](const char* title) -> QGroupBox* {
+    const QString wanted = QCoreApplication::translate("QFontDialog", title).remove('&');
+    for (QGroupBox* box : chooser->findChildren<QGroupBox*>())
+      if (box->title().remove(QLatin1Char('&')) == wanted) return box;
+    return nullptr;
+  };
+  QGroupBox* effects = titled("Effects");
+  if (effects && !request.with_effects) {
+    // The sample keeps the room the effects leave.
+    if (QGroupBox* sample = titled("Sample"); sample && !request.with_color)
+      sample->setMinimumHeight(std::max(sample->sizeHint().height(), effects->sizeHint().height()));
+    for (QWidget* w : effects->findChildren<QWidget*>()) w->hide();
+    if (!request.with_color) effects->hide();
+  }
+  QComboBox* colors = nullptr;
+  if (request.with_color) {
+    colors = new QComboBox;
+    colors->setObjectName(QStringLiteral("FontColor"));
+    FillColorChoice(*colors, request.color);
+    auto* label = new QLabel(QStringLiteral("&Color:"));
+    label->setBuddy(colors);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(colors, 1);
+    if (effects && effects->layout()) {
+      if (auto* box_layout = qobject_cast<QBoxLayout*>(effects->layout()))
+        box_layout->addLayout(row);
+      else
+        effects->layout()->addItem(row);
+    } else {
+      column->addLayout(row);
+    }
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  column->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+
+  TFontAnswer answer{chooser->currentFont(), request.color};
+  // The chooser may name the family with its foundry ("Nimbus Roman [urw]").
+  if (answer.font.family() == shown_family ||
+      QFontInfo(answer.font).family() == QFontInfo(start).family())
+    answer.font.setFamily(asked_family);
+  if (colors) answer.color = colors->currentData().value<QColor>();
+  return answer;
 }
 
 std::optional<QColor> TQtPrompts::ChooseColor(QWidget* parent, const QColor& initial) {
@@ -202,9 +315,16 @@ std::optional<QString> TScriptedPrompts::ChooseDirectory(QWidget*, const QString
   return TakeAnswer<QString>(answers);
 }
 
-std::optional<QFont> TScriptedPrompts::ChooseFont(QWidget*, const QFont& initial) {
-  Record(asked, "font", initial.family());
-  return TakeAnswer<QFont>(answers);
+std::optional<TFontAnswer> TScriptedPrompts::ChooseFont(QWidget*, const TFontRequest& request) {
+  Record(asked, "font", request.font.family()).font = request;
+  if (!answers.empty()) {
+    if (const QFont* font = std::get_if<QFont>(&answers.front())) {
+      const TFontAnswer answer{*font, request.color};
+      answers.pop_front();
+      return answer;
+    }
+  }
+  return TakeAnswer<TFontAnswer>(answers);
 }
 
 std::optional<QColor> TScriptedPrompts::ChooseColor(QWidget*, const QColor& initial) {

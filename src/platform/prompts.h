@@ -40,6 +40,19 @@ struct TPrintAnswer {
   int to_page = 999;
 };
 
+// A font chooser's question: the font it starts on and what it offers besides the font.
+struct TFontRequest {
+  QString caption;
+  QFont font;
+  bool with_color = false;    // a text colour, starting on `color`
+  bool with_effects = false;  // strike-out and underline
+  QColor color;
+};
+struct TFontAnswer {
+  QFont font;
+  QColor color;  // the request's colour unless the user chose another
+};
+
 class TPrompts {
  public:
   virtual ~TPrompts() = default;
@@ -50,7 +63,9 @@ class TPrompts {
   virtual std::optional<QString> SaveFile(QWidget* parent, const TFileDialogRequest& request) = 0;
   virtual std::optional<QString> ChooseDirectory(QWidget* parent, const QString& caption,
                                                  const QString& start_dir) = 0;
-  virtual std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) = 0;
+  // A family the system does not have starts the chooser on the one shown in its place; when
+  // the user keeps that one, the answer names the family asked for.
+  virtual std::optional<TFontAnswer> ChooseFont(QWidget* parent, const TFontRequest& request) = 0;
   virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
   // Asks for a printer and a page range; the answer configures `printer`.
   virtual std::optional<TPrintAnswer> Print(QWidget* parent, QPrinter& printer,
@@ -67,7 +82,7 @@ class TQtPrompts : public TPrompts {
   std::optional<QString> SaveFile(QWidget* parent, const TFileDialogRequest& request) override;
   std::optional<QString> ChooseDirectory(QWidget* parent, const QString& caption,
                                          const QString& start_dir) override;
-  std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
+  std::optional<TFontAnswer> ChooseFont(QWidget* parent, const TFontRequest& request) override;
   std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
   std::optional<TPrintAnswer> Print(QWidget* parent, QPrinter& printer,
                                     const TPrintRequest& request) override;
@@ -87,8 +102,10 @@ class TScriptedPrompts : public TPrompts {
     TMsgType type = TMsgType::Information;
     TMsgButtons buttons = TMsgButtons::Ok;
     TFileDialogRequest file;
+    TFontRequest font;
   };
-  using TAnswer = std::variant<TMsgResult, QString, QFont, QColor, TPrintAnswer, bool>;
+  // A QFont answers a font question with the colour it asked about.
+  using TAnswer = std::variant<TMsgResult, QString, QFont, TFontAnswer, QColor, TPrintAnswer, bool>;
 
   std::deque<TAnswer> answers;
   std::vector<TAsked> asked;
@@ -99,7 +116,7 @@ class TScriptedPrompts : public TPrompts {
   std::optional<QString> SaveFile(QWidget* parent, const TFileDialogRequest& request) override;
   std::optional<QString> ChooseDirectory(QWidget* parent, const QString& caption,
                                          const QString& start_dir) override;
-  std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
+  std::optional<TFontAnswer> ChooseFont(QWidget* parent, const TFontRequest& request) override;
   std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
   std::optional<TPrintAnswer> Print(QWidget* parent, QPrinter& printer,
                                     const TPrintRequest& request) override;

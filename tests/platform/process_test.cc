@@ -36,7 +36,7 @@ class TMessageLog : public TPrompts {
   std::optional<QString> ChooseDirectory(QWidget*, const QString&, const QString&) override {
     return {};
   }
-  std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return {}; }
+  std::optional<TFontAnswer> ChooseFont(QWidget*, const TFontRequest&) override { return {}; }
   std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return {}; }
   std::optional<TPrintAnswer> Print(QWidget*, QPrinter&, const TPrintRequest&) override {
     return {};

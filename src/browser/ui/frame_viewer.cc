@@ -872,7 +872,10 @@ bool TFrameViewer::ViewImages() const {
 }
 
 void TFrameViewer::SetViewImages(bool on) {
+  if (d_->view_images == on) return;
   d_->view_images = on;
+  // The document shown gains or loses its pictures at once, where it is scrolled to.
+  if (IsRegularFile(Std(CurrentFile()))) Reload();
 }
 
 int TFrameViewer::ImageCacheCount() const {

@@ -309,21 +309,30 @@ void TFontForm::BT_HitColorClick() {
 }
 
 void TFontForm::BT_PFONTClick() {
-  QFont initial(Viewer->DefFontName());
-  if (Viewer->DefFontSize() > 0) initial.setPointSize(Viewer->DefFontSize());
-  const std::optional<QFont> chosen = prompts_.ChooseFont(this, initial);
+  TFontRequest request;
+  request.caption = QStringLiteral("Proportional Font");
+  request.font = QFont(Viewer->DefFontName());
+  if (Viewer->DefFontSize() > 0) request.font.setPointSize(Viewer->DefFontSize());
+  request.with_color = true;
+  request.with_effects = true;
+  request.color = Viewer->DefFontColor();
+  const std::optional<TFontAnswer> chosen = prompts_.ChooseFont(this, request);
   if (!chosen) return;
-  // The toolkit's font chooser offers no colour: the text colour stays as it is.
-  Viewer->SetDefFontName(chosen->family());
-  if (chosen->pointSize() > 0) Viewer->SetDefFontSize(chosen->pointSize());
+  Viewer->SetDefFontName(chosen->font.family());
+  if (chosen->font.pointSize() > 0) Viewer->SetDefFontSize(chosen->font.pointSize());
+  // A colour left as it was keeps its name (a system colour stays one).
+  if (chosen->color.isValid() && chosen->color.rgb() != request.color.rgb())
+    SetColorByTag(1, TColorFromQColor(chosen->color));
 }
 
 void TFontForm::BT_FFONTClick() {
-  QFont initial(Viewer->DefPreFontName());
-  if (Viewer->DefFontSize() > 0) initial.setPointSize(Viewer->DefFontSize());
-  const std::optional<QFont> chosen = prompts_.ChooseFont(this, initial);
+  TFontRequest request;
+  request.caption = QStringLiteral("Fixed Font");
+  request.font = QFont(Viewer->DefPreFontName());
+  if (Viewer->DefFontSize() > 0) request.font.setPointSize(Viewer->DefFontSize());
+  const std::optional<TFontAnswer> chosen = prompts_.ChooseFont(this, request);
   if (!chosen) return;
-  Viewer->SetDefPreFontName(chosen->family());
+  Viewer->SetDefPreFontName(chosen->font.family());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,12 +20,17 @@
 #include <climits>
 
 #include "browser/ui/html_viewer.h"
+#include "core/routines.h"
+#include "platform/elided_text.h"
 #include "platform/qt_text.h"
 #include "search/result_order.h"
 
 namespace tevra {
 
 namespace {
+
+// A long Start caption is cut to this width rather than pushing the keyword field away.
+constexpr int kStartButtonMaxWidth = 200;
 
 bool ListLess(const QString& a, const QString& b) {
   return ResultOrderLess(a.toStdString(), b.toStdString());
@@ -133,10 +138,10 @@ TSearchPage::TSearchPage(QWidget* parent) : QWidget(parent) {
                          style()->standardIcon(QStyle::SP_FileDialogContentsView))
             .pixmap(32, 32));
     IMG_TEVSICON->hide();
-    LB_SrhHead = Named(new QLabel(QString::fromUtf8(kDefaultHeading), PA_TEVS), "LB_SrhHead");
+    LB_SrhHead = Named(new TElidedLabel(QString::fromUtf8(kDefaultHeading), PA_TEVS), "LB_SrhHead");
     LB_SrhHead->setFont(HeadingFont(font()));
     LB_SrhSubHead =
-        Named(new QLabel(QString::fromUtf8(kDefaultSubHeading), PA_TEVS), "LB_SrhSubHead");
+        Named(new TElidedLabel(QString::fromUtf8(kDefaultSubHeading), PA_TEVS), "LB_SrhSubHead");
     Label1 = Named(new QLabel(QStringLiteral("&Keyword(s)"), PA_TEVS), "Label1");
     ED_SearchString = Named(new QLineEdit(PA_TEVS), "ED_SearchString");
     ED_SearchString->setFont(HeadingFont(font()));
@@ -195,6 +200,9 @@ TSearchPage::TSearchPage(QWidget* parent) : QWidget(parent) {
     DirTreeLimit->setEditable(true);
     DirTreeLimit->setInsertPolicy(QComboBox::NoInsert);
     DirTreeLimit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A long directory or path-list entry must not widen the window.
+    DirTreeLimit->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DirTreeLimit->setMinimumContentsLength(12);
     LB_TreeLimit->setBuddy(DirTreeLimit);
     BT_DirTree = Named(new QToolButton(PA_UserSet), "BT_DirTree");
     BT_DirTree->setIcon(QIcon::fromTheme(QStringLiteral("folder-open"),
@@ -296,7 +304,11 @@ TSearchPage::TSearchPage(QWidget* parent) : QWidget(parent) {
     grid->setColumnStretch(6, 1);
     grid->setRowStretch(2, 1);
   }
-  page->addWidget(BOX_Advance);
+  // A little room on both sides keeps the group's title off the window's edge.
+  auto* advance_row = new QHBoxLayout;
+  advance_row->setContentsMargins(6, 0, 6, 0);
+  advance_row->addWidget(BOX_Advance);
+  page->addLayout(advance_row);
 
   // Progress of a running search.
   PA_Result = Panel(this, "PA_Result", 30);
@@ -318,7 +330,11 @@ TSearchPage::TSearchPage(QWidget* parent) : QWidget(parent) {
   page->addWidget(PA_Result);
 
   HTML_MSG = Named(new THTMLViewer(this), "HTML_MSG");
+  HTML_MSG->setMinimumHeight(20);
   page->addWidget(HTML_MSG, 1);
+  // While the message pane is hidden (a search runs) the space below stays empty, so the
+  // panels above keep their places.
+  page->addStretch(0);
 
   FoundFilesListBox1 = Named(new TSortedListBox(this), "FoundFilesListBox1");
   FoundFilesListBox1->setToolTip(QStringLiteral("Search Results (Right Click to see Popup Menu)"));
@@ -331,9 +347,14 @@ void TSearchPage::ApplySearchSettings(const TSearchSettings& s) {
 
   LB_SrhHead->setText(QString::fromStdString(s.Heading));
   LB_SrhSubHead->setText(QString::fromStdString(s.SubHeading));
-  const QString caption = QString::fromStdString(s.StartCpt);
-  BT_Start->setText(caption);
-  BT_Start->setFixedWidth(10 * static_cast<int>(caption.size()));
+  // Without a caption there would be no button to press.
+  const QString caption = IsBlank(s.StartCpt) ? QString::fromUtf8(kDefaultStartCpt)
+                                              : QString::fromStdString(s.StartCpt);
+  // Ten pixels a character, as designed, but wide enough to show a short caption.
+  const int width = std::min(kStartButtonMaxWidth, std::max(10 * static_cast<int>(caption.size()),
+                                                            CaptionWidth(*BT_Start, caption)));
+  BT_Start->setFixedWidth(width);
+  SetElidedCaption(*BT_Start, caption, width, QStringLiteral("Start the Find process"));
   FileToFind->setText(QString::fromStdString(s.FileType));
   IncSubDirCB->setChecked(s.IncludeSub);
 

@@ -218,12 +218,19 @@ TEST_F(FrameViewerTest, ImageSwitches) {
   EXPECT_EQ(frame.size(), QSize(40, 30)) << "a frame of the picture's size";
   EXPECT_NE(frame.pixelColor(20, 15), QColor(Qt::red));
 
+  // The page shown changes at once, in its history entry.
   view_.SetViewImages(true);
-  view_.Reload();
   browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
   QImage shown =
       browser->document()->resource(QTextDocument::ImageResource, QUrl("pic.png")).value<QImage>();
   EXPECT_EQ(shown.pixelColor(20, 15), QColor(Qt::red));
+  view_.SetViewImages(false);
+  browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
+  frame =
+      browser->document()->resource(QTextDocument::ImageResource, QUrl("pic.png")).value<QImage>();
+  EXPECT_NE(frame.pixelColor(20, 15), QColor(Qt::red));
+  EXPECT_EQ(view_.History().size(), 1);
+  view_.SetViewImages(true);
 
   EXPECT_EQ(view_.ImageCacheCount(), 5);
   view_.SetImageCacheCount(0);

@@ -240,13 +240,43 @@ TEST_F(ViewerPrefsTest, ProportionalFontSetsNameAndSizeFixedFontOnlyItsName) {
   Ui(w).Fonts->trigger();
   ASSERT_EQ(prompts_.asked.size(), 3u);
   EXPECT_EQ(prompts_.asked[0].text, "Times New Roman");
+  EXPECT_EQ(prompts_.asked[0].font.font.pointSize(), 12);
+  EXPECT_TRUE(prompts_.asked[0].font.with_color && prompts_.asked[0].font.with_effects);
+  EXPECT_EQ(prompts_.asked[0].font.color, Ui(w).HTMLViewer1->DefFontColor());
   EXPECT_EQ(prompts_.asked[1].text, "Courier New");
+  EXPECT_FALSE(prompts_.asked[1].font.with_color || prompts_.asked[1].font.with_effects);
   EXPECT_EQ(Ui(w).HTMLViewer1->DefFontName(), "Prop Face");
   EXPECT_EQ(Ui(w).HTMLViewer1->DefPreFontName(), "Fixed Face");
   EXPECT_EQ(Ui(w).HTMLViewer1->DefFontSize(), 20);
   EXPECT_EQ(Stored("FontSize"), "20");
   EXPECT_EQ(Ui(w).SearchPage->PA_TEVS->font().family(), "Prop Face");
   EXPECT_EQ(Ui(w).SearchPage->HTML_MSG->DefFontName(), "Prop Face");
+}
+
+TEST_F(ViewerPrefsTest, TheProportionalFontChooserSetsTheTextColour) {
+  TFM_PlatForm& w = Make();
+  QFont unchanged(QStringLiteral("Times New Roman"));
+  unchanged.setPointSize(12);
+  prompts_.answers = {TFontAnswer{unchanged, QColor(0x80, 0, 0)}};
+  answer_ = [&](TFontForm& f) {
+    f.BT_PFONT->click();
+    EXPECT_EQ(f.Viewer->DefFontColor(), QColor(0x80, 0, 0));
+    return int(QDialog::Accepted);
+  };
+  Ui(w).Fonts->trigger();
+  EXPECT_EQ(Stored("FontColor"), "clMaroon");
+  EXPECT_EQ(Stored("FontName"), "Times New Roman");
+
+  // Keeping the colour keeps its name, a system colour included.
+  Settings("[HTMLViewer1]\nFontColor=clBtnText\n");
+  TFM_PlatForm& again = Make();
+  prompts_.answers = {unchanged};
+  answer_ = [&](TFontForm& f) {
+    f.BT_PFONT->click();
+    return int(QDialog::Accepted);
+  };
+  Ui(again).Fonts->trigger();
+  EXPECT_EQ(Stored("FontColor"), "clBtnText");
 }
 
 TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOnly) {

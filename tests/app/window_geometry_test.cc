@@ -1,0 +1,156 @@
+// The main window's size and the places of its panels: long texts from the settings, a scan,
+// resizing on either page and the start-up window state (offscreen).
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "app/tfm_platform.h"
+#include "browser/ui/html_viewer.h"
+#include "core/app_dirs.h"
+#include "platform/prompts.h"
+#include "search/ui/search_page.h"
+#include "support/window_parts.h"
+
+namespace tevra {
+namespace {
+
+using test::Ui;
+
+class WindowGeometryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  void Settings(const QByteArray& text) {
+    QFile f(dir_.filePath(QStringLiteral("TEVRA.INI")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+
+  TFM_PlatForm& Shown() {
+    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(dir_.path().toStdString() + "/"),
+                                             prompts_, QStringList());
+    window_->SetModalRunner([](QDialog&) { return 0; });
+    window_->show();
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    Settle();
+    return *window_;
+  }
+
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  // Whether `w` lies wholly inside the window's client area.
+  bool InsideWindow(const QWidget* w) const {
+    const QRect r(w->mapTo(window_.get(), QPoint(0, 0)), w->size());
+    return window_->rect().contains(r);
+  }
+
+  QTemporaryDir dir_;
+  TScriptedPrompts prompts_;
+  std::unique_ptr<TFM_PlatForm> window_;
+};
+
+const QByteArray kLong = QByteArray("A heading that goes on and on ").repeated(11);  // 330 bytes
+
+TEST_F(WindowGeometryTest, TheDesignedSizeFitsWhatTheWindowHolds) {
+  TFM_PlatForm& w = Shown();
+  const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
+  EXPECT_LE(least.width(), 622);
+  EXPECT_LE(least.height(), 458);
+  w.resize(622, 458);
+  Settle();
+  EXPECT_EQ(w.size(), QSize(622, 458));
+}
+
+TEST_F(WindowGeometryTest, LongTextsFromTheSettingsNeverWidenTheWindow) {
+  struct TCase {
+    const char* key;
+    QByteArray value;
+  };
+  const TCase cases[] = {
+      {"Heading", kLong},
+      {"SubHeading", kLong},
+      {"StartCpt", kLong},
+      {"Directory", "/" + QByteArray("very-long-folder-name/").repeated(20)},
+      {"FileType", QByteArray("*.htm;").repeated(60)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    Settings("[Windows]\nWidth=622\nHeight=458\n[TEVRA]\n" + QByteArray(c.key) + "=" + c.value +
+             "\n");
+    TFM_PlatForm& w = Shown();
+    w.BT_SearchClick();
+    Settle();
+    EXPECT_EQ(w.width(), 622);
+    EXPECT_LE(w.minimumSizeHint().width(), 622);
+    EXPECT_TRUE(InsideWindow(Ui(w).SearchPage->BT_Start));
+    EXPECT_TRUE(InsideWindow(Ui(w).SearchPage->ED_SearchString));
+    EXPECT_GT(Ui(w).SearchPage->ED_SearchString->width(), 100);
+    window_.reset();
+  }
+}
+
+TEST_F(WindowGeometryTest, AShortenedHeadingShowsItsWholeTextAsToolTip) {
+  Settings("[TEVRA]\nHeading=" + kLong + "\nStartCpt=" + kLong + "\n");
+  TFM_PlatForm& w = Shown();
+  w.BT_SearchClick();
+  Settle();
+  Ui(w).SearchPage->LB_SrhHead->repaint();
+  EXPECT_EQ(Ui(w).SearchPage->LB_SrhHead->toolTip(), QString::fromLatin1(kLong.trimmed()));
+  EXPECT_EQ(Ui(w).SearchPage->BT_Start->width(), 200);
+  EXPECT_TRUE(Ui(w).SearchPage->BT_Start->text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(Ui(w).SearchPage->BT_Start->toolTip(), QString::fromLatin1(kLong.trimmed()));
+
+  // The same texts from the preferences dialog; then a short heading needs no tool tip.
+  TSearchSettings s = w.SearchSettings;
+  s.Heading = "Short";
+  s.StartCpt = "Go";  // 20 pixels would cut it
+  Ui(w).SearchPage->ApplySearchSettings(s);
+  Settle();
+  Ui(w).SearchPage->LB_SrhHead->repaint();
+  EXPECT_EQ(Ui(w).SearchPage->LB_SrhHead->toolTip(), QString());
+  EXPECT_EQ(Ui(w).SearchPage->BT_Start->text(), "Go");
+  EXPECT_GE(Ui(w).SearchPage->BT_Start->width(), 20);
+  EXPECT_EQ(Ui(w).SearchPage->BT_Start->toolTip(), "Start the Find process");
+}
+
+TEST_F(WindowGeometryTest, ABlankStartCaptionFallsBackToStart) {
+  for (const QByteArray& caption : {QByteArray(""), QByteArray(" ")}) {
+    Settings("[TEVRA]\nStartCpt=" + caption + "\n");
+    TFM_PlatForm& w = Shown();
+    EXPECT_EQ(Ui(w).SearchPage->BT_Start->text(), "Start");
+    EXPECT_EQ(Ui(w).SearchPage->BT_Start->width(), 50);
+    window_.reset();
+  }
+}
+
+TEST_F(WindowGeometryTest, ThePanelsKeepTheirPlacesWhileAScanRuns) {
+  TFM_PlatForm& w = Shown();
+  w.BT_SearchClick();
+  Settle();
+  TSearchPage& page = *Ui(w).SearchPage;
+  const int tevs = page.PA_TEVS->y(), user = page.PA_UserSet->y(), adv = page.BOX_Advance->y();
+  page.PA_Result->show();
+  page.HTML_MSG->hide();
+  Settle();
+  EXPECT_EQ(page.PA_TEVS->y(), tevs);
+  EXPECT_EQ(page.PA_UserSet->y(), user);
+  EXPECT_EQ(page.BOX_Advance->y(), adv);
+  EXPECT_EQ(page.PA_Result->y(), adv + page.BOX_Advance->height());
+}
+
+}  // namespace
+}  // namespace tevra
