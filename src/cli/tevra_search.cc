@@ -39,6 +39,12 @@ Matching:
   --case              respect letter case (by default a-z and A-Z match each other)
   --whole-word        a keyword must stand between blanks, line breaks, or ! , . / : ?
   --convert           seek accented characters as HTML entities (é as &eacute;)
+  --any-encoding      seek accented characters in every form: UTF-8, Windows-1252, named
+                      entities and numeric references (é also as &#233; and &#xE9;); without
+                      --case accented letters match in either case (é and É)
+  --visible-text      search HTML documents in the text a reader sees: tags, comments,
+                      scripts and styles left out, entities decoded, blank runs as one blank,
+                      markup and < > ( ) ; " ' as word edges; other files as they are
 Files:
   --dir DIR           directory to search (default: the current directory)
   --files PATTERNS    file name patterns separated by ";" (default "*.htm", which also
@@ -158,6 +164,10 @@ int Main(int argc, char** argv) {
       request.WholeWord = true;
     } else if (arg == "--convert") {
       request.ConvertSymbols = true;
+    } else if (arg == "--any-encoding") {
+      request.AnyEncoding = true;
+    } else if (arg == "--visible-text") {
+      request.VisibleTextOnly = true;
     } else if (arg == "--no-subdirs") {
       request.IncSubDir = false;
     } else if (arg == "--dir") {

@@ -332,8 +332,11 @@ void TFileScan::Run::RunJob(Job& job, TMatchBuffer& buffer) {
 }
 
 void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
-  // The full path only where it is used: opening without a folder handle, and the events.
-  const std::string path = job.dir && !buffer_events_ ? std::string() : *job.dir_path + job.name;
+  // The full path only where it is used: opening without a folder handle, the events, and a
+  // matcher that tells documents by their names.
+  const std::string path = job.dir && !buffer_events_ && !matcher_.NeedsPath()
+                               ? std::string()
+                               : *job.dir_path + job.name;
   const int dir_fd = job.dir ? job.dir->fd : AT_FDCWD;
   const char* name = job.dir ? job.name.c_str() : path.c_str();
   constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -634,6 +637,8 @@ TMatchSettings TFileScan::CurrentMatchSettings() const {
   s.CaseSense = CaseSense;
   s.DelimitersBefore = DelimitersBefore;
   s.DelimitersAfter = DelimitersAfter;
+  s.AnyEncoding = AnyEncoding;
+  s.VisibleTextOnly = VisibleTextOnly;
   return s;
 }
 

@@ -87,6 +87,10 @@ class TFileScan {
   TStringSearchType SearchStringType = sst_Normal;
   TSearchType SearchType = st_Or;
   bool CaseSense = false;
+  // The matcher's modes (see TMatchSettings): every form of a keyword's accented characters,
+  // and the visible text of HTML documents.
+  bool AnyEncoding = false;
+  bool VisibleTextOnly = false;
   int64_t FileSize = 0;
   TFileCompType FileSizeComp = fctNone;
   int32_t FileAge = 0;

@@ -94,11 +94,14 @@ void ApplySearchRequest(const TSearchRequest& request, TFileScan& scan) {
   scan.Directory = request.Directory;
   scan.FileSpecs = request.FileSpecs;
   scan.IncSubDir = request.IncSubDir;
-  const std::string text =
-      request.ConvertSymbols ? ConvertHTMLSymbols(request.Keywords) : request.Keywords;
+  const std::string text = request.ConvertSymbols && !request.AnyEncoding
+                               ? ConvertHTMLSymbols(request.Keywords)
+                               : request.Keywords;
   scan.SearchStrings = SplitKeywords(text, request.SearchTypeIndex);
   scan.SearchType = SearchTypeFromIndex(request.SearchTypeIndex);
   scan.CaseSense = request.CaseSense;
+  scan.AnyEncoding = request.AnyEncoding;
+  scan.VisibleTextOnly = request.VisibleTextOnly;
   scan.ShowSize = false;
   scan.ShowDate = false;
   scan.ShowAttr = false;

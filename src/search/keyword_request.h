@@ -44,7 +44,9 @@ struct TSearchRequest {
   int SearchTypeIndex = kSearchTypeAny;
   bool CaseSense = false;
   bool WholeWord = false;
-  bool ConvertSymbols = false;
+  bool ConvertSymbols = false;  // not applied with AnyEncoding, which seeks entities anyway
+  bool AnyEncoding = false;
+  bool VisibleTextOnly = false;
   std::string Directory;  // already resolved, with a trailing separator
   std::string FileSpecs = "*.htm";
   bool IncSubDir = true;

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/routines.h"
+#include "search/file_reader.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -18,48 +19,9 @@
 namespace tevra {
 namespace {
 
-// The carry is at most 255 bytes; it is placed right before the block.
-constexpr size_t kCarryRoom = 256;
+// The carry is placed right before the block.
+constexpr size_t kCarryRoom = kMatchCarryRoom;
 constexpr size_t kPadding = 64;
-
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() { ::close(fd_); }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-
- private:
-  int fd_;
-};
-
-// Reads of one file. Once a read has met the end of the file, later reads return 0 without
-// asking the system again.
-struct FileReader {
-  int fd;
-  int64_t known_size = -1;  // the size learnt from the file's metadata, when given
-  bool at_eof = false;
-  int64_t total = 0;
-
-  // Reads until `size` bytes or the end of the file; -1 on a failed read.
-  ssize_t ReadFull(unsigned char* into, size_t size) {
-    size_t read = 0;
-    while (read < size && !at_eof) {
-      const ssize_t got = ::read(fd, into + read, size - read);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return -1;
-      }
-      if (got == 0) at_eof = true;
-      read += static_cast<size_t>(got);
-      total += got;
-      // Having read the whole size, the file is taken as it was then: no read to learn that
-      // nothing follows.
-      if (total == known_size) at_eof = true;
-    }
-    return static_cast<ssize_t>(read);
-  }
-};
 
 // How common a byte is in documents (higher is more common), to anchor the candidate filter on
 // the two rarest bytes of a search string: fewer false candidates than its first and last byte.
@@ -279,6 +241,7 @@ TFileMatcher::TFileMatcher(TMatchSettings settings) : settings_(std::move(settin
     cut_.push_back(PrepareSearchString(s, true));
     needles_.push_back(PrepareSearchString(s, settings_.CaseSense));
   }
+  PrepareModes();
 }
 
 bool TFileMatcher::CheckWordBounds(const unsigned char* buffer, size_t count, size_t len,
@@ -375,6 +338,7 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
                                      const std::atomic<bool>* cancel,
                                      const TBeforeBufferScanEvent* before,
                                      const TAfterBufferScanEvent* after, int64_t known_size) const {
+  if (modes_) return SearchModes(fd, path, buffer, cancel, before, after, known_size);
   try {
     const TSearchType search_type = settings_.SearchType;
     const size_t strings = needles_.size();

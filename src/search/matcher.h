@@ -45,7 +45,16 @@ struct TMatchSettings {
   bool CaseSense = false;
   TCharSet DelimitersBefore;
   TCharSet DelimitersAfter;
+  // A keyword's characters beyond ASCII are also sought as Windows-1252 bytes, named entities
+  // and numeric references; without case sense they match in either case.
+  bool AnyEncoding = false;
+  // HTML documents (by their extension) are searched in the text a reader sees: markup left
+  // out, references decoded, blank runs as one blank, markup and < > ( ) ; " ' as word edges.
+  bool VisibleTextOnly = false;
 };
+
+// Bytes kept before each block for the carry: the longest occurrence a string can have.
+constexpr size_t kMatchCarryRoom = 2048;
 
 // Room for one file test: the carry, one block and a spare block for looking one read ahead.
 class TMatchBuffer {
@@ -53,10 +62,16 @@ class TMatchBuffer {
   TMatchBuffer();
   unsigned char* data() { return data_.get(); }
   unsigned char* spare() { return spare_.get(); }
+  // The visible text of a block with its carry, and the marks of markup before its bytes;
+  // made on first use.
+  unsigned char* visible();
+  unsigned char* edges();
 
  private:
   std::unique_ptr<unsigned char[]> data_;
   std::unique_ptr<unsigned char[]> spare_;
+  std::unique_ptr<unsigned char[]> visible_;
+  std::unique_ptr<unsigned char[]> edges_;
 };
 
 // Where a searched buffer stands in its file: the byte before it (none at the file's start)
@@ -81,7 +96,10 @@ class TFileMatcher {
                      const std::atomic<bool>* cancel = nullptr,
                      const TBeforeBufferScanEvent* before = nullptr,
                      const TAfterBufferScanEvent* after = nullptr) const;
-  // The same on a file already open for reading (not closed here); `path` is for the events.
+  // Whether SearchOpenFile needs the file's path beyond the events (to tell HTML documents).
+  bool NeedsPath() const { return settings_.VisibleTextOnly; }
+  // The same on a file already open for reading (not closed here); `path` is for the events
+  // and, when NeedsPath, tells HTML documents by their extension.
   // With `known_size` (from the file's metadata) reading ends once that many bytes are read.
   int32_t SearchOpenFile(int fd, const std::string& path, TMatchBuffer& buffer,
                          const std::atomic<bool>* cancel = nullptr,
@@ -99,15 +117,47 @@ class TFileMatcher {
   // own start and end taken as word edges.
   bool CheckWordBounds(const unsigned char* buffer, size_t count, size_t len, size_t pos) const;
 
+  // A string with characters sought in several forms, and how the edges of a searched buffer
+  // are judged for the word rule (defined where the modes are searched).
+  struct TPattern;
+  struct TWhere;
+
  private:
+  void PrepareModes();
+  // The test of a file with AnyEncoding or VisibleTextOnly.
+  int32_t SearchModes(int fd, const std::string& path, TMatchBuffer& buffer,
+                      const std::atomic<bool>* cancel, const TBeforeBufferScanEvent* before,
+                      const TAfterBufferScanEvent* after, int64_t known_size) const;
+  bool FindInModes(const unsigned char* buffer, size_t count, size_t string_index, bool visible,
+                   const TWhere& where) const;
+  bool WordOk(const unsigned char* buffer, size_t count, size_t start, size_t end,
+              const TWhere& where) const;
+  bool FindPattern(const unsigned char* buffer, size_t count, const TPattern& pattern,
+                   const TWhere& where) const;
+
   TMatchSettings settings_;
   std::vector<std::string> cut_;      // the working strings as the events show them
   std::vector<std::string> needles_;  // the same, case-folded when case does not matter
+  // With AnyEncoding or VisibleTextOnly: per string, the forms sought in the bytes as read and
+  // in visible text (null when the needle alone is sought), the needle in visible text, and
+  // the longest occurrence of each.
+  bool modes_ = false;
+  std::vector<std::shared_ptr<const TPattern>> raw_patterns_;
+  std::vector<std::shared_ptr<const TPattern>> visible_patterns_;
+  std::vector<std::string> visible_needles_;
+  std::vector<size_t> raw_longest_;
+  std::vector<size_t> visible_longest_;
+  TCharSet visible_before_;  // the delimiter sets with the word edges of visible text
+  TCharSet visible_after_;
 };
 
 // A search string as it is sought: cut at its first zero byte and at 255 bytes (moved back to
 // the start of a UTF-8 character), upper-cased when case does not matter.
 std::string PrepareSearchString(const std::string& text, bool case_sense);
+
+// A search string as it is sought in visible text: prepared, with each run of blanks as one
+// blank.
+std::string PrepareVisibleSearchString(const std::string& text, bool case_sense);
 
 // ASCII a-z to A-Z in place.
 void UpperCaseAscii(unsigned char* data, size_t count);

@@ -34,6 +34,8 @@ struct TSearchSettings {
   bool HideFT = false;
   bool HideAdv = false;
   bool DIR_RO = false;
+  bool AnyEncoding = false;      // accented keywords found in every encoding and as entities
+  bool VisibleTextOnly = false;  // HTML documents searched in the text a reader sees
 };
 
 // Reads section "TEVRA" with the program's defaults.
@@ -53,6 +55,8 @@ inline TSearchSettings ReadSearchSettings(const TIniFile& ini, const std::string
   t.HideFT = ini.ReadBool(s, "HideFT", false);
   t.HideAdv = ini.ReadBool(s, "HideAdv", false);
   t.DIR_RO = ini.ReadBool(s, "DIR_RO", false);
+  t.AnyEncoding = ini.ReadBool(s, "AnyEncoding", false);
+  t.VisibleTextOnly = ini.ReadBool(s, "VisibleTextOnly", false);
   return t;
 }
 

@@ -348,6 +348,8 @@ void TSearchController::StartKeywordScan(const std::string& path) {
   request.IncSubDir = page_.IncSubDirCB->isChecked();
   request.Keywords = Std(page_.ED_SearchString->text());
   request.ConvertSymbols = page_.CHK_Convert->isChecked();
+  request.AnyEncoding = settings_.AnyEncoding;
+  request.VisibleTextOnly = settings_.VisibleTextOnly;
   request.SearchTypeIndex = page_.CB_SearchType->currentIndex();
   request.CaseSense = page_.CaseSenseCB->isChecked();
   request.WholeWord = page_.CHK_WholeWord->isChecked();

@@ -93,6 +93,21 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
   CHK_HIDEADV =
       Named(new QCheckBox(QStringLiteral("Hide Advance Search Options"), this), "CHK_HIDEADV");
 
+  CHK_AnyEncoding = Named(
+      new QCheckBox(QStringLiteral("&Accented letters in every encoding and as entities"), this),
+      "CHK_AnyEncoding");
+  CHK_AnyEncoding->setToolTip(
+      QStringLiteral("If checked, a keyword's accented letters are also found in Windows-1252 "
+                     "documents and written as HTML entities (&eacute;, &#233;), in either case "
+                     "unless the search is case sensitive"));
+  CHK_VisibleText = Named(
+      new QCheckBox(QStringLiteral("&Visible text only (skip tags, comments and scripts)"), this),
+      "CHK_VisibleText");
+  CHK_VisibleText->setToolTip(
+      QStringLiteral("If checked, HTML documents are searched in the text a reader sees: words "
+                     "inside tags, comments, scripts and styles are not found, and a phrase is "
+                     "found across tags and line breaks"));
+
   ED_Banner = Named(new QLineEdit(this), "ED_Banner");
   ED_Banner->setMaxLength(kBannerMaxLength);
   LB_Banner = BuddyLabel(
@@ -152,6 +167,9 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
   }
   grid->addWidget(CHK_HIDEADV, row++, 0, 1, 3);
   grid->addItem(new QSpacerItem(0, 6), row++, 0);
+  grid->addWidget(CHK_AnyEncoding, row++, 0, 1, 3);
+  grid->addWidget(CHK_VisibleText, row++, 0, 1, 3);
+  grid->addItem(new QSpacerItem(0, 6), row++, 0);
   grid->addWidget(LB_Banner, row++, 0, 1, 3);
   grid->addWidget(ED_Banner, row++, 0, 1, 3);
   grid->setColumnStretch(1, 1);
@@ -195,6 +213,8 @@ void TFM_SrhDefault::Fill(const std::string& result_file, const TSearchSettings&
   CHK_DirRO->setChecked(s.DIR_RO);
   CHK_HIDEDIR->setChecked(s.HideDir);
   CHK_HIDEADV->setChecked(s.HideAdv);
+  CHK_AnyEncoding->setChecked(s.AnyEncoding);
+  CHK_VisibleText->setChecked(s.VisibleTextOnly);
   // The limit holds for typing only: a longer banner from the settings file is shown whole, so
   // confirming the dialog for another change does not cut it.
   const QString banner = Qs(s.SrhBanner);
@@ -225,6 +245,8 @@ TSearchSettings TFM_SrhDefault::Settings() const {
   s.DIR_RO = CHK_DirRO->isChecked();
   s.HideFT = CHK_HIDEFT->isChecked();
   s.HideAdv = CHK_HIDEADV->isChecked();
+  s.AnyEncoding = CHK_AnyEncoding->isChecked();
+  s.VisibleTextOnly = CHK_VisibleText->isChecked();
   return s;
 }
 
@@ -296,6 +318,8 @@ void WriteSearchDefaults(const std::string& settings_file, const TSearchSettings
   ini.WriteBool(section, "Dir_RO", s.DIR_RO);
   ini.WriteBool(section, "HideAdv", s.HideAdv);
   ini.WriteBool(section, "HideFT", s.HideFT);
+  ini.WriteBool(section, "AnyEncoding", s.AnyEncoding);
+  ini.WriteBool(section, "VisibleTextOnly", s.VisibleTextOnly);
   ini.Commit();
 }
 

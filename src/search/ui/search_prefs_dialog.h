@@ -63,6 +63,8 @@ class TFM_SrhDefault : public QDialog {
   QCheckBox* CHK_DirRO;
   QCheckBox* CHK_HIDEDIR;
   QCheckBox* CHK_HIDEADV;
+  QCheckBox* CHK_AnyEncoding;
+  QCheckBox* CHK_VisibleText;
   QLabel* LB_Banner;
   QLineEdit* ED_Banner;
   QPushButton* Button2;

@@ -173,6 +173,7 @@ TEST_F(SearchPrefsTest, OkWritesEveryKeyInOrderAndAStartReadsThemBack) {
     d.CHK_HIDEDIR->setChecked(true);
     d.CHK_DirRO->setChecked(true);
     d.CHK_HIDEADV->setChecked(true);
+    d.CHK_AnyEncoding->setChecked(true);
     return int(QDialog::Accepted);
   };
   Ui(w).MNU_SrhDef->trigger();
@@ -180,9 +181,10 @@ TEST_F(SearchPrefsTest, OkWritesEveryKeyInOrderAndAStartReadsThemBack) {
   EXPECT_THAT(Ini().ReadSection("TEVRA"),
               ElementsAre("FSize", "Heading", "SubHeading", "StartCpt", "FileType", "Directory",
                           "Result_File", "SrhBanner", "LocalRF", "IncludeSub", "HideDir", "Dir_RO",
-                          "HideAdv", "HideFT"));
+                          "HideAdv", "HideFT", "AnyEncoding", "VisibleTextOnly"));
   EXPECT_THAT(SettingsText().toStdString(),
-              ::testing::HasSubstr("IncludeSub=0\nHideDir=1\nDir_RO=1\nHideAdv=1\nHideFT=0\n"));
+              ::testing::HasSubstr("IncludeSub=0\nHideDir=1\nDir_RO=1\nHideAdv=1\nHideFT=0\n"
+                                   "AnyEncoding=1\nVisibleTextOnly=0\n"));
   const TSearchSettings held = w.SearchSettings;
 
   TFM_PlatForm again(ResolveAppDirs(exe_dir_), prompts_, QStringList());
@@ -200,6 +202,8 @@ TEST_F(SearchPrefsTest, OkWritesEveryKeyInOrderAndAStartReadsThemBack) {
   EXPECT_TRUE(read.DIR_RO);
   EXPECT_TRUE(read.HideAdv);
   EXPECT_FALSE(read.HideFT);
+  EXPECT_TRUE(read.AnyEncoding);
+  EXPECT_FALSE(read.VisibleTextOnly);
   EXPECT_EQ(again.ResultFile, "/r/OUT.HTM");
 }
 
@@ -289,7 +293,7 @@ TEST_F(SearchPrefsTest, LineBreaksInAFieldCannotAddSectionsOrKeys) {
   Ui(w).MNU_SrhDef->trigger();
   EXPECT_EQ(Ini().ReadString("Windows", "RTitle", "(none)"), "(none)");
   EXPECT_EQ(Ini().ReadInteger("TEVRA", "LocalRF", 0), 1);
-  EXPECT_EQ(Ini().ReadSection("TEVRA").size(), 13u);
+  EXPECT_EQ(Ini().ReadSection("TEVRA").size(), 15u);
 }
 
 TEST_F(SearchPrefsTest, BannerLimitHoldsForTypingButKeepsALongerStoredBanner) {

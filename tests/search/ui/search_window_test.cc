@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include "search/file_scan.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
+#include "search/ui/search_prefs_dialog.h"
 #include "support/search_wait.h"
 #include "support/window_parts.h"
 
@@ -174,6 +177,42 @@ TEST_F(SearchWindowTest, TheSampleCollectionShowsTitlesAndSummaries) {
   }
   EXPECT_GE(documents, 2);
   EXPECT_THAT(lines[2], HasSubstr(std::to_string(documents) + " documents found"));
+}
+
+// The demo collection's Windows-1252 recipe page is found by the accented keyword as typed, with
+// the demo settings' "every encoding" on; turned off in the preferences, only the UTF-8 page is.
+TEST_F(SearchWindowTest, AnAccentedKeywordFindsTheSamplesPagesInEveryEncoding) {
+  const QString sample = QStringLiteral(TEVRA_SOURCE_DIR "/sample/");
+  QDirIterator it(sample, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString target = exe_dir_ + QDir(sample).relativeFilePath(file);
+    QDir().mkpath(QFileInfo(target).path());
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
+  }
+  TFM_PlatForm& w = Shown();
+  ASSERT_TRUE(w.SearchSettings.AnyEncoding);
+  SearchFor(w, QStringLiteral("cr\u00e8me"));
+  const QString docs = exe_dir_ + "docs/";
+  EXPECT_THAT(w.SearchPage->FoundFilesListBox1->Lines(),
+              ::testing::IsSupersetOf({docs + "kitchen/recettes.htm", docs + "kitchen/kuchen.htm",
+                                       docs + "kitchen/index.htm"}));
+  w.HTMLViewer1->SelectAll();
+  EXPECT_THAT(w.HTMLViewer1->SelectedText().toStdString(), HasSubstr("Recettes"));
+
+  w.RunModal = [](QDialog& dialog) {
+    auto& prefs = dynamic_cast<TFM_SrhDefault&>(dialog);
+    EXPECT_TRUE(prefs.CHK_AnyEncoding->isChecked());
+    prefs.CHK_AnyEncoding->setChecked(false);
+    return int(QDialog::Accepted);
+  };
+  w.MNU_SrhDef->trigger();
+  w.SearchPage->CHK_Convert->setChecked(false);
+  SearchFor(w, QStringLiteral("cr\u00e8me"));
+  EXPECT_THAT(w.SearchPage->FoundFilesListBox1->Lines(),
+              ::testing::ElementsAre(docs + "kitchen/kuchen.htm"));
+  EXPECT_THAT(prompts_.asked, ::testing::IsEmpty());
 }
 
 }  // namespace

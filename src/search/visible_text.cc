@@ -1,0 +1,343 @@
+#include "search/visible_text.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "search/char_forms.h"
+
+namespace tevra {
+namespace {
+
+// 0: a byte of text, 1: a blank, 2: "<", 3: "&".
+struct TextClass {
+  unsigned char of[256] = {};
+  TextClass() {
+    for (unsigned char c : {' ', '\t', '\n', '\f', '\r'}) of[c] = 1;
+    of[static_cast<unsigned char>('<')] = 2;
+    of[static_cast<unsigned char>('&')] = 3;
+  }
+};
+const TextClass kTextClass;
+
+bool IsAlpha(unsigned char c) {
+  return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
+bool IsAlnum(unsigned char c) {
+  return IsAlpha(c) || (c >= '0' && c <= '9');
+}
+
+char Lower(unsigned char c) {
+  return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+}
+
+constexpr uint8_t kLongName = 255;
+
+}  // namespace
+
+bool IsLineBreakingTag(const char* name, size_t len) {
+  static constexpr std::string_view kTags[] = {
+      "address",    "article", "aside",  "blockquote", "body",    "br",       "caption",
+      "center",     "dd",      "dir",    "div",        "dl",      "dt",       "fieldset",
+      "figcaption", "figure",  "footer", "form",       "frame",   "frameset", "h1",
+      "h2",         "h3",      "h4",     "h5",         "h6",      "head",     "header",
+      "hr",         "html",    "legend", "li",         "main",    "menu",     "nav",
+      "ol",         "option",  "p",      "pre",        "section", "table",    "tbody",
+      "td",         "tfoot",   "th",     "thead",      "title",   "tr",       "ul"};
+  const std::string_view n(name, len);
+  for (std::string_view t : kTags) {
+    if (t == n) return true;
+  }
+  return false;
+}
+
+size_t TVisibleText::Feed(const unsigned char* in, size_t count, bool last, unsigned char* out,
+                          unsigned char* edges) {
+  size_t o = 0;
+  size_t i = 0;
+  auto emit = [&](unsigned char c) {
+    if (pending_edge_) {
+      edges[o] = 1;
+      pending_edge_ = false;
+    }
+    out[o++] = c;
+    last_blank_ = false;
+  };
+  auto blank = [&] {
+    if (last_blank_) return;
+    if (pending_edge_) {
+      edges[o] = 1;
+      pending_edge_ = false;
+    }
+    out[o++] = ' ';
+    last_blank_ = true;
+  };
+  auto emit_ref_as_text = [&] {
+    for (uint8_t k = 0; k < ref_len_; ++k) emit(ref_[k]);
+    ref_len_ = 0;
+  };
+  auto end_tag = [&] {
+    pending_edge_ = true;
+    const bool known = name_len_ != kLongName;
+    if (!end_tag_ && known &&
+        (std::string_view(name_, name_len_) == "script" ||
+         std::string_view(name_, name_len_) == "style")) {
+      std::memcpy(raw_name_, name_, name_len_);
+      raw_len_ = name_len_;
+      state_ = kRawText;
+      return;
+    }
+    if (known && IsLineBreakingTag(name_, name_len_)) blank();
+    state_ = kText;
+  };
+
+  while (i < count) {
+    const unsigned char c = in[i];
+    switch (state_) {
+      case kText: {
+        const unsigned char k = kTextClass.of[c];
+        if (k == 0) {
+          if (pending_edge_) {
+            edges[o] = 1;
+            pending_edge_ = false;
+          }
+          size_t j = i + 1;
+          while (j < count && kTextClass.of[in[j]] == 0) ++j;
+          std::memcpy(out + o, in + i, j - i);
+          o += j - i;
+          last_blank_ = false;
+          i = j;
+        } else if (k == 1) {
+          blank();
+          ++i;
+          while (i < count && kTextClass.of[in[i]] == 1) ++i;
+        } else if (k == 2) {
+          state_ = kLt;
+          ++i;
+        } else {
+          state_ = kRef;
+          ref_[0] = '&';
+          ref_len_ = 1;
+          ++i;
+        }
+        break;
+      }
+      case kLt:
+        if (IsAlpha(c)) {
+          state_ = kTagName;
+          end_tag_ = false;
+          name_[0] = Lower(c);
+          name_len_ = 1;
+          ++i;
+        } else if (c == '/') {
+          state_ = kLtSlash;
+          ++i;
+        } else if (c == '!') {
+          state_ = kLtBang;
+          ++i;
+        } else if (c == '?') {
+          state_ = kDecl;
+          ++i;
+        } else {
+          state_ = kText;
+          emit('<');
+        }
+        break;
+      case kLtSlash:
+        if (IsAlpha(c)) {
+          state_ = kTagName;
+          end_tag_ = true;
+          name_[0] = Lower(c);
+          name_len_ = 1;
+        } else if (c == '>') {
+          pending_edge_ = true;
+          state_ = kText;
+        } else {
+          state_ = kDecl;
+        }
+        ++i;
+        break;
+      case kLtBang:
+        if (c == '-') {
+          state_ = kLtBangDash;
+          ++i;
+        } else {
+          state_ = kDecl;
+        }
+        break;
+      case kLtBangDash:
+        if (c == '-') {
+          state_ = kComment;
+          dashes_ = 2;
+          ++i;
+        } else {
+          state_ = kDecl;
+        }
+        break;
+      case kDecl: {
+        const void* gt = std::memchr(in + i, '>', count - i);
+        if (gt == nullptr) {
+          i = count;
+        } else {
+          pending_edge_ = true;
+          state_ = kText;
+          i = static_cast<size_t>(static_cast<const unsigned char*>(gt) - in) + 1;
+        }
+        break;
+      }
+      case kComment: {
+        const void* gt = std::memchr(in + i, '>', count - i);
+        const size_t end =
+            gt == nullptr ? count : static_cast<size_t>(static_cast<const unsigned char*>(gt) - in);
+        size_t d = 0;
+        while (d < end - i && in[end - 1 - d] == '-') ++d;
+        if (d == end - i) {
+          dashes_ = static_cast<uint8_t>(dashes_ + d >= 2 ? 2 : dashes_ + d);
+        } else {
+          dashes_ = static_cast<uint8_t>(d >= 2 ? 2 : d);
+        }
+        if (gt == nullptr) {
+          i = count;
+        } else if (dashes_ >= 2) {
+          pending_edge_ = true;
+          state_ = kText;
+          i = end + 1;
+        } else {
+          dashes_ = 0;
+          i = end + 1;
+        }
+        break;
+      }
+      case kTagName:
+        if (IsHtmlBlank(c) || c == '/') {
+          state_ = kTag;
+        } else if (c == '>') {
+          end_tag();
+        } else if (name_len_ != kLongName) {
+          if (name_len_ < sizeof name_) {
+            name_[name_len_++] = Lower(c);
+          } else {
+            name_len_ = kLongName;
+          }
+        }
+        ++i;
+        break;
+      case kTag: {
+        size_t j = i;
+        while (j < count && in[j] != '>' && in[j] != '=') ++j;
+        if (j == count) {
+          i = count;
+        } else {
+          if (in[j] == '>') {
+            end_tag();
+          } else {
+            state_ = kTagAfterEq;
+          }
+          i = j + 1;
+        }
+        break;
+      }
+      case kTagAfterEq:
+        if (IsHtmlBlank(c)) {
+          ++i;
+        } else if (c == '"' || c == '\'') {
+          quote_ = c;
+          state_ = kTagQuoted;
+          ++i;
+        } else if (c == '>') {
+          end_tag();
+          ++i;
+        } else {
+          state_ = kTag;
+        }
+        break;
+      case kTagQuoted: {
+        const void* q = std::memchr(in + i, quote_, count - i);
+        if (q == nullptr) {
+          i = count;
+        } else {
+          state_ = kTag;
+          i = static_cast<size_t>(static_cast<const unsigned char*>(q) - in) + 1;
+        }
+        break;
+      }
+      case kRawText: {
+        const void* lt = std::memchr(in + i, '<', count - i);
+        if (lt == nullptr) {
+          i = count;
+        } else {
+          state_ = kRawLt;
+          i = static_cast<size_t>(static_cast<const unsigned char*>(lt) - in) + 1;
+        }
+        break;
+      }
+      case kRawLt:
+        if (c == '/') {
+          state_ = kRawLtSlash;
+          raw_match_ = 0;
+          ++i;
+        } else {
+          state_ = kRawText;
+        }
+        break;
+      case kRawLtSlash:
+        if (Lower(c) == raw_name_[raw_match_]) {
+          ++i;
+          if (++raw_match_ == raw_len_) state_ = kRawNameEnd;
+        } else {
+          state_ = kRawText;
+        }
+        break;
+      case kRawNameEnd:
+        if (IsHtmlBlank(c) || c == '/' || c == '>') {
+          std::memcpy(name_, raw_name_, raw_len_);
+          name_len_ = raw_len_;
+          end_tag_ = true;
+          state_ = kTagName;
+        } else {
+          state_ = kRawText;
+        }
+        break;
+      case kRef:
+        if (c == ';') {
+          ref_[ref_len_++] = ';';
+          char32_t cp = 0;
+          if (DecodeCharRef(ref_, ref_len_, cp) == ref_len_) {
+            ref_len_ = 0;
+            if (cp == 0xA0 || (cp < 0x80 && IsHtmlBlank(static_cast<unsigned char>(cp)))) {
+              blank();
+            } else {
+              unsigned char bytes[4];
+              const size_t n = EncodeUtf8(cp, bytes);
+              for (size_t k = 0; k < n; ++k) emit(bytes[k]);
+            }
+          } else {
+            emit_ref_as_text();
+          }
+          state_ = kText;
+          ++i;
+        } else if ((IsAlnum(c) || (c == '#' && ref_len_ == 1)) && ref_len_ < 11) {
+          ref_[ref_len_++] = c;
+          ++i;
+        } else {
+          emit_ref_as_text();
+          state_ = kText;
+        }
+        break;
+    }
+  }
+  if (last) {
+    if (state_ == kLt) {
+      emit('<');
+    } else if (state_ == kLtSlash) {
+      emit('<');
+      emit('/');
+    } else if (state_ == kRef) {
+      emit_ref_as_text();
+    }
+    state_ = kText;
+  }
+  return o;
+}
+
+}  // namespace tevra
