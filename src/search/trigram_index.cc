@@ -651,6 +651,9 @@ bool TTrigramIndex::CandidatesFor(std::string_view text, std::vector<uint32_t>& 
 
 TIndexedSearch::TIndexedSearch(TTrigramIndex& index, TFileScan& scan) : index_(index), scan_(scan) {
   if (index.Root().empty() || scan.SearchStrings.empty() || scan.SearchType == st_Not) return;
+  // Visible text is not the bytes indexed: markup may split a keyword, references stand for
+  // its letters.
+  if (scan.VisibleTextOnly) return;
   const std::string real = RealFolder(scan.Directory);
   if (real.empty() || real.compare(0, index.Root().size(), index.Root()) != 0) return;
   relative_prefix_ = real.substr(index.Root().size());
@@ -662,8 +665,12 @@ TIndexedSearch::TIndexedSearch(TTrigramIndex& index, TFileScan& scan) : index_(i
   std::vector<uint32_t> ids;
   for (const std::string& text : scan.SearchStrings) {
     bool narrows = false;
+    // With every encoding, a keyword beyond ASCII may be in the file in other bytes.
+    const bool other_forms = scan.AnyEncoding && std::any_of(text.begin(), text.end(), [](char c) {
+                               return static_cast<unsigned char>(c) >= 0x80;
+                             });
     try {
-      narrows = index.CandidatesFor(text, ids);
+      if (!other_forms) narrows = index.CandidatesFor(text, ids);
     } catch (const ETrigramIndexError& e) {
       throw ETrigramIndexError("Not a usable index: " + index.FileName() + " (" + e.what() + ")");
     }

@@ -49,6 +49,8 @@ struct Query {
   bool case_sense;
   bool whole_word;
   bool convert;
+  bool any_encoding = false;
+  bool visible = false;
 };
 
 Query RandomQuery(std::mt19937& rng) {
@@ -62,6 +64,8 @@ Query RandomQuery(std::mt19937& rng) {
   q.case_sense = rng() % 2;
   q.whole_word = rng() % 3 == 0;
   q.convert = rng() % 4 == 0;
+  q.any_encoding = rng() % 3 == 0;
+  q.visible = rng() % 4 == 0;
   return q;
 }
 
@@ -73,6 +77,8 @@ std::vector<std::string> Search(const std::string& dir, const Query& q, TTrigram
   request.CaseSense = q.case_sense;
   request.WholeWord = q.whole_word;
   request.ConvertSymbols = q.convert;
+  request.AnyEncoding = q.any_encoding;
+  request.VisibleTextOnly = q.visible;
   request.Directory = dir;
   request.FileSpecs = "*.*";
   TFileScan scan;
@@ -193,17 +199,25 @@ TEST(TrigramIndexTest, SearchesTheIndexCannotJudgeAreLeftToTheScan) {
     const char* keywords;
     int type;
     bool narrows;
+    bool any_encoding = false;
+    bool visible = false;
   } cases[] = {
       {"ab", kSearchTypeAny, false},       // under three bytes
       {"ab+disk", kSearchTypeAny, false},  // any of them, one short
       {"ab+disk", kSearchTypeAll, true},   // all of them: the long one narrows
       {"disk", kSearchTypePhrase, true},
+      {"disk", kSearchTypePhrase, true, true},  // ASCII is sought as ever with every encoding
+      {"crème", kSearchTypePhrase, false, true},
+      {"crème+disk", kSearchTypeAll, true, true},
+      {"disk", kSearchTypePhrase, false, false, true},  // visible text is not what is indexed
   };
   for (const Case& c : cases) {
     TFileScan scan;
     TSearchRequest r;
     r.Keywords = c.keywords;
     r.SearchTypeIndex = c.type;
+    r.AnyEncoding = c.any_encoding;
+    r.VisibleTextOnly = c.visible;
     r.Directory = tree.Root();
     ApplySearchRequest(r, scan);
     EXPECT_EQ(TIndexedSearch(index, scan).Narrows(), c.narrows) << c.keywords;

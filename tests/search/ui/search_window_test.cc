@@ -195,22 +195,22 @@ TEST_F(SearchWindowTest, AnAccentedKeywordFindsTheSamplesPagesInEveryEncoding) {
   ASSERT_TRUE(w.SearchSettings.AnyEncoding);
   SearchFor(w, QStringLiteral("cr\u00e8me"));
   const QString docs = exe_dir_ + "docs/";
-  EXPECT_THAT(w.SearchPage->FoundFilesListBox1->Lines(),
+  EXPECT_THAT(Ui(w).SearchPage->FoundFilesListBox1->Lines(),
               ::testing::IsSupersetOf({docs + "kitchen/recettes.htm", docs + "kitchen/kuchen.htm",
                                        docs + "kitchen/index.htm"}));
-  w.HTMLViewer1->SelectAll();
-  EXPECT_THAT(w.HTMLViewer1->SelectedText().toStdString(), HasSubstr("Recettes"));
+  Ui(w).HTMLViewer1->SelectAll();
+  EXPECT_THAT(Ui(w).HTMLViewer1->SelectedText().toStdString(), HasSubstr("Recettes"));
 
-  w.RunModal = [](QDialog& dialog) {
+  w.SetModalRunner([](QDialog& dialog) {
     auto& prefs = dynamic_cast<TFM_SrhDefault&>(dialog);
     EXPECT_TRUE(prefs.CHK_AnyEncoding->isChecked());
     prefs.CHK_AnyEncoding->setChecked(false);
     return int(QDialog::Accepted);
-  };
-  w.MNU_SrhDef->trigger();
-  w.SearchPage->CHK_Convert->setChecked(false);
+  });
+  Ui(w).MNU_SrhDef->trigger();
+  Ui(w).SearchPage->CHK_Convert->setChecked(false);
   SearchFor(w, QStringLiteral("cr\u00e8me"));
-  EXPECT_THAT(w.SearchPage->FoundFilesListBox1->Lines(),
+  EXPECT_THAT(Ui(w).SearchPage->FoundFilesListBox1->Lines(),
               ::testing::ElementsAre(docs + "kitchen/kuchen.htm"));
   EXPECT_THAT(prompts_.asked, ::testing::IsEmpty());
 }
