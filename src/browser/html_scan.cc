@@ -101,7 +101,7 @@ bool TTagScanner::Next(THtmlTag& tag) {
         }
       }
       if (attr.name.empty()) {
-        ++p;  // a stray character such as '"'
+        if (p < n) ++p;  // a stray character such as '"'; a nameless value may end the text
         continue;
       }
       tag.attrs.push_back(std::move(attr));

@@ -239,7 +239,8 @@ bool ReadSelector(std::string_view text, TCssSelector& selector) {
     ++i;
     compound_start = false;
   }
-  return !last_has_pseudo;
+  // A selector made of combinators alone names nothing.
+  return !last_has_pseudo && !selector.compounds.empty();
 }
 
 std::string ReadDeclarations(std::string_view block) {

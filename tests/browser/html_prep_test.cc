@@ -1,5 +1,8 @@
 #include "browser/html_prep.h"
 
+#include <string>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "browser/html_scan.h"
@@ -35,6 +38,29 @@ TEST(HtmlScanTest, Entities) {
             "a&b <> AB &unknown; & x");
   EXPECT_EQ(DecodeEntities("&#233;"), "\xc3\xa9");
   EXPECT_EQ(DecodeEntities("&#99999999;"), "\xef\xbf\xbd");
+}
+
+// A document may end anywhere inside a tag: every prefix of one full of odd attributes scans
+// to tags that lie within the text, and prepares without an error.
+TEST(HtmlScanTest, DocumentsEndingInsideATagStayInRange) {
+  const std::string full =
+      "<html><head><title =x>T</title><style =a>p{}</style><link = rel=stylesheet href=s.css>"
+      "</head><body id=b><p ='q\" a=\"b'><a =\"1\" href=x.htm target=main name=n>x</a>"
+      "<img src=\"a.gif\" = / ><frameset =><frame = src=f.htm></frameset></body></html>";
+  for (size_t cut = 0; cut <= full.size(); ++cut) {
+    const std::string_view html(full.data(), cut);
+    TTagScanner scanner(html);
+    THtmlTag tag;
+    while (scanner.Next(tag)) {
+      ASSERT_LE(tag.end, html.size()) << html;
+      ASSERT_LE(tag.begin, tag.end) << html;
+    }
+    TSheetHooks hooks;
+    hooks.external = [](const std::string&, const TDocTokens&) { return std::string("p{}"); };
+    hooks.inline_css = [](const std::string& css, const TDocTokens&) { return css; };
+    EXPECT_NO_THROW(PrepareHtml(html, &hooks)) << html;
+  }
+  EXPECT_NO_THROW(PrepareHtml("<title =x"));
 }
 
 TEST(HtmlPrepTest, TitleAndBaseTarget) {

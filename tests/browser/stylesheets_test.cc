@@ -60,6 +60,22 @@ TEST(StylesheetsTest, PrunesWhatTheDocumentCannotMatch) {
             "body{color:red}\ndiv .used{color:red}\n");
 }
 
+// A selector made of combinators alone is not read: nothing is left to name an element by.
+TEST(StylesheetsTest, SelectorsOfCombinatorsAloneAreDropped) {
+  const TDocTokens tokens = Tokens({{"p", {"a"}, ""}});
+  for (const char* css :
+       {"> {color:red} p{margin:0}", "+ ~ >{color:red} p{margin:0}", " > , p{margin:0}", ">{}"}) {
+    SCOPED_TRACE(css);
+    const TCssSheet sheet = ParseCss(css);
+    for (const TCssItem& item : sheet.items)
+      for (const TCssRule& rule : item.rules)
+        for (const TCssSelector& selector : rule.selectors)
+          EXPECT_FALSE(selector.compounds.empty());
+    EXPECT_NO_FATAL_FAILURE(IndexedCss(sheet, tokens));
+    EXPECT_NO_FATAL_FAILURE(PruneCss(sheet, tokens));
+  }
+}
+
 TEST(StylesheetsTest, ClassSelectorsGetTheirElementNamesWhereNothingTurns) {
   TDocTokens tokens = Tokens({{"span", {"kw"}, ""}, {"a", {"kw"}, ""}, {"p", {"a", "b"}, ""}});
   // .kw only fits spans and links; nothing else sets its colour.
