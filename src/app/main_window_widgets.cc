@@ -199,9 +199,12 @@ void BuildMenus(QMainWindow& window, TMainWindowWidgets& w) {
       AddItem(window, w.MNU_File, "MNU_PrintSetup", QStringLiteral("Printer &Setup"));
   w.BAR_Print = AddSeparator(w.MNU_File, "BAR_Print");
   w.MNU_Exit = AddItem(window, w.MNU_File, "MNU_Exit", QStringLiteral("E&xit"));
+  // Optional commands: only the access file offers them.
   for (QAction* a : {w.MNU_Open, w.MNU_SAVE, w.MNU_ExportASCII, w.MNU_CloseFile, w.MNU_Print,
-                     w.MNU_PrintSetup, w.BAR_Print})
+                     w.MNU_PrintSetup, w.BAR_Print}) {
     a->setVisible(false);
+    SetWithdrawn(a, true);
+  }
 
   w.MNU_Find = AddMenu(window, "MNU_Find", QStringLiteral("&Search"));
   w.MNU_SrhToggle =
@@ -273,9 +276,10 @@ void BuildMenus(QMainWindow& window, TMainWindowWidgets& w) {
   for (QAction* a : {w.MNU_MenuBar, w.MNU_ViewToolBar, w.MNU_ShowLocation, w.MNU_DirBtn,
                      w.MNU_ShowURL, w.MNU_DisplayImg, w.MNU_ImgCache, w.MNU_AutoSave})
     a->setChecked(true);
-  w.MNU_PATHLIST->setVisible(false);
-  w.MNU_Helper->setVisible(false);
-  w.MNU_SrhDef->setVisible(false);
+  for (QAction* a : {w.MNU_PATHLIST, w.MNU_Helper, w.MNU_SrhDef}) {
+    a->setVisible(false);
+    SetWithdrawn(a, true);
+  }
   w.MNU_Option->menuAction()->setVisible(false);
 
   w.HistoryMenuItem = AddMenu(window, "HistoryMenuItem", QStringLiteral("&History"));
@@ -321,8 +325,16 @@ void AttachShortcut(QMainWindow& window, QAction* item, const QKeySequence& shor
   QObject::connect(item, &QAction::changed, key,
                    [item, key] { key->setShortcut(item->shortcut()); });
   QObject::connect(key, &QAction::triggered, item, [item] {
-    if (EnabledAsSet(item)) item->trigger();
+    if (!Withdrawn(item) && EnabledAsSet(item)) item->trigger();
   });
+}
+
+void SetWithdrawn(QAction* item, bool withdrawn) {
+  item->setProperty("tevra_withdrawn", withdrawn);
+}
+
+bool Withdrawn(const QAction* item) {
+  return item->property("tevra_withdrawn").toBool();
 }
 
 QIcon ToolIcon(const QWidget& widget, const std::string& exe_dir, const char* theme_name,

@@ -131,8 +131,13 @@ void BuildHistoryItems(TMainWindowWidgets& w);
 void BuildDirButtons(TMainWindowWidgets& w);
 
 // Gives a menu item its shortcut key, which acts while the item is enabled, also while it or
-// its menu (or the whole menu bar) is hidden.
+// its menu (or the whole menu bar) is hidden, unless the item is withdrawn.
 void AttachShortcut(QMainWindow& window, QAction* item, const QKeySequence& shortcut);
+
+// A withdrawn item is a command the access file does not offer (or that no access file
+// offers): hidden, and its shortcut does nothing.
+void SetWithdrawn(QAction* item, bool withdrawn);
+bool Withdrawn(const QAction* item);
 
 // A tool picture: the theme's icon, else a file of `exe_dir`/icons, else a standard one.
 QIcon ToolIcon(const QWidget& widget, const std::string& exe_dir, const char* theme_name,

@@ -381,7 +381,8 @@ void TFM_PlatForm::ReadINISettings() {
     st.MNU_Option = MNU_Option->menuAction()->isVisible();
     st.MNU_BookMark = MNU_BookMark->menuAction()->isVisible();
     st.MNU_Print = MNU_Print->isVisible();
-    st.MNU_Print_Enabled = MNU_Print->isEnabled();
+    // Print is enabled unless a rule disables it (a hidden item always reads as disabled).
+    st.MNU_Print_Enabled = true;
     st.MNU_PrintSetup = MNU_PrintSetup->isVisible();
     st.BAR_Print = BAR_Print->isVisible();
     st.BT_Print = !BT_Print->isHidden();
@@ -399,6 +400,20 @@ void TFM_PlatForm::ReadINISettings() {
     st.BT_EXIT = !BT_EXIT->isHidden();
     features_ = ApplyFeatureSwitches(sw, MNU_MenuBar->isChecked(), st);
     ApplyFeatureState();
+    // What the switches offer, whatever "Show Menu Options" hides: only those commands answer
+    // their shortcuts.
+    const TFeatureState offered = ApplyFeatureSwitches(sw, true, st);
+    for (auto [item, on] : {std::pair{MNU_Open, offered.MNU_Open},
+                            {MNU_SAVE, offered.MNU_SAVE},
+                            {MNU_ExportASCII, offered.MNU_ExportASCII},
+                            {MNU_CloseFile, offered.MNU_CloseFile},
+                            {MNU_Print, offered.MNU_Print},
+                            {MNU_PrintSetup, offered.MNU_PrintSetup},
+                            {MNU_Helper, offered.MNU_Helper},
+                            {MNU_SrhDef, offered.MNU_SrhDef},
+                            {MNU_PATHLIST, offered.MNU_PATHLIST},
+                            {MNU_Home, offered.MNU_Home}})
+      SetWithdrawn(item, !on);
   }
 
   if (win_state == 1)
