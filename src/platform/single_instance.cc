@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+#include "core/runtime_dir.h"
+#include "platform/qt_text.h"
+
 namespace tevra {
 
 namespace {
@@ -18,11 +21,11 @@ constexpr char kAck = 'K';
 
 QString FullServerName(const QString& name) {
   if (QDir::isAbsolutePath(name)) return name;
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  // Without a runtime directory Qt places the socket in the shared temporary directory; the
-  // user id keeps users apart there.
-  if (dir.isEmpty()) return QStringLiteral("%1-%2").arg(name).arg(::getuid());
-  return QDir(dir).filePath(name);
+  // Never a name in the shared temporary folder, where another user could listen first: the
+  // runtime folder, else a private folder of this user's own. Without either, no channel.
+  const std::string dir = PrivateRuntimeDir(DefaultRuntimePointer());
+  if (dir.empty()) return QString();
+  return QDir(Qs(dir)).filePath(name);
 }
 
 }  // namespace
@@ -38,6 +41,7 @@ QString TSingleInstance::DefaultName() {
 }
 
 bool TSingleInstance::SendToRunning(const std::optional<QString>& location, int timeout_ms) {
+  if (server_name_.isEmpty()) return false;
   QLocalSocket socket;
   socket.connectToServer(server_name_);
   if (!socket.waitForConnected(timeout_ms)) return false;
@@ -56,6 +60,7 @@ bool TSingleInstance::SendToRunning(const std::optional<QString>& location, int 
 }
 
 bool TSingleInstance::Listen() {
+  if (server_name_.isEmpty()) return false;
   if (!server_) {
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
