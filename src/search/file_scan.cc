@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 #include "core/thread_group.h"
 
@@ -134,7 +135,10 @@ std::string FormatThousands(int64_t value) {
   return FormatThousandsWith(value, LocaleThousandsSeparator());
 }
 
-// One scan: the traversal, the look-ahead of file tests and the examination in order.
+// One scan: the traversal, the look-ahead of folder listings and file tests, and the
+// examination in order. The calling thread walks the tree and examines every file in traversal
+// order; workers list the folders it will enter next and test the files it will examine next.
+// Files to test wait in a ring of slots that workers claim by number, without a lock.
 class TFileScan::Run {
  public:
   explicit Run(TFileScan& scan);
@@ -142,65 +146,74 @@ class TFileScan::Run {
   void Execute();
 
  private:
-  enum JobState : int { kQueued, kRunning, kDone };
-  // A directory kept open while tests of its files are pending, so they are opened by name.
-  struct DirHandle {
-    int fd;
-    std::atomic<int>& open;
-    DirHandle(int f, std::atomic<int>& count) : fd(f), open(count) { ++open; }
-    ~DirHandle() {
-      ::close(fd);
-      --open;
-    }
-    DirHandle(const DirHandle&) = delete;
-    DirHandle& operator=(const DirHandle&) = delete;
-  };
-  // Everything about one listed file that can be learnt away from the calling thread: its
-  // metadata, the size and age tests and the content test.
-  struct Job {
-    std::shared_ptr<const std::string> dir_path;
-    std::shared_ptr<const DirHandle> dir;  // may be null: then the full path is used
-    std::string name;
-    unsigned char type = DT_UNKNOWN;
+  enum State : uint64_t { kQueued, kRunning, kDone };
+  static constexpr uint64_t kNoTicket = ~uint64_t{0};
+
+  // One listed folder: its entries and, while tests of its files are pending, its descriptor
+  // for opening them by name. Shared by its frame and by the slots of its files.
+  struct Listed {
+    std::string path;  // ends with "/"
+    TDirectoryListing listing;
+    bool opened = false;
+    bool by_name = false;  // the listing's descriptor is kept for opening the files
+    std::atomic<int>* handles = nullptr;
+    std::shared_ptr<const TListedDirectory> listed;  // set when found files are prepared
     double end_of_day = 0;
-    std::atomic<int> state{kQueued};
-    bool present = false;  // still a regular file when examined
-    TSearchRec rec;
+    std::vector<TSearchRec> subdirs;  // the folders to enter, in listing order
+    ~Listed() {
+      if (by_name) handles->fetch_sub(1);
+    }
+  };
+  // A folder's listing made ahead of the traversal, by whichever thread comes to it first.
+  struct DirTask {
+    std::string path;
+    std::atomic<uint64_t> state{kQueued};
+    std::shared_ptr<Listed> listed;
+    std::exception_ptr failure;
+  };
+  // One place of the look-ahead: a file to test, or a folder about to be entered. Its ticket
+  // is the item's number times four plus its state, so a worker holding a stale number never
+  // takes the item that replaced it.
+  struct Slot {
+    std::atomic<uint64_t> ticket{kNoTicket};
+    bool is_dir = false;
+    std::shared_ptr<Listed> dir;                      // the file's folder
+    const TDirectoryListing::Entry* entry = nullptr;  // the file's entry there
+    std::string event_path;                           // the entered folder's parent
+    TSearchRec rec;        // the file's metadata, or the entered folder's record
+    bool present = false;  // still a regular file when tested
     bool size_age_pass = false;
     int32_t content = kNoMatch;
-    std::shared_ptr<const TListedDirectory> listed_dir;  // set when found files are prepared
     TPreparedFile prepared;
     std::exception_ptr failure;  // what the test threw, thrown again where it is examined
   };
-  struct Item {
-    std::shared_ptr<Job> job;  // a file; null for a directory
-    std::shared_ptr<const std::string> dir_path;
-    TSearchRec dir_rec;
-  };
   struct Frame {
-    std::shared_ptr<const std::string> dir_path;
-    std::shared_ptr<const DirHandle> dir;
-    TDirectoryListing listing;
-    std::shared_ptr<const TListedDirectory> listed;  // set when found files are prepared
-    double end_of_day = 0;
+    std::string path;
+    std::shared_ptr<Listed> dir;  // dropped once its files are in slots
+    std::vector<TSearchRec> subdirs;
+    std::vector<std::shared_ptr<DirTask>> ahead;  // listings of subdirs begun ahead, or null
     size_t pattern = 0;
     size_t next_entry = 0;
     bool files_done = false;
-    std::vector<TSearchRec> subdirs;
     size_t next_subdir = 0;
   };
 
-  void PushFrame(const std::string& path);
-  bool NextItem(Item& item);
+  std::shared_ptr<Listed> ListDir(const std::string& path);
+  void RunDirTask(DirTask& task);
+  std::shared_ptr<Listed> TakeDir(DirTask& task);
+  void PushFrame(std::shared_ptr<Listed> dir);
+  bool NextItem(Slot& slot);
   void Fill();
-  void Examine(Job& job);
-  void Await(Job& job);
+  void Wake();
+  bool ClaimSlot(TMatchBuffer& buffer);
+  void RunSlot(uint64_t index, TMatchBuffer& buffer);
+  void Await(uint64_t index);
+  void Examine(uint64_t index, Slot& slot);
   std::string ResultLine(const std::string& dir_path, const TSearchRec& rec) const;
   void Stop();
   void Shutdown();
   void WorkerLoop(const std::stop_token& token);
-  void RunJob(Job& job, TMatchBuffer& buffer);
-  void TestFile(Job& job, TMatchBuffer& buffer) const;
+  void TestFile(Slot& slot, TMatchBuffer& buffer) const;
 
   TFileScan& scan_;
   // Settings taken when the scan starts.
@@ -217,25 +230,40 @@ class TFileScan::Run {
   bool prepare_found_ = false;
   bool enter_pseudo_ = false;  // the scan starts on a pseudo file system
   std::string thousands_sep_;
+  std::string label_;  // the progress caption, its room reused
 
   // Folder handles open at once: few, and a small share of the descriptors the process may
-  // have, so neither a deep tree nor a low limit leaves files that cannot be opened.
+  // have, so neither a deep tree nor a low limit leaves files that cannot be opened. Folders
+  // are listed ahead only with room for their handles.
   int max_dir_handles_ = 0;
   std::atomic<int> open_dir_handles_{0};
+  size_t max_ahead_ = 0;
+  size_t ahead_ = 0;  // listings begun ahead and not yet taken
   std::vector<Frame> stack_;
   std::unordered_set<DirKey, DirKeyHash> visited_;
-  std::deque<Item> items_;
   bool traversal_done_ = false;
   bool stopped_ = false;
 
-  // Worker threads; none when the tests run on the calling thread.
-  size_t max_items_ = 1;
+  // The look-ahead ring: items numbered from 0 in traversal order; produced_ and consumed_
+  // belong to the calling thread, published_ and claim_ are shared with the workers.
+  size_t capacity_ = 1;
+  std::unique_ptr<Slot[]> ring_;
+  uint64_t produced_ = 0;
+  uint64_t consumed_ = 0;
+  std::atomic<uint64_t> published_{0};
+  std::atomic<uint64_t> claim_{0};
+  std::atomic<uint64_t> awaited_{kNoTicket};  // the item the calling thread waits for
+
+  // Workers; none when everything runs on the calling thread. They sleep on the epoch, which
+  // every new piece of work moves on.
   size_t workers_ = 0;
-  std::mutex mutex_;
-  std::condition_variable_any work_cv_;
-  std::deque<std::shared_ptr<Job>> queue_;
-  bool shutdown_ = false;
+  std::atomic<uint32_t> epoch_{0};
+  std::atomic<int> sleepers_{0};
+  std::atomic<bool> shutdown_{false};
   std::atomic<bool> cancel_{false};
+  std::mutex dir_mutex_;
+  std::deque<std::shared_ptr<DirTask>> dir_queue_;
+  std::atomic<size_t> dir_queued_{0};
   TMatchBuffer own_buffer_;
   TThreadGroup group_;  // last: its threads are joined before the rest goes
 };
@@ -269,21 +297,27 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   if (!buffer_events_ && jobs > 1) {
     // Bounded look-ahead: enough files that a worker or this thread losing its processor for a
     // while does not leave the others idle.
-    max_items_ = std::min<size_t>(256 * static_cast<size_t>(jobs), 8192);
+    capacity_ = std::min<size_t>(256 * static_cast<size_t>(jobs), 8192);
     struct rlimit limit {};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
       const rlim_t share = limit.rlim_cur / 4;
       max_dir_handles_ =
           share > static_cast<rlim_t>(64 + jobs) ? 64 : std::max(0, static_cast<int>(share) - jobs);
     }
+    // Each folder listed ahead holds its handle until its files are tested; listing one takes
+    // two descriptors for a moment.
+    max_ahead_ = max_dir_handles_ >= 16 ? static_cast<size_t>(max_dir_handles_) : 0;
     // This thread runs tests too while it waits, so it counts as one of the jobs. Threads the
     // system refuses are not missed: this thread takes on every test no worker has begun.
+    ring_ = std::make_unique<Slot[]>(capacity_);
     workers_ = group_.Start(static_cast<size_t>(jobs - 1),
                             [this](const std::stop_token& token, size_t) { WorkerLoop(token); });
-    if (workers_ == 0) {
-      max_items_ = 1;
-      max_dir_handles_ = 0;
-    }
+  }
+  if (workers_ == 0) {
+    capacity_ = 1;
+    ring_ = std::make_unique<Slot[]>(capacity_);
+    max_dir_handles_ = 0;
+    max_ahead_ = 0;
   }
 }
 
@@ -291,54 +325,258 @@ TFileScan::Run::~Run() {
   Shutdown();
 }
 
+void TFileScan::Run::Wake() {
+  epoch_.fetch_add(1);
+  if (sleepers_.load() > 0) epoch_.notify_all();
+}
+
 void TFileScan::Run::Shutdown() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    shutdown_ = true;
-    cancel_ = true;
-    queue_.clear();
-  }
+  shutdown_ = true;
+  cancel_ = true;
   group_.RequestStop();
-  work_cv_.notify_all();
+  Wake();
 }
 
 void TFileScan::Run::WorkerLoop(const std::stop_token& token) {
   TMatchBuffer buffer;
-  while (true) {
-    std::shared_ptr<Job> job;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      work_cv_.wait(lock, token, [this] { return shutdown_ || !queue_.empty(); });
-      if (shutdown_ || token.stop_requested()) return;
-      job = std::move(queue_.front());
-      queue_.pop_front();
+  while (!shutdown_.load() && !token.stop_requested()) {
+    const uint32_t epoch = epoch_.load();
+    // Folders first: the traversal waits for them.
+    if (dir_queued_.load() > 0) {
+      std::shared_ptr<DirTask> task;
+      {
+        std::lock_guard<std::mutex> lock(dir_mutex_);
+        if (!dir_queue_.empty()) {
+          task = std::move(dir_queue_.front());
+          dir_queue_.pop_front();
+        }
+        dir_queued_.store(dir_queue_.size());
+      }
+      if (task) {
+        RunDirTask(*task);
+        continue;
+      }
     }
-    RunJob(*job, buffer);
+    if (ClaimSlot(buffer)) continue;
+    sleepers_.fetch_add(1);
+    if (!shutdown_.load() && dir_queued_.load() == 0 &&
+        claim_.load() >= published_.load(std::memory_order_acquire)) {
+      epoch_.wait(epoch);
+    }
+    sleepers_.fetch_sub(1);
   }
 }
 
-void TFileScan::Run::RunJob(Job& job, TMatchBuffer& buffer) {
-  int expected = kQueued;
-  if (!job.state.compare_exchange_strong(expected, kRunning)) return;  // taken already
+std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::ListDir(const std::string& path) {
+  auto dir = std::make_shared<Listed>();
+  dir->path = !path.empty() && path.back() == '/' ? path : path + "/";
+  dir->end_of_day = EndOfToday();
+  if (!dir->listing.Open(dir->path)) return dir;
+  dir->opened = true;
+  if (prepare_found_)
+    dir->listed = std::make_shared<const TListedDirectory>(dir->path, dir->listing);
+  if (inc_subdir_) {
+    const dev_t dev = dir->listing.Dev();
+    for (const TDirectoryListing::Entry& e : dir->listing.Entries()) {
+      // Hidden folders are never entered ("." and ".." are not listed).
+      if (e.name[0] == '.') continue;
+      if (e.type != DT_DIR && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+      TSearchRec rec;
+      if (!StatEntry(dir->listing.Fd(), e.name, rec) || (rec.Attr & faDirectory) == 0) continue;
+      // Only a folder on another device can be a pseudo file system's mount point.
+      if (rec.Dev != dev && !enter_pseudo_ && IsPseudoFileSystem(dir->path + e.name, rec.Dev)) {
+        continue;
+      }
+      dir->subdirs.push_back(std::move(rec));
+    }
+  }
+  // The files are opened by name relative to the folder while there is room for its handle.
+  if (workers_ > 0 && open_dir_handles_.fetch_add(1) < max_dir_handles_) {
+    dir->by_name = true;
+    dir->handles = &open_dir_handles_;
+  } else {
+    if (workers_ > 0) open_dir_handles_.fetch_sub(1);
+    dir->listing.Close();
+  }
+  return dir;
+}
+
+void TFileScan::Run::RunDirTask(DirTask& task) {
+  uint64_t expected = kQueued;
+  if (!task.state.compare_exchange_strong(expected, kRunning)) return;  // taken already
   if (!cancel_.load(std::memory_order_relaxed)) {
     try {
-      TestFile(job, buffer);
+      task.listed = ListDir(task.path);
     } catch (...) {
-      job.failure = std::current_exception();
+      task.failure = std::current_exception();
     }
   }
-  job.state.store(kDone, std::memory_order_release);
-  job.state.notify_all();
+  task.state.store(kDone, std::memory_order_release);
+  task.state.notify_all();
 }
 
-void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
+std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::TakeDir(DirTask& task) {
+  --ahead_;
+  RunDirTask(task);  // here and now unless a worker has begun it
+  uint64_t state = task.state.load(std::memory_order_acquire);
+  while (state != kDone) {
+    task.state.wait(state, std::memory_order_acquire);
+    state = task.state.load(std::memory_order_acquire);
+  }
+  if (task.failure) std::rethrow_exception(task.failure);
+  if (!task.listed) return ListDir(task.path);  // skipped by a cancel meanwhile
+  return std::move(task.listed);
+}
+
+void TFileScan::Run::PushFrame(std::shared_ptr<Listed> dir) {
+  Frame frame;
+  frame.path = dir->path;
+  frame.subdirs = std::move(dir->subdirs);
+  frame.dir = std::move(dir);
+  frame.ahead.resize(frame.subdirs.size());
+  // The folders this one leads to are listed ahead, in the order they will be entered.
+  size_t queued = 0;
+  for (size_t k = 0; k < frame.subdirs.size() && ahead_ < max_ahead_; ++k) {
+    auto task = std::make_shared<DirTask>();
+    task->path = frame.path + frame.subdirs[k].Name;
+    frame.ahead[k] = task;
+    ++ahead_;
+    ++queued;
+    std::lock_guard<std::mutex> lock(dir_mutex_);
+    dir_queue_.push_back(std::move(task));
+    dir_queued_.store(dir_queue_.size());
+  }
+  stack_.push_back(std::move(frame));
+  if (queued > 0) Wake();
+}
+
+bool TFileScan::Run::NextItem(Slot& slot) {
+  while (!stack_.empty()) {
+    Frame& f = stack_.back();
+    if (!f.files_done) {
+      const auto& entries = f.dir->listing.Entries();
+      while (f.pattern < patterns_.size()) {
+        const std::string& pattern = patterns_[f.pattern];
+        while (f.next_entry < entries.size()) {
+          const TDirectoryListing::Entry& e = entries[f.next_entry++];
+          if (!MatchesFilePattern(e.name, pattern)) continue;
+          if (e.name[0] == '.' && (mask_ & faHidden) == 0) continue;
+          // Directories are never listed among the files; links and unknown types are
+          // looked at by the file test.
+          if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+          slot.is_dir = false;
+          slot.dir = f.dir;
+          slot.entry = &e;
+          slot.present = false;
+          slot.size_age_pass = false;
+          slot.content = kNoMatch;
+          slot.prepared = TPreparedFile();
+          slot.failure = nullptr;
+          return true;
+        }
+        ++f.pattern;
+        f.next_entry = 0;
+      }
+      f.files_done = true;
+      // The folder's entries and handle go once its files are tested.
+      f.dir.reset();
+    }
+    while (f.next_subdir < f.subdirs.size()) {
+      const size_t k = f.next_subdir++;
+      TSearchRec& rec = f.subdirs[k];
+      std::shared_ptr<DirTask> task = std::move(f.ahead[k]);
+      if (!visited_.insert(DirKey{rec.Dev, rec.Ino}).second) {
+        if (task) --ahead_;
+        continue;
+      }
+      std::shared_ptr<Listed> child = task ? TakeDir(*task) : ListDir(f.path + rec.Name);
+      slot.is_dir = true;
+      slot.event_path = f.path;
+      slot.rec = rec;
+      PushFrame(std::move(child));  // invalidates f
+      return true;
+    }
+    for (const auto& task : f.ahead) {
+      if (task) --ahead_;
+    }
+    stack_.pop_back();
+  }
+  return false;
+}
+
+void TFileScan::Run::Fill() {
+  const uint64_t first = produced_;
+  while (!traversal_done_ && produced_ - consumed_ < capacity_) {
+    Slot& slot = ring_[produced_ % capacity_];
+    if (!NextItem(slot)) {
+      traversal_done_ = true;
+      break;
+    }
+    slot.ticket.store(produced_ * 4 + (slot.is_dir ? kDone : kQueued), std::memory_order_release);
+    ++produced_;
+  }
+  if (produced_ != first && workers_ > 0) {
+    published_.store(produced_, std::memory_order_release);
+    Wake();
+  }
+}
+
+bool TFileScan::Run::ClaimSlot(TMatchBuffer& buffer) {
+  uint64_t next = claim_.load();
+  do {
+    if (next >= published_.load(std::memory_order_acquire)) return false;
+  } while (!claim_.compare_exchange_weak(next, next + 1));
+  RunSlot(next, buffer);
+  return true;
+}
+
+void TFileScan::Run::RunSlot(uint64_t index, TMatchBuffer& buffer) {
+  Slot& slot = ring_[index % capacity_];
+  uint64_t expected = index * 4 + kQueued;
+  if (!slot.ticket.compare_exchange_strong(expected, index * 4 + kRunning,
+                                           std::memory_order_acq_rel)) {
+    return;  // taken already, or long done and replaced
+  }
+  if (!cancel_.load(std::memory_order_relaxed)) {
+    try {
+      TestFile(slot, buffer);
+    } catch (...) {
+      slot.failure = std::current_exception();
+    }
+  }
+  // Both sides store, then look (sequentially consistent): either the waiting thread sees the
+  // test done, or this one sees it waiting and wakes it.
+  slot.ticket.store(index * 4 + kDone);
+  if (awaited_.load() == index) slot.ticket.notify_all();
+}
+
+void TFileScan::Run::Await(uint64_t index) {
+  // A test that no worker has begun yet is run here rather than waited for; while a worker
+  // finishes it, this thread takes on the next tests.
+  RunSlot(index, own_buffer_);
+  Slot& slot = ring_[index % capacity_];
+  const uint64_t done = index * 4 + kDone;
+  while (slot.ticket.load(std::memory_order_acquire) != done && ClaimSlot(own_buffer_)) {
+  }
+  awaited_.store(index);
+  uint64_t ticket = slot.ticket.load();
+  while (ticket != done) {
+    slot.ticket.wait(ticket, std::memory_order_acquire);
+    ticket = slot.ticket.load(std::memory_order_acquire);
+  }
+  awaited_.store(kNoTicket);
+}
+
+void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
+  const Listed& dir = *slot.dir;
+  const std::string& entry_name = slot.entry->name;
   // The full path only where it is used: opening without a folder handle, the events, and a
   // matcher that tells documents by their names.
-  const std::string path = job.dir && !buffer_events_ && !matcher_.NeedsPath()
+  const std::string path = dir.by_name && !buffer_events_ && !matcher_.NeedsPath()
                                ? std::string()
-                               : *job.dir_path + job.name;
-  const int dir_fd = job.dir ? job.dir->fd : AT_FDCWD;
-  const char* name = job.dir ? job.name.c_str() : path.c_str();
+                               : dir.path + entry_name;
+  const int dir_fd = dir.by_name ? dir.listing.Fd() : AT_FDCWD;
+  const char* name = dir.by_name ? entry_name.c_str() : path.c_str();
   constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   // A regular file is opened once for its metadata and contents; anything else is looked at
   // first, so FIFOs and devices are never opened.
@@ -352,22 +590,25 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
   struct stat st {};
   // With an index at hand most files are never read: their metadata is enough.
   const bool hinted = static_cast<bool>(scan_.ContentKnownAbsent);
-  if (job.type == DT_REG && !hinted) fd = ::openat(dir_fd, name, kOpenFlags);
+  // A file whose contents are not looked at is not opened: its metadata is enough.
+  if (slot.entry->type == DT_REG && !hinted && (content_ || prepare_found_)) {
+    fd = ::openat(dir_fd, name, kOpenFlags);
+  }
   if (fd >= 0 ? fstat(fd, &st) != 0 : ::fstatat(dir_fd, name, &st, 0) != 0) return;
-  if (!S_ISREG(st.st_mode) || !FillSearchRec(job.name, st, job.rec)) return;
-  job.present = true;
-  job.size_age_pass = true;
-  if (size_comp_ != fctNone && !Compare(job.rec.Size, size_comp_, size_limit_)) {
-    job.size_age_pass = false;
+  if (!S_ISREG(st.st_mode) || !FillSearchRec(entry_name, st, slot.rec)) return;
+  slot.present = true;
+  slot.size_age_pass = true;
+  if (size_comp_ != fctNone && !Compare(slot.rec.Size, size_comp_, size_limit_)) {
+    slot.size_age_pass = false;
   } else if (age_comp_ != fctNone) {
     const int64_t age =
-        static_cast<int64_t>(std::trunc(job.end_of_day - LocalDayNumber(job.rec.MTime)));
-    if (!Compare(age, age_comp_, age_limit_)) job.size_age_pass = false;
+        static_cast<int64_t>(std::trunc(dir.end_of_day - LocalDayNumber(slot.rec.MTime)));
+    if (!Compare(age, age_comp_, age_limit_)) slot.size_age_pass = false;
   }
-  if (job.size_age_pass && content_ && hinted && fd < 0 &&
-      scan_.ContentKnownAbsent(*job.dir_path + job.name, st)) {
-    job.content = kNoMatch;
-  } else if (job.size_age_pass && content_) {
+  if (slot.size_age_pass && content_ && hinted && fd < 0 &&
+      scan_.ContentKnownAbsent(dir.path + entry_name, st)) {
+    slot.content = kNoMatch;
+  } else if (slot.size_age_pass && content_) {
     // Opened only now (a link, or a type the listing did not tell): still a regular file?
     bool regular = fd >= 0;
     if (fd < 0) {
@@ -375,146 +616,20 @@ void TFileScan::Run::TestFile(Job& job, TMatchBuffer& buffer) const {
       regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     }
     if (!regular) {
-      job.content = kReadFailure;
+      slot.content = kReadFailure;
     } else if (buffer_events_) {
-      job.content = matcher_.SearchOpenFile(fd, path, buffer, nullptr, &scan_.OnBeforeBufferScan,
-                                            &scan_.OnAfterBufferScan, st.st_size);
+      slot.content = matcher_.SearchOpenFile(fd, path, buffer, nullptr, &scan_.OnBeforeBufferScan,
+                                             &scan_.OnAfterBufferScan, st.st_size);
     } else {
-      job.content =
+      slot.content =
           matcher_.SearchOpenFile(fd, path, buffer, &cancel_, nullptr, nullptr, st.st_size);
     }
   }
   // What the caller shows of a file about to be accepted is prepared while the file is open
   // here: the scan's threads read it with the data still at hand, instead of the caller opening
   // every result again after the scan.
-  if (prepare_found_ && job.size_age_pass && (!content_ || job.content == kMatch)) {
-    job.prepared = scan_.PrepareFoundFile(*job.dir_path + job.name, fd);
-  }
-}
-
-void TFileScan::Run::PushFrame(const std::string& path) {
-  Frame frame;
-  frame.dir_path =
-      std::make_shared<const std::string>(!path.empty() && path.back() == '/' ? path : path + "/");
-  frame.end_of_day = EndOfToday();
-  const bool opened = frame.listing.Open(*frame.dir_path);
-  if (opened && prepare_found_) {
-    frame.listed = std::make_shared<const TListedDirectory>(*frame.dir_path, frame.listing);
-  }
-  if (opened && workers_ > 0 && open_dir_handles_.load() < max_dir_handles_) {
-    const int fd = ::fcntl(frame.listing.Fd(), F_DUPFD_CLOEXEC, 0);
-    if (fd >= 0) frame.dir = std::make_shared<const DirHandle>(fd, open_dir_handles_);
-  }
-  stack_.push_back(std::move(frame));
-}
-
-bool TFileScan::Run::NextItem(Item& item) {
-  while (!stack_.empty()) {
-    Frame& f = stack_.back();
-    if (!f.files_done) {
-      const auto& entries = f.listing.Entries();
-      while (f.pattern < patterns_.size()) {
-        const std::string& pattern = patterns_[f.pattern];
-        while (f.next_entry < entries.size()) {
-          const TDirectoryListing::Entry& e = entries[f.next_entry++];
-          if (!MatchesFilePattern(e.name, pattern)) continue;
-          if (e.name[0] == '.' && (mask_ & faHidden) == 0) continue;
-          // Directories are never listed among the files; links and unknown types are
-          // looked at by the file test.
-          if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
-          auto job = std::make_shared<Job>();
-          job->dir_path = f.dir_path;
-          job->dir = f.dir;
-          // A link's target lives elsewhere: its own directory says nothing of the target.
-          if (e.type == DT_REG) job->listed_dir = f.listed;
-          job->name = e.name;
-          job->type = e.type;
-          job->end_of_day = f.end_of_day;
-          item = Item{};
-          item.job = std::move(job);
-          return true;
-        }
-        ++f.pattern;
-        f.next_entry = 0;
-      }
-      f.files_done = true;
-      if (inc_subdir_) {
-        for (const TDirectoryListing::Entry& e : entries) {
-          // Hidden folders are never entered ("." and ".." are not listed).
-          if (e.name[0] == '.') continue;
-          if (e.type != DT_DIR && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
-          TSearchRec rec;
-          if (!StatEntry(f.listing.Fd(), e.name, rec) || (rec.Attr & faDirectory) == 0) continue;
-          // Only a folder on another device can be a pseudo file system's mount point.
-          if (rec.Dev != f.listing.Dev() && !enter_pseudo_ &&
-              IsPseudoFileSystem(*f.dir_path + e.name, rec.Dev)) {
-            continue;
-          }
-          f.subdirs.push_back(std::move(rec));
-        }
-      }
-      // The directory's descriptor is not needed any more: deep trees hold none open.
-      f.listing.Close();
-      f.dir.reset();
-    }
-    while (f.next_subdir < f.subdirs.size()) {
-      TSearchRec& rec = f.subdirs[f.next_subdir++];
-      if (!visited_.insert(DirKey{rec.Dev, rec.Ino}).second) continue;
-      item = Item{};
-      item.dir_path = f.dir_path;
-      item.dir_rec = rec;
-      const std::string child = *f.dir_path + rec.Name;
-      PushFrame(child);  // invalidates f
-      return true;
-    }
-    stack_.pop_back();
-  }
-  return false;
-}
-
-void TFileScan::Run::Fill() {
-  std::vector<std::shared_ptr<Job>> batch;
-  while (!traversal_done_ && items_.size() < max_items_) {
-    Item item;
-    if (!NextItem(item)) {
-      traversal_done_ = true;
-      break;
-    }
-    if (item.job && workers_ > 0) batch.push_back(item.job);
-    items_.push_back(std::move(item));
-  }
-  if (!batch.empty()) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (auto& job : batch) queue_.push_back(std::move(job));
-    }
-    if (batch.size() == 1) {
-      work_cv_.notify_one();
-    } else {
-      work_cv_.notify_all();
-    }
-  }
-}
-
-void TFileScan::Run::Await(Job& job) {
-  // A test that no worker has begun yet is run here rather than waited for; while a worker
-  // finishes it, this thread takes on the next queued tests.
-  RunJob(job, own_buffer_);
-  int state = job.state.load(std::memory_order_acquire);
-  while (state != kDone && workers_ > 0) {
-    std::shared_ptr<Job> next;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (queue_.empty()) break;
-      next = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    RunJob(*next, own_buffer_);
-    state = job.state.load(std::memory_order_acquire);
-  }
-  while (state != kDone) {
-    job.state.wait(state, std::memory_order_acquire);
-    state = job.state.load(std::memory_order_acquire);
+  if (prepare_found_ && slot.size_age_pass && (!content_ || slot.content == kMatch)) {
+    slot.prepared = scan_.PrepareFoundFile(dir.path + entry_name, fd);
   }
 }
 
@@ -542,15 +657,20 @@ std::string TFileScan::Run::ResultLine(const std::string& dir_path, const TSearc
   return line;
 }
 
-void TFileScan::Run::Examine(Job& job) {
-  Await(job);
-  if (job.failure) std::rethrow_exception(job.failure);
+void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
+  Await(index);
+  if (slot.failure) std::rethrow_exception(std::exchange(slot.failure, nullptr));
   // Gone, or not a regular file: the listing would not have shown it.
-  if (!job.present) return;
-  const std::string& dir_path = *job.dir_path;
-  TSearchRec& rec = job.rec;
-  if (scan_.CurrInfoLabel) scan_.CurrInfoLabel(dir_path + rec.Name + std::string(78, ' '));
-  bool accepted = job.size_age_pass;
+  if (!slot.present) return;
+  const std::string& dir_path = slot.dir->path;
+  TSearchRec& rec = slot.rec;
+  if (scan_.CurrInfoLabel) {
+    label_.assign(dir_path);
+    label_ += rec.Name;
+    label_.append(78, ' ');
+    scan_.CurrInfoLabel(label_);
+  }
+  bool accepted = slot.size_age_pass;
   if (scan_.EndYear() != 0 && scan_.StartYear() == 0) {
     scan_.start_year_ = 1900;
     scan_.start_month_ = 1;
@@ -564,17 +684,19 @@ void TFileScan::Run::Examine(Job& job) {
       if (!(start < t && t < end)) accepted = false;
     }
   }
-  if (job.size_age_pass && content_ && job.content <= 0) accepted = false;
+  if (slot.size_age_pass && content_ && slot.content <= 0) accepted = false;
   if (accepted) {
     rec.Time = PackedLocalTime(rec.MTime);
     if (scan_.OnFoundFile) scan_.OnFoundFile(dir_path, rec);
     scan_.FoundFiles.push_back(ResultLine(dir_path, rec));
     if (prepare_found_) {
       scan_.FoundPrepared.resize(scan_.FoundFiles.size() - 1);
-      job.prepared.directory = std::move(job.listed_dir);
-      scan_.FoundPrepared.push_back(std::move(job.prepared));
+      // A link's target lives elsewhere: its own folder says nothing of the target.
+      if (slot.entry->type == DT_REG) slot.prepared.directory = slot.dir->listed;
+      scan_.FoundPrepared.push_back(std::move(slot.prepared));
     }
   }
+  slot.prepared = TPreparedFile();
   if (scan_.ProcessMessages) scan_.ProcessMessages();
   if (scan_.Aborted) {
     scan_.FoundFiles.push_back(kAbortedLine);
@@ -590,35 +712,35 @@ void TFileScan::Run::Examine(Job& job) {
 void TFileScan::Run::Stop() {
   stopped_ = true;
   cancel_ = true;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.clear();
-  }
-  items_.clear();
+  std::lock_guard<std::mutex> lock(dir_mutex_);
+  dir_queue_.clear();
+  dir_queued_.store(0);
 }
 
 void TFileScan::Run::Execute() {
   std::string root = scan_.Directory;
   if (scan_.SearchAllDrives) root = "/";  // one root on this system
-  PushFrame(root);
-  if (stack_.back().listing.IsOpen()) {
-    const TDirectoryListing& listing = stack_.back().listing;
-    visited_.insert(DirKey{listing.Dev(), listing.Ino()});
-    enter_pseudo_ = IsPseudoFileSystem(*stack_.back().dir_path, listing.Dev());
-  }
+  struct stat root_stat {};
+  if (::stat(root.c_str(), &root_stat) == 0)
+    enter_pseudo_ = IsPseudoFileSystem(root, root_stat.st_dev);
+  std::shared_ptr<Listed> top = ListDir(root);
+  if (top->opened) visited_.insert(DirKey{top->listing.Dev(), top->listing.Ino()});
+  PushFrame(std::move(top));
   while (!stopped_) {
-    if (items_.size() <= max_items_ * 3 / 4) Fill();
-    if (items_.empty()) break;
-    Item item = std::move(items_.front());
-    items_.pop_front();
+    if (produced_ - consumed_ <= capacity_ * 3 / 4) Fill();
+    if (consumed_ == produced_) break;
+    const uint64_t index = consumed_;
+    Slot& slot = ring_[index % capacity_];
     // A stop requested from an event handler ends the loops without a line.
     if (scan_.Aborted) break;
     if (group_.StopRequested()) break;  // a worker failed: thrown below
-    if (item.job) {
-      Examine(*item.job);
+    if (!slot.is_dir) {
+      Examine(index, slot);
     } else if (scan_.OnFoundDirectory) {
-      scan_.OnFoundDirectory(*item.dir_path, item.dir_rec);
+      scan_.OnFoundDirectory(slot.event_path, slot.rec);
     }
+    slot.dir.reset();  // the folder's handle goes with its last file
+    ++consumed_;
   }
   // A worker that failed outside a file's test (no memory for its buffer) fails the scan too.
   Shutdown();
