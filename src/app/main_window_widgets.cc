@@ -247,6 +247,8 @@ void BuildMenus(QMainWindow& window, TMainWindowWidgets& w) {
       AddItem(window, w.MNU_Option, "MNU_Helper", QStringLiteral("&Helper Applications"));
   w.MNU_SrhDef =
       AddItem(window, w.MNU_Option, "MNU_SrhDef", QStringLiteral("&Search Engine Preferences"));
+  w.MNU_BuildIndex =
+      AddItem(window, w.MNU_Option, "MNU_BuildIndex", QObject::tr("Build &Index..."));
   w.N4 = AddSeparator(w.MNU_Option, "N4");
   w.MNU_MenuBar = AddItem(window, w.MNU_Option, "MNU_MenuBar", QStringLiteral("Show &Menu Options"),
                           QKeySequence(Qt::CTRL | Qt::Key_M), true);
@@ -276,7 +278,7 @@ void BuildMenus(QMainWindow& window, TMainWindowWidgets& w) {
   for (QAction* a : {w.MNU_MenuBar, w.MNU_ViewToolBar, w.MNU_ShowLocation, w.MNU_DirBtn,
                      w.MNU_ShowURL, w.MNU_DisplayImg, w.MNU_ImgCache, w.MNU_AutoSave})
     a->setChecked(true);
-  for (QAction* a : {w.MNU_PATHLIST, w.MNU_Helper, w.MNU_SrhDef}) {
+  for (QAction* a : {w.MNU_PATHLIST, w.MNU_Helper, w.MNU_SrhDef, w.MNU_BuildIndex}) {
     a->setVisible(false);
     SetWithdrawn(a, true);
   }

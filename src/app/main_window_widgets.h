@@ -92,6 +92,7 @@ struct TMainWindowWidgets {
   QAction* Fonts = nullptr;
   QAction* MNU_Helper = nullptr;
   QAction* MNU_SrhDef = nullptr;
+  QAction* MNU_BuildIndex = nullptr;
   QAction* N4 = nullptr;
   QAction* MNU_MenuBar = nullptr;
   QAction* MNU_ViewToolBar = nullptr;

@@ -170,6 +170,8 @@ void TFM_PlatForm::CreateControllers() {
                                                          ResultFile, run_modal_);
   ConnectHandler(*this, MNU_SrhDef, &QAction::triggered, this,
                  [this] { SearchPrefs->MNU_SrhDefClick(); });
+  ConnectHandler(*this, MNU_BuildIndex, &QAction::triggered, this,
+                 [this] { SearchController->MNU_BuildIndexClick(); });
   TViewerColorTargets targets;
   targets.SearchSheet = SearchPage;
   targets.PA_TEVS = SearchPage->PA_TEVS;
@@ -397,6 +399,7 @@ void TFM_PlatForm::ReadINISettings() {
     st.MNU_Home = MNU_Home->isVisible();
     st.MNU_SrhDef = MNU_SrhDef->isVisible();
     st.MNU_PATHLIST = MNU_PATHLIST->isVisible();
+    st.MNU_BuildIndex = MNU_BuildIndex->isVisible();
     st.BT_EXIT = !BT_EXIT->isHidden();
     features_ = ApplyFeatureSwitches(sw, MNU_MenuBar->isChecked(), st);
     ApplyFeatureState();
@@ -443,6 +446,7 @@ void TFM_PlatForm::ApplyFeatureState() {
   MNU_Home->setVisible(st.MNU_Home);
   MNU_SrhDef->setVisible(st.MNU_SrhDef);
   MNU_PATHLIST->setVisible(st.MNU_PATHLIST);
+  MNU_BuildIndex->setVisible(st.MNU_BuildIndex);
   BT_EXIT->setVisible(st.BT_EXIT);
   if (st.FixedFrame) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -21,10 +21,12 @@ TAdvanceSwitches ReadAdvanceSwitches(const TIniFile& ini) {
   sw.Set_PathList = ini.ReadBool(s, "Set_PathList", false);
   sw.NORESIZE = ini.ReadBool(s, "NORESIZE", false);
   sw.NOEXIT = ini.ReadBool(s, "NOEXIT", false);
+  sw.BUILD_INDEX = ini.ReadBool(s, "BUILD_INDEX", false);
   return sw;
 }
 
 TFeatureState ApplyFeatureSwitches(const TAdvanceSwitches& sw, bool tick, TFeatureState st) {
+  st.MNU_BuildIndex = sw.BUILD_INDEX;
   if (sw.ALL_Enabled) {
     st.MNU_Option = tick;
     st.MNU_BookMark = tick;

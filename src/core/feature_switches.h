@@ -22,6 +22,7 @@ struct TAdvanceSwitches {
   bool Set_PathList = false;
   bool NORESIZE = false;
   bool NOEXIT = false;
+  bool BUILD_INDEX = false;  // offers "Build Index..." in the Options menu
 };
 
 // Section "Advance" of the access file; every switch is off unless set.
@@ -48,6 +49,7 @@ struct TFeatureState {
   bool MNU_Home = true;
   bool MNU_SrhDef = false;
   bool MNU_PATHLIST = false;
+  bool MNU_BuildIndex = false;
   bool BT_EXIT = true;
   bool NoExit = false;      // every close request is refused
   bool FixedFrame = false;  // no resizing, minimising or maximising

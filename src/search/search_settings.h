@@ -36,6 +36,11 @@ struct TSearchSettings {
   bool DIR_RO = false;
   bool AnyEncoding = false;      // accented keywords found in every encoding and as entities
   bool VisibleTextOnly = false;  // HTML documents searched in the text a reader sees
+  // The optional search index: used when ticked; kept in IndexFolder (empty: the user's cache
+  // folder), or the one file IndexFile names (a vendor's prebuilt index, "%exedir%" expanded).
+  bool UseIndex = false;
+  std::string IndexFolder;
+  std::string IndexFile;
 };
 
 // Reads section "TEVRA" with the program's defaults.
@@ -57,6 +62,9 @@ inline TSearchSettings ReadSearchSettings(const TIniFile& ini, const std::string
   t.DIR_RO = ini.ReadBool(s, "DIR_RO", false);
   t.AnyEncoding = ini.ReadBool(s, "AnyEncoding", false);
   t.VisibleTextOnly = ini.ReadBool(s, "VisibleTextOnly", false);
+  t.UseIndex = ini.ReadBool(s, "UseIndex", false);
+  t.IndexFolder = ini.ReadString(s, "IndexFolder", "");
+  t.IndexFile = ini.ReadString(s, "IndexFile", "");
   return t;
 }
 

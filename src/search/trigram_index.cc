@@ -765,23 +765,34 @@ size_t TIndexedSearch::UpdateIndex() {
   return refresh.size();
 }
 
-std::string DefaultIndexFile(const std::string& root) {
+std::string DefaultIndexFile(const std::string& root, const std::string& given_folder) {
   std::string real = RealFolder(root);
   if (real.empty()) real = root;
   uint64_t hash = 1469598103934665603ull;
   for (unsigned char c : real) hash = (hash ^ c) * 1099511628211ull;
-  std::string folder;
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache && cache[0] == '/') {
-    folder = cache;
-  } else {
-    const char* home = std::getenv("HOME");
-    folder = std::string(home && home[0] ? home : "/tmp") + "/.cache";
+  std::string folder = given_folder;
+  if (folder.empty()) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') {
+      folder = cache;
+    } else {
+      const char* home = std::getenv("HOME");
+      folder = std::string(home && home[0] ? home : "/tmp") + "/.cache";
+    }
+    folder += "/tevra/index";
   }
-  folder += "/tevra/index/";
+  if (folder.back() != '/') folder += '/';
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.sqlite", static_cast<unsigned long long>(hash));
   return folder + name;
+}
+
+std::unique_ptr<TTrigramIndex> OpenIndexFor(const std::string& directory,
+                                            const std::string& shipped, const std::string& folder) {
+  const std::string file = shipped.empty() ? DefaultIndexFile(directory, folder) : shipped;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return nullptr;
+  return std::make_unique<TTrigramIndex>(file, ::access(file.c_str(), W_OK) == 0);
 }
 
 }  // namespace tevra

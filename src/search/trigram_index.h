@@ -138,8 +138,14 @@ class TIndexedSearch {
   std::vector<std::string> stale_;
 };
 
-// Where the index of `root` lives by default: the user's cache folder, named after the folder's
-// real path.
-std::string DefaultIndexFile(const std::string& root);
+// Where the index of `root` lives by default: the user's cache folder (or `folder` when given),
+// named after the folder's real path.
+std::string DefaultIndexFile(const std::string& root, const std::string& folder = {});
+
+// Which index a search of `directory` uses: `shipped` (an index named in the settings, used
+// read-only when it cannot be written) when given, else the one for the directory in `folder`.
+// Null when there is none yet. Throws ETrigramIndexError for a damaged or foreign file.
+std::unique_ptr<TTrigramIndex> OpenIndexFor(const std::string& directory,
+                                            const std::string& shipped, const std::string& folder);
 
 }  // namespace tevra

@@ -1,5 +1,7 @@
 #include "search/ui/search_controller.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -16,9 +18,12 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
@@ -33,6 +38,7 @@
 #include "search/result_order.h"
 #include "search/results_page.h"
 #include "search/search_settings.h"
+#include "search/trigram_index.h"
 #include "search/ui/search_page.h"
 
 namespace tevra {
@@ -78,6 +84,9 @@ TSearchController::TSearchController(THost& host, TSearchPage& page, TFileScan& 
 }
 
 TSearchController::~TSearchController() {
+  // An index build stops at the next file and keeps the old index.
+  index_cancel_ = true;
+  index_build_.reset();
   // A search still running is cancelled; its threads are joined here.
   Cancel();
   run_.reset();
@@ -372,6 +381,21 @@ void TSearchController::StartKeywordScan(const std::string& path) {
       AddFoundKey(dir_path, rec.Name);
     };
   }
+  // With an index, files it rules out are not read; files changed since it was built are read
+  // and recorded in it afterwards. Not while an index is being built.
+  std::unique_ptr<TTrigramIndex> index;
+  std::unique_ptr<TIndexedSearch> indexed;
+  if (settings_.UseIndex && !index_build_) {
+    try {
+      index = OpenIndexFor(scan_.Directory, ShippedIndexFile(),
+                           ExpandExeMacros(settings_.IndexFolder, Std(host_.ExeDir())));
+      if (index) indexed = std::make_unique<TIndexedSearch>(*index, scan_);
+    } catch (const ETrigramIndexError& e) {
+      ReportIndexProblem(e.what());
+      indexed.reset();
+      index.reset();
+    }
+  }
   struct TUnset {
     TFileScan& scan;
     ~TUnset() {
@@ -380,6 +404,74 @@ void TSearchController::StartKeywordScan(const std::string& path) {
     }
   } unset{scan_};
   scan_.SetStartScan(true);
+  if (indexed && !scan_.Aborted) {
+    try {
+      indexed->UpdateIndex();
+    } catch (const ETrigramIndexError& e) {
+      ReportIndexProblem(e.what());
+    }
+  }
+}
+
+std::string TSearchController::ShippedIndexFile() const {
+  return settings_.IndexFile.empty() ? std::string()
+                                     : ExpandExeMacros(settings_.IndexFile, Std(host_.ExeDir()));
+}
+
+void TSearchController::ReportIndexProblem(const std::string& text) {
+  if (!reported_index_problems_.insert(text).second) return;
+  host_.SetStatusText(tr("Searching without the index: %1").arg(Qs(text)));
+}
+
+void TSearchController::MNU_BuildIndexClick() {
+  if (index_build_) {
+    host_.SetStatusText(tr("The index is being built already"));
+    return;
+  }
+  const std::string directory = AddBackslash(ResolveSearchDir());
+  std::string file = ShippedIndexFile();
+  if (file.empty() || (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0))
+    file = DefaultIndexFile(directory, ExpandExeMacros(settings_.IndexFolder, Std(host_.ExeDir())));
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  std::filesystem::create_directories(folder, ec);
+  if (ec) throw std::runtime_error("Unable to create " + folder.string() + ": " + ec.message());
+  index_cancel_ = false;
+  index_done_ = 0;
+  index_build_ = std::make_unique<TThreadGroup>();
+  const QString shown = Qs(directory);
+  const bool started = index_build_->Start([this, directory, file, shown](std::stop_token) {
+    QString message;
+    try {
+      TTrigramIndex index(file, true);
+      index.Build(
+          directory, 0, [this](size_t done) { index_done_ = done; }, &index_cancel_);
+      message = tr("Index built: %1 files of %2").arg(index.FileCount()).arg(shown);
+    } catch (const std::exception& e) {
+      message = tr("The index was not built: %1").arg(QString::fromUtf8(e.what()));
+    }
+    QMetaObject::invokeMethod(
+        this, [this, message] { IndexBuilt(message); }, Qt::QueuedConnection);
+  });
+  if (!started) {
+    index_build_.reset();
+    throw std::runtime_error("The index cannot be built now: the system refused a thread");
+  }
+  host_.SetStatusText(tr("Building the index of %1...").arg(shown));
+  index_progress_.setInterval(250);
+  index_progress_.disconnect();
+  connect(&index_progress_, &QTimer::timeout, this, [this, shown] {
+    host_.SetStatusText(
+        tr("Building the index of %1: %2 files").arg(shown).arg(index_done_.load()));
+  });
+  index_progress_.start();
+}
+
+void TSearchController::IndexBuilt(const QString& message) {
+  index_progress_.stop();
+  index_build_.reset();
+  reported_index_problems_.clear();
+  host_.SetStatusText(message);
 }
 
 void TSearchController::AddFoundKey(const std::string& dir_path, const std::string& name) {

@@ -8,13 +8,16 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
 
+#include "core/thread_group.h"
 #include "platform/qt_text.h"
 
 class QLineEdit;
@@ -49,6 +52,10 @@ class TSearchController : public QObject {
   void BT_DirTreeClick();
   void ED_SearchStringKeyUp(int key, Qt::KeyboardModifiers modifiers);
   void CHK_SkipTagsClick() {}
+  // "Build Index...": indexes the directory of the search page on other threads, with its
+  // progress in the status bar; closing the window stops it and keeps the old index.
+  void MNU_BuildIndexClick();
+  bool BuildingIndex() const { return static_cast<bool>(index_build_); }
 
   // From Start until the results page is shown, the search failed or it was cancelled.
   bool Searching() const { return searching_; }
@@ -94,6 +101,11 @@ class TSearchController : public QObject {
   void ShowProgress(const QString& text);
   void ProcessMessages();
 
+  // The index a search uses, when the settings ask for one, and its end of the search.
+  void ReportIndexProblem(const std::string& text);
+  void IndexBuilt(const QString& message);
+  std::string ShippedIndexFile() const;
+
   THost& host_;
   TSearchPage& page_;
   TFileScan& scan_;
@@ -121,6 +133,11 @@ class TSearchController : public QObject {
   std::unique_ptr<TSearchRun> run_;
   // The writer of the last results page, kept while it removes the page it replaced.
   std::unique_ptr<TResultsPageWriter> last_writer_;
+  std::set<std::string> reported_index_problems_;  // each is said once in the status bar
+  std::unique_ptr<TThreadGroup> index_build_;
+  std::atomic<bool> index_cancel_{false};
+  std::atomic<size_t> index_done_{0};
+  QTimer index_progress_;
 };
 
 }  // namespace tevra

@@ -114,6 +114,15 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
       QStringLiteral("Message displays on top of search results screen (understands HTML)"),
       ED_Banner, "LB_Banner", this);
 
+  CHK_UseIndex = Named(new QCheckBox(tr("Use an &index for large trees"), this), "CHK_UseIndex");
+  CHK_UseIndex->setToolTip(
+      tr("Repeated searches read only the files that may hold the keywords. Build the index "
+         "with Options > Build Index; results are the same as without it."));
+  ED_IndexFolder = Named(new QLineEdit(this), "ED_IndexFolder");
+  ED_IndexFolder->setPlaceholderText(tr("Index folder (empty: the user's cache folder)"));
+  ED_IndexFolder->setAccessibleName(tr("Index folder"));
+  connect(CHK_UseIndex, &QCheckBox::toggled, ED_IndexFolder, &QWidget::setEnabled);
+
   Button2 = Named(new QPushButton(QStringLiteral("&OK"), this), "Button2");
   Button2->setDefault(true);
   Button3 = Named(new QPushButton(QStringLiteral("&Cancel"), this), "Button3");
@@ -169,6 +178,12 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
   grid->addItem(new QSpacerItem(0, 6), row++, 0);
   grid->addWidget(CHK_AnyEncoding, row++, 0, 1, 3);
   grid->addWidget(CHK_VisibleText, row++, 0, 1, 3);
+  {
+    auto* line = new QHBoxLayout;
+    line->addWidget(CHK_UseIndex);
+    line->addWidget(ED_IndexFolder, 1);
+    grid->addLayout(line, row++, 0, 1, 3);
+  }
   grid->addItem(new QSpacerItem(0, 6), row++, 0);
   grid->addWidget(LB_Banner, row++, 0, 1, 3);
   grid->addWidget(ED_Banner, row++, 0, 1, 3);
@@ -215,6 +230,9 @@ void TFM_SrhDefault::Fill(const std::string& result_file, const TSearchSettings&
   CHK_HIDEADV->setChecked(s.HideAdv);
   CHK_AnyEncoding->setChecked(s.AnyEncoding);
   CHK_VisibleText->setChecked(s.VisibleTextOnly);
+  CHK_UseIndex->setChecked(s.UseIndex);
+  ED_IndexFolder->setText(Qs(s.IndexFolder));
+  ED_IndexFolder->setEnabled(s.UseIndex);
   // The limit holds for typing only: a longer banner from the settings file is shown whole, so
   // confirming the dialog for another change does not cut it.
   const QString banner = Qs(s.SrhBanner);
@@ -247,6 +265,8 @@ TSearchSettings TFM_SrhDefault::Settings() const {
   s.HideAdv = CHK_HIDEADV->isChecked();
   s.AnyEncoding = CHK_AnyEncoding->isChecked();
   s.VisibleTextOnly = CHK_VisibleText->isChecked();
+  s.UseIndex = CHK_UseIndex->isChecked();
+  s.IndexFolder = Std(ED_IndexFolder->text());
   return s;
 }
 
@@ -320,6 +340,12 @@ void WriteSearchDefaults(const std::string& settings_file, const TSearchSettings
   ini.WriteBool(section, "HideFT", s.HideFT);
   ini.WriteBool(section, "AnyEncoding", s.AnyEncoding);
   ini.WriteBool(section, "VisibleTextOnly", s.VisibleTextOnly);
+  // The index keys appear once the index was asked for, so files of those who never did keep
+  // their keys as they were.
+  if (s.UseIndex || ini.ValueExists(section, "UseIndex"))
+    ini.WriteBool(section, "UseIndex", s.UseIndex);
+  if (!s.IndexFolder.empty() || ini.ValueExists(section, "IndexFolder"))
+    ini.WriteString(section, "IndexFolder", s.IndexFolder);
   ini.Commit();
 }
 

@@ -65,6 +65,8 @@ class TFM_SrhDefault : public QDialog {
   QCheckBox* CHK_HIDEADV;
   QCheckBox* CHK_AnyEncoding;
   QCheckBox* CHK_VisibleText;
+  QCheckBox* CHK_UseIndex;
+  QLineEdit* ED_IndexFolder;
   QLabel* LB_Banner;
   QLineEdit* ED_Banner;
   QPushButton* Button2;

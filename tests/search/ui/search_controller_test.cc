@@ -28,6 +28,7 @@
 #include "platform/prompts.h"
 #include "search/file_scan.h"
 #include "search/search_settings.h"
+#include "search/trigram_index.h"
 #include "search/ui/search_page.h"
 #include "support/search_wait.h"
 
@@ -71,13 +72,14 @@ class TFakeHost : public THost {
   int CurrentPage() const override { return page; }
   void ShowPage(int index) override { page = index; }
   void SetCaption(const QString&) override {}
-  void SetStatusText(const QString&) override {}
+  void SetStatusText(const QString& text) override { statuses << text; }
   void ReportError(const QString& text) override { errors << text; }
   int RunModal(QDialog&) override { return 0; }
 
   QString exe_dir;
   QStringList opened;
   QStringList errors;
+  QStringList statuses;
   int page = 1;
   TScriptedPrompts prompts;
   QWidget window;
@@ -609,6 +611,35 @@ TEST_F(SearchControllerTest, BadInputStillGivesAWellFormedPage) {
       }
     }
   }
+}
+
+TEST_F(SearchControllerTest, WithTheIndexOnSearchesFindWhatAScanFindsAndADamagedIndexIsSaidOnce) {
+  MakeTree();
+  settings_.UseIndex = true;
+  settings_.IndexFolder = root_ + "/index";
+  Search("floppy");  // no index yet: the scan answers
+  EXPECT_THAT(Found(), ElementsAre("a.htm", "B.htm"));
+
+  controller_->MNU_BuildIndexClick();
+  for (int i = 0; i < 500 && controller_->BuildingIndex(); ++i) QTest::qWait(10);
+  ASSERT_FALSE(controller_->BuildingIndex());
+  ASSERT_THAT(host_.statuses.last().toStdString(), HasSubstr("Index built: 4 files"));
+  const std::string file = DefaultIndexFile(docs_, settings_.IndexFolder);
+  ASSERT_TRUE(fs::exists(file));
+
+  Doc("sub/c.htm", "<TITLE>Gamma</TITLE>now a floppy too");
+  Search("floppy");
+  EXPECT_THAT(Found(), ElementsAre("a.htm", "B.htm", "sub/c.htm"));
+  Search("computer+disk", 0);
+  EXPECT_THAT(Found(), ElementsAre("a.htm"));
+
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "not an index";
+  host_.statuses.clear();
+  Search("floppy");
+  Search("floppy");
+  EXPECT_THAT(Found(), ElementsAre("a.htm", "B.htm", "sub/c.htm"));
+  EXPECT_EQ(host_.statuses.filter(QStringLiteral("Searching without the index")).size(), 1);
+  EXPECT_THAT(host_.errors, IsEmpty());
 }
 
 }  // namespace
