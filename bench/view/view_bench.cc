@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "browser/hit_finder.h"
 #include "browser/ui/frame_viewer.h"
 #include "browser/ui/page_loader.h"
 #include "browser/ui/view_look.h"
@@ -158,6 +159,39 @@ int main(int argc, char** argv) {
     std::printf("  %7lld KB %-8s  setHtml %9.1f ms  TFrameViewer %9.1f ms  ratio %.2f\n",
                 static_cast<long long>(bytes.size() / 1024), c.ids ? "with ids" : "", bare, view_ms,
                 view_ms / bare);
+  }
+
+  // Opening a 1 MB document and painting its first screen, without marks and with every hit of
+  // a search marked (a word of every section, and a rarer phrase), the first hit shown.
+  if (!styled_only) {
+    QString path = dir.filePath("hits.htm");
+    Write(path, GeneratedDocument(1024 * 1024, false));
+    auto open_marked = [&](const char* keyword) {
+      int hits = 0;
+      const double ms = BestMs(rounds, [&] {
+        TFrameViewer view;
+        view.resize(1000, 800);
+        view.show();
+        view.LoadFromFile(path);
+        if (keyword != nullptr) {
+          tevra::THitRules rules;
+          rules.keywords = {keyword};
+          hits = view.HighlightHits(rules, QColor(255, 230, 0));
+          view.ShowHit(0);
+        }
+        auto* browser = qobject_cast<QTextBrowser*>(view.ActiveViewer());
+        Settle(*browser);
+        browser->viewport()->grab();
+      });
+      return std::make_pair(ms, hits);
+    };
+    const double plain_ms = open_marked(nullptr).first;
+    std::printf("Hits marked in a 1024 KB document (opened and first screen painted):\n");
+    std::printf("  no marks                 %9.1f ms\n", plain_ms);
+    for (const char* keyword : {"fill the line", "Section 1234"}) {
+      const auto [ms, hits] = open_marked(keyword);
+      std::printf("  %-14s %5d hits %9.1f ms  ratio %.2f\n", keyword, hits, ms, ms / plain_ms);
+    }
   }
 
   QString styled = page;

@@ -14,6 +14,7 @@
 #include <QTextFrame>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,13 @@ struct TFrameViewer::TImpl {
   };
   std::vector<TShownHit> hits;
   int current_hit = -1;
+  // The frames with hits: their range in `hits`, the marks' format and what keeps them current.
+  struct TMarks {
+    size_t first = 0, end = 0;
+    QTextCharFormat format;
+    std::vector<QMetaObject::Connection> connections;
+  };
+  std::map<TDocBrowser*, TMarks> marked;
 
   explicit TImpl(TFrameViewer* viewer) : q(viewer) {}
 
@@ -127,15 +135,40 @@ struct TFrameViewer::TImpl {
   }
 
   void ClearHits() {
-    std::vector<TDocBrowser*> marked;
-    for (const TShownHit& hit : hits) {
-      if (marked.empty() || marked.back() != hit.browser) marked.push_back(hit.browser);
-    }
-    for (TDocBrowser* browser : marked) {
+    for (auto& [browser, marks] : marked) {
+      for (const QMetaObject::Connection& c : marks.connections) QObject::disconnect(c);
       if (BrowserAlive(browser)) browser->setExtraSelections({});
     }
+    marked.clear();
     hits.clear();
     current_hit = -1;
+  }
+
+  // Only the hits in and near the visible part of a frame carry marks: a mark costs the
+  // layout of its text, and a long document may have thousands of hits.
+  void UpdateMarks(TDocBrowser* browser) {
+    auto it = marked.find(browser);
+    if (it == marked.end() || !BrowserAlive(browser)) return;
+    const TMarks& marks = it->second;
+    QWidget* port = browser->viewport();
+    constexpr int kMargin = 4000;  // characters before and after the visible part
+    const int first = browser->cursorForPosition(QPoint(0, 0)).position() - kMargin;
+    const int last =
+        browser->cursorForPosition(QPoint(port->width(), port->height())).position() + kMargin;
+    auto from =
+        std::lower_bound(hits.begin() + marks.first, hits.begin() + marks.end, first,
+                         [](const TShownHit& h, int pos) { return h.start + h.length < pos; });
+    QList<QTextEdit::ExtraSelection> selections;
+    QTextDocument* doc = browser->document();
+    for (auto h = from; h != hits.begin() + marks.end && h->start <= last; ++h) {
+      QTextEdit::ExtraSelection mark;
+      mark.cursor = QTextCursor(doc);
+      mark.cursor.setPosition(h->start);
+      mark.cursor.setPosition(h->start + h->length, QTextCursor::KeepAnchor);
+      mark.format = marks.format;
+      selections.append(mark);
+    }
+    browser->setExtraSelections(selections);
   }
 
   void Browsers(TFrameNode* node, std::vector<TDocBrowser*>& out) {
@@ -786,18 +819,21 @@ int TFrameViewer::HighlightHits(const THitRules& rules, const QColor& color) {
                                      static_cast<size_t>(text.size())),
                  rules);
     if (found.empty()) continue;
-    QList<QTextEdit::ExtraSelection> marks;
-    marks.reserve(static_cast<qsizetype>(found.size()));
+    TImpl::TMarks& marks = d_->marked[browser];
+    marks.first = d_->hits.size();
     for (const THit& hit : found) {
-      QTextEdit::ExtraSelection mark;
-      mark.cursor = QTextCursor(doc);
-      mark.cursor.setPosition(static_cast<int>(hit.start));
-      mark.cursor.setPosition(static_cast<int>(hit.start + hit.length), QTextCursor::KeepAnchor);
-      mark.format = format;
-      marks.append(mark);
       d_->hits.push_back({browser, static_cast<int>(hit.start), static_cast<int>(hit.length)});
     }
-    browser->setExtraSelections(marks);
+    marks.end = d_->hits.size();
+    marks.format = format;
+    const auto update = [d = d_, browser] { d->UpdateMarks(browser); };
+    for (QScrollBar* bar : {browser->verticalScrollBar(), browser->horizontalScrollBar()}) {
+      marks.connections.push_back(
+          QObject::connect(bar, &QScrollBar::valueChanged, browser, update));
+      marks.connections.push_back(
+          QObject::connect(bar, &QScrollBar::rangeChanged, browser, update));
+    }
+    d_->UpdateMarks(browser);
   }
   return static_cast<int>(d_->hits.size());
 }
@@ -834,6 +870,7 @@ void TFrameViewer::ShowHit(int index) {
   if (at.left() < 0 || at.right() > browser->viewport()->width()) {
     across->setValue(across->value() + at.left() - browser->viewport()->width() / 3);
   }
+  d_->UpdateMarks(browser);
 }
 
 QString TFrameViewer::SelectedText() const {
