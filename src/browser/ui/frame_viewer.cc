@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QVBoxLayout>
@@ -66,6 +67,55 @@ class TFrameSplitter : public QSplitter {
   std::vector<TFrameLength> lengths_;
   bool dragged_ = false;
 };
+
+// A results page of a search: its title and the link back to the search page.
+bool IsResultsPage(const TPreparedDocument& page) {
+  if (!page.title.startsWith(QLatin1String("Search Results for "))) return false;
+  return page.html.contains(QLatin1String(">New Search</A>"), Qt::CaseInsensitive);
+}
+
+// The results page written for any browser leaves an empty line after each title and each path
+// (their closing <BR>) and wide margins round each summary: a screen holds about three
+// entries. The view lays the entries out closer, the page's text as it is.
+void CompactResultsLayout(QTextDocument& doc) {
+  const qreal base_points =
+      doc.defaultFont().pointSizeF() > 0 ? doc.defaultFont().pointSizeF() : 12;
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  QTextBlock block = doc.begin();
+  while (block.isValid()) {
+    const QTextBlock next = block.next();
+    const QString text = block.text();
+    if (text.endsWith(QChar(QChar::LineSeparator))) {
+      const bool summary = block.blockFormat().leftMargin() > 0;
+      QTextBlockFormat format = block.blockFormat();
+      format.setTopMargin(summary ? 0 : 6);
+      format.setBottomMargin(0);
+      cursor.setPosition(block.position());
+      if (summary) {
+        // Summary and path in a slightly smaller type under their title, as a list of
+        // results is read.
+        format.setLeftMargin(24);
+        cursor.setPosition(block.position() + text.size(), QTextCursor::KeepAnchor);
+        QTextCharFormat smaller;
+        smaller.setFontPointSize(base_points * 0.9);
+        cursor.mergeCharFormat(smaller);
+      }
+      cursor.setBlockFormat(format);
+      // The break that ends the block only adds an empty line; a block of nothing else goes.
+      if (text.size() == 1 && block != doc.begin()) {
+        cursor.setPosition(block.position() - 1);
+        cursor.setPosition(block.position() + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+      } else {
+        cursor.setPosition(block.position() + text.size() - 1);
+        cursor.deleteChar();
+      }
+    }
+    block = next;
+  }
+  cursor.endEditBlock();
+}
 
 }  // namespace
 
@@ -339,6 +389,7 @@ struct TFrameViewer::TImpl {
     } else {
       browser->setHtml(node->page.html);
       FinishLook(*browser->document(), look);
+      if (IsResultsPage(node->page)) CompactResultsLayout(*browser->document());
       node->page.html.clear();  // the document holds it now
     }
     if (!anchor.isEmpty()) browser->scrollToAnchor(anchor);

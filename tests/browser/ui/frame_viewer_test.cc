@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -614,6 +615,52 @@ TEST_F(FrameViewerTest, PrintsAPageRangeToPdf) {
   EXPECT_GE(all, 3);
   EXPECT_EQ(print(2, 3), 2);
   EXPECT_EQ(print(all, 999), 1);
+}
+
+}  // namespace
+}  // namespace tevra
+
+namespace tevra {
+namespace {
+
+// A results page as the search writes it: six entries with summaries of two lines fit the view
+// of the window's default size (the page's text unchanged), where its empty lines and margins
+// let three.
+TEST_F(FrameViewerTest, ResultsPageEntriesLieClose) {
+  QTemporaryDir dir;
+  QByteArray page =
+      "<TITLE>Search Results for disk</TITLE><META charset=\"utf-8\"><BODY>\r\n"
+      "<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>6 documents found</H1>\r\n";
+  for (int i = 0; i < 6; ++i) {
+    const QByteArray n = QByteArray::number(i);
+    page += "<B><A HREF=\"/d/" + n + ".htm\">Title " + n + "<BR></A></B>\r\n<BLOCKQUOTE>" +
+            QByteArray("A summary of the document that runs over most of a line ").repeated(4) +
+            "\r\n<BR><I><A HREF=\"/d/" + n + ".htm\">/d/" + n +
+            ".htm</A></I><BR>\r\n"
+            "</BLOCKQUOTE><P>\r\n";
+  }
+  page += "<H3><A HREF=\"TEVRA\">New Search</A></H3></BODY>\r\n";
+  const QString path = dir.filePath("QXRESULT.HTM");
+  WriteFile(path, page);
+  view_.resize(880, 526);
+  view_.LoadFromFile(path);
+  auto* browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
+  ASSERT_NE(browser, nullptr);
+  QTextDocument* doc = browser->document();
+  const auto bottom_of = [&](const QString& text) {
+    const QTextCursor found = doc->find(text);
+    EXPECT_FALSE(found.isNull()) << text.toStdString();
+    return doc->documentLayout()->blockBoundingRect(found.block()).bottom();
+  };
+  const qreal first = doc->documentLayout()->blockBoundingRect(doc->find("Title 0").block()).top();
+  EXPECT_LE(bottom_of("/d/5.htm") - first, browser->viewport()->height());
+  EXPECT_TRUE(browser->toPlainText().contains("Title 0"));
+
+  // Another page keeps its breaks and margins.
+  WriteFile(path, "<B>Title<BR></B><BLOCKQUOTE>text<BR></BLOCKQUOTE>");
+  view_.LoadFromFile(path);
+  browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
+  EXPECT_TRUE(browser->document()->begin().text().endsWith(QChar(QChar::LineSeparator)));
 }
 
 }  // namespace
