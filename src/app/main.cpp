@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   QObject::connect(&window, &tevra::TFM_PlatForm::Closed, &app, &QApplication::quit,
                    Qt::QueuedConnection);
   window.show();
-  window.activateWindow();
+  // Asking a window manager to activate a window that starts minimised would restore it.
+  if (!window.isMinimized()) window.activateWindow();
   return app.exec();
 }

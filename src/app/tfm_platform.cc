@@ -593,6 +593,22 @@ void TFM_PlatForm::AppActivate() {
 // ---------------------------------------------------------------------------------------------
 // Closing
 
+void TFM_PlatForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // A locked window offers no minimise button, but window managers minimise from their own
+  // menus and keys as well: it comes straight back.
+  if (event->type() == QEvent::WindowStateChange && features_.FixedFrame &&
+      (windowState() & Qt::WindowMinimized)) {
+    QTimer::singleShot(0, this, [this] {
+      if (!features_.FixedFrame || !(windowState() & Qt::WindowMinimized)) return;
+      setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+      show();
+      raise();
+      activateWindow();
+    });
+  }
+}
+
 bool TFM_PlatForm::FormCloseQuery() const {
   return !features_.NoExit;
 }

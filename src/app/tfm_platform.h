@@ -143,6 +143,7 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   void Closed();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;

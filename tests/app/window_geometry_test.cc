@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tfm_platform.h"
+#include "browser/ui/frame_viewer.h"
 #include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
@@ -150,6 +151,59 @@ TEST_F(WindowGeometryTest, ThePanelsKeepTheirPlacesWhileAScanRuns) {
   EXPECT_EQ(page.PA_UserSet->y(), user);
   EXPECT_EQ(page.BOX_Advance->y(), adv);
   EXPECT_EQ(page.PA_Result->y(), adv + page.BOX_Advance->height());
+}
+
+TEST_F(WindowGeometryTest, TheStoredWindowStateHoldsThroughTheStart) {
+  QFile home(dir_.filePath(QStringLiteral("home.htm")));
+  ASSERT_TRUE(home.open(QIODevice::WriteOnly));
+  home.write("<title>Home</title>home");
+  home.close();
+  const struct {
+    const char* state;
+    Qt::WindowStates expected;
+  } cases[] = {{"0", Qt::WindowNoState},
+               {"1", Qt::WindowMinimized},
+               {"2", Qt::WindowMaximized},
+               {"7", Qt::WindowNoState}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    // The start document is opened during the first activation, which must not restore it.
+    Settings(QByteArray("[Windows]\nWinState=") + c.state +
+             "\n[StartUp]\nLoadHome=1\nHomePage=%exedir%home.htm\n");
+    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(dir_.path().toStdString() + "/"),
+                                             prompts_, QStringList());
+    window_->show();
+    window_->activateWindow();
+    QTest::qWait(50);
+    Settle();
+    EXPECT_EQ(window_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), c.expected);
+    EXPECT_EQ(Ui(*window_).HTMLViewer1->DocumentTitle(), "Home");
+    window_.reset();
+  }
+}
+
+TEST_F(WindowGeometryTest, ALockedWindowComesBackWhenMinimised) {
+  for (const char* lock : {"NORESIZE", "NOEXIT"}) {
+    SCOPED_TRACE(lock);
+    QFile access(dir_.filePath(QStringLiteral("QXACCESS.INI")));
+    ASSERT_TRUE(access.open(QIODevice::WriteOnly));
+    access.write(QByteArray("[Advance]\n") + lock + "=1\n");
+    access.close();
+    TFM_PlatForm& w = Shown();
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    w.setWindowState(Qt::WindowMinimized);
+    QTest::qWait(20);
+    Settle();
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(w.isVisible());
+    window_.reset();
+  }
+  QFile::remove(dir_.filePath(QStringLiteral("QXACCESS.INI")));
+  TFM_PlatForm& w = Shown();
+  w.setWindowState(Qt::WindowMinimized);
+  QTest::qWait(20);
+  Settle();
+  EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
 }
 
 }  // namespace
