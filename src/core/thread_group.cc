@@ -1,5 +1,7 @@
 #include "core/thread_group.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -19,9 +21,21 @@ bool SeamRefusesStart() {
 
 }  // namespace
 
+// Processors this process may run on: those of its affinity mask (taskset, a container's
+// share), else all of the machine's.
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 int WorkThreads(int requested, int most) {
   int n = requested;
-  if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+  if (n <= 0) n = UsableProcessors();
   return std::clamp(n, 1, std::max(1, std::min(most, kMaxWorkThreads)));
 }
 

@@ -20,8 +20,8 @@ namespace tevra {
 constexpr int kMaxWorkThreads = 32;
 
 // The one thread-count policy of the program: threads for work spread over the processors,
-// the calling thread included. `requested` > 0 asks for that many, 0 for one per processor;
-// the answer is at least 1 and at most `most` and kMaxWorkThreads.
+// the calling thread included. `requested` > 0 asks for that many, 0 for one per processor the
+// process may run on; the answer is at least 1 and at most `most` and kMaxWorkThreads.
 int WorkThreads(int requested = 0, int most = kMaxWorkThreads);
 
 class TThreadGroup {

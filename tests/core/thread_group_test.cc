@@ -1,6 +1,7 @@
 #include "core/thread_group.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -20,7 +21,9 @@ struct TRefusal {
 };
 
 TEST(WorkThreads, OnePolicyWithACap) {
-  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  cpu_set_t set;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof set, &set), 0);
+  const int processors = CPU_COUNT(&set);
   EXPECT_EQ(WorkThreads(), std::min(processors, kMaxWorkThreads));
   EXPECT_EQ(WorkThreads(-3), WorkThreads());
   EXPECT_EQ(WorkThreads(3), 3);
