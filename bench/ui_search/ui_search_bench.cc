@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
   QTemporaryDir exe_dir;
   TBenchHost host;
   host.exe_dir = exe_dir.path() + "/";
-  tevra::TSearchSettings settings = tevra::ReadSearchSettings(
-      tevra::TIniFile(host.exe_dir.toStdString() + "none.ini"), host.exe_dir.toStdString());
+  tevra::TSearchSettings settings =
+      tevra::ReadSearchSettings(tevra::TIniDocument::Load(host.exe_dir.toStdString() + "none.ini"),
+                                host.exe_dir.toStdString());
   const std::string result_file = host.exe_dir.toStdString() + "QXRESULT.HTM";
   // As after an earlier search, a results page of the same size is there to be replaced.
   {

@@ -44,7 +44,7 @@
 #include "browser/ui/viewer_prefs_dialog.h"
 #include "core/color_text.h"
 #include "core/command_words.h"
-#include "core/ini_file.h"
+#include "core/ini_document.h"
 #include "core/routines.h"
 #include "core/version.h"
 #include "lists/ui/bookmark_manager.h"
@@ -63,22 +63,6 @@
 namespace tevra {
 
 namespace {
-
-constexpr int kDesignedLeft = 137;
-constexpr int kDesignedTop = 110;
-constexpr int kDesignedWidth = 622;
-constexpr int kDesignedHeight = 458;
-
-// Positions and sizes beyond what a window system can hold are cut to it.
-int ClampCoordinate(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, -30000, 30000));
-}
-int ClampExtent(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, 1, 30000));
-}
-int ClampInt(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
 
 // The file itself, else a name that differs only in ASCII case in the same directory.
 QString ExistingFile(const QString& path) {
@@ -102,8 +86,9 @@ TFM_PlatForm::TFM_PlatForm(const TAppDirs& dirs, TPrompts& prompts, const QStrin
       arguments_(arguments),
       app_title_(QString::fromUtf8(kApplicationTitle)) {
   setObjectName(QStringLiteral("TFM_PlatForm"));
-  move(kDesignedLeft, kDesignedTop);
-  resize(kDesignedWidth, kDesignedHeight);
+  const TWindowSettings designed;
+  move(static_cast<int>(designed.Left), static_cast<int>(designed.Top));
+  resize(static_cast<int>(designed.Width), static_cast<int>(designed.Height));
 
   BuildMainWindowWidgets(*this, dirs_.ExeDir, *this);
 
@@ -253,8 +238,9 @@ void TFM_PlatForm::FormCreate() {
   OpenDialogDir = Qs(dirs_.ExeDir);
   HTMLViewer1->SetHistoryMaxCount(10);
 
-  // Whatever part of the settings cannot be read keeps its designed state.
-  Guarded([this] { ReadINISettings(); });
+  // The settings file is read once; whatever part of it cannot be read keeps its designed state.
+  const TIniDocument settings = TIniDocument::Load(dirs_.SettingsFile());
+  Guarded([this, &settings] { ReadINISettings(settings); });
 
   BuildHistoryItems(*this);
   for (int i = 0; i < 10; ++i)
@@ -262,7 +248,7 @@ void TFM_PlatForm::FormCreate() {
                    [this, i] { history_->HistoryClick(i); });
   browser_widgets_.HistoryItems = HistoryItems;
 
-  Guarded([this] { dir_bar_->ReadDirButtons(); });
+  Guarded([this, &settings] { dir_bar_->ReadDirButtons(settings); });
   BuildDirButtons(*this);
   for (int i = 0; i < 10; ++i)
     ConnectHandler(*this, DirButtons[static_cast<size_t>(i)], &QToolButton::clicked, this,
@@ -277,153 +263,6 @@ void TFM_PlatForm::FormCreate() {
     setWindowIcon(QIcon(pixmap));
   SearchPage->CB_SearchType->setCurrentIndex(0);
   ready_ = true;
-}
-
-void TFM_PlatForm::ReadINISettings() {
-  features_.NoExit = false;
-  const TIniFile ini(dirs_.SettingsFile());
-  long long win_state = 0;
-  if (!ini.Exists()) {
-    resize(kDesignedWidth, kDesignedHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->availableGeometry();
-      move(area.center() - QPoint(kDesignedWidth / 2, kDesignedHeight / 2));
-    }
-  } else {
-    // Window.
-    const std::string title = ini.ReadString("Windows", "RTitle", "");
-    if (IsSet(title)) {
-      app_title_ = Qs(title);
-      setWindowTitle(app_title_);
-    }
-    win_state = ini.ReadInteger("Windows", "WinState", 0);
-    if (win_state == 0) {
-      const int top = ClampCoordinate(ini.ReadInteger("Windows", "Top", y()));
-      const int left = ClampCoordinate(ini.ReadInteger("Windows", "Left", x()));
-      const int height = ClampExtent(ini.ReadInteger("Windows", "Height", this->height()));
-      const int width = ClampExtent(ini.ReadInteger("Windows", "Width", this->width()));
-      move(left, top);
-      resize(width, height);
-    }
-
-    // Bars.
-    MNU_ViewToolBar->setChecked(ini.ReadBool("Windows", "Toolbar", true));
-    MNU_ShowLocation->setChecked(ini.ReadBool("Windows", "Location", true));
-    MNU_DirBtn->setChecked(ini.ReadBool("Windows", "DirButton", true));
-    MNU_ShowURL->setChecked(ini.ReadBool("Windows", "StatusBar", true));
-    PA_ToolBar->setVisible(MNU_ViewToolBar->isChecked());
-    PA_Location->setVisible(MNU_ShowLocation->isChecked());
-    PA_DIRBTN->setVisible(MNU_DirBtn->isChecked());
-    PA_URL->setVisible(MNU_ShowURL->isChecked());
-
-    MNU_AutoSave->setChecked(ini.ReadBool("Windows", "AutoSave", true));
-    MNU_ImgCache->setChecked(ini.ReadBool("HTMLViewer1", "ImgCache", true));
-    MNU_DisplayImg->setChecked(ini.ReadBool("HTMLViewer1", "DisplayImg", true));
-    MNU_AutoRefresh->setChecked(ini.ReadBool("HTMLViewer1", "AutoRefresh", false));
-    HTMLViewer1->SetViewImages(MNU_DisplayImg->isChecked());
-    HTMLViewer1->SetImageCacheCount(MNU_ImgCache->isChecked() ? 5 : 0);
-
-    MNU_MenuBar->setChecked(ini.ReadBool("Windows", "MENUBAR", true));
-    if (!MNU_MenuBar->isChecked()) {
-      for (QAction* menu : menuBar()->actions()) menu->setVisible(false);
-    }
-
-    // Start-up.
-    StartUp.LoadHome = ini.ReadBool("StartUp", "LoadHome", false);
-    StartUp.ShowTEVS = ini.ReadBool("StartUp", "ShowTEVS", false);
-    StartUp.HomePage = ini.ReadString("StartUp", "HomePage", "");
-    StartUp.GoBack = ini.ReadBool("StartUp", "GoBack", false);
-    StartUp.BookmarkFile =
-        ini.ReadString("StartUp", "Bookmark", dirs_.SettingsDir + "BOOKMARK.TXT");
-    Timer1->setInterval(ClampInt(ini.ReadInteger("StartUp", "IdleSec", 5) * 1000));
-
-    // Document view.
-    HTMLViewer1->SetDefFontName(
-        Qs(ini.ReadString("HTMLViewer1", "FontName", Std(HTMLViewer1->DefFontName()))));
-    HTMLViewer1->SetDefPreFontName(
-        Qs(ini.ReadString("HTMLViewer1", "PreFontName", Std(HTMLViewer1->DefPreFontName()))));
-    // A value that is set but is no colour leaves the view's colour as it is.
-    auto read_color = [&ini](const char* key) -> std::optional<QColor> {
-      const std::string text = ini.ReadString("HTMLViewer1", key, "");
-      if (!IsSet(text)) return std::nullopt;
-      const std::optional<TColor> color = TextToColor(text);
-      if (!color) return std::nullopt;
-      const QColor q = QColorFromTColor(*color);
-      if (!q.isValid()) return std::nullopt;
-      return q;
-    };
-    if (auto c = read_color("FontColor")) HTMLViewer1->SetDefFontColor(*c);
-    const long long size = ini.ReadInteger("HTMLViewer1", "FontSize", HTMLViewer1->DefFontSize());
-    if (size > 0) HTMLViewer1->SetDefFontSize(static_cast<int>(std::min<long long>(size, 1000)));
-    if (auto c = read_color("LinkColor")) HTMLViewer1->SetDefHotSpotColor(*c);
-    if (auto c = read_color("Background")) HTMLViewer1->SetDefBackground(*c);
-    THitHighlighting& hits = documents_->HitHighlighting;
-    hits.enabled = ini.ReadBool("HTMLViewer1", "HighlightHits", hits.enabled);
-    if (auto c = read_color("HighlightColor")) hits.color = *c;
-    Guarded([this] { ApplyViewerColors(); });
-
-    // Search page.
-    SearchSettings = ReadSearchSettings(ini, dirs_.ExeDir);
-    ResultFile = PlaceResultFile(SearchSettings.Result_File, SearchSettings.LocalRF, dirs_.ExeDir);
-    SearchPage->CHK_Convert->setChecked(ini.ReadBool("TEVRA", "ConvertSymbol", true));
-    SearchPage->CHK_Summary->setChecked(ini.ReadBool("TEVRA", "GetSummary", true));
-    SearchPage->FileSizeComp1->setCurrentIndex(ClampInt(ini.ReadInteger("TEVRA", "FSComp", 4)));
-    SearchPage->FileSizeLimit->setValue(ClampInt(ini.ReadInteger("TEVRA", "FSize", 32000)));
-    SearchPage->FileAgeComp1->setCurrentIndex(ClampInt(ini.ReadInteger("TEVRA", "FGComp", 0)));
-    SearchPage->FileAgeLimit->setValue(ClampInt(ini.ReadInteger("TEVRA", "FGDays", 0)));
-
-    Guarded([this] { helpers_->FillPathCombo(); });
-    SearchPage->ApplySearchSettings(SearchSettings);
-  }
-
-  const TIniFile access(dirs_.AccessFile);
-  if (access.Exists()) {
-    const TAdvanceSwitches sw = ReadAdvanceSwitches(access);
-    TFeatureState st;
-    st.MNU_Option = MNU_Option->menuAction()->isVisible();
-    st.MNU_BookMark = MNU_BookMark->menuAction()->isVisible();
-    st.MNU_Print = MNU_Print->isVisible();
-    // Print is enabled unless a rule disables it (a hidden item always reads as disabled).
-    st.MNU_Print_Enabled = true;
-    st.MNU_PrintSetup = MNU_PrintSetup->isVisible();
-    st.BAR_Print = BAR_Print->isVisible();
-    st.BT_Print = !BT_Print->isHidden();
-    st.MNU_Open = MNU_Open->isVisible();
-    st.BT_Open = !BT_Open->isHidden();
-    st.MNU_CloseFile = MNU_CloseFile->isVisible();
-    st.MNU_SAVE = MNU_SAVE->isVisible();
-    st.MNU_ExportASCII = MNU_ExportASCII->isVisible();
-    st.MNU_Helper = MNU_Helper->isVisible();
-    st.BT_Edit = !BT_Edit->isHidden();
-    st.BT_CfgDirBtn = !BT_CfgDirBtn->isHidden();
-    st.MNU_Home = MNU_Home->isVisible();
-    st.MNU_SrhDef = MNU_SrhDef->isVisible();
-    st.MNU_PATHLIST = MNU_PATHLIST->isVisible();
-    st.MNU_BuildIndex = MNU_BuildIndex->isVisible();
-    st.BT_EXIT = !BT_EXIT->isHidden();
-    features_ = ApplyFeatureSwitches(sw, MNU_MenuBar->isChecked(), st);
-    ApplyFeatureState();
-    // What the switches offer, whatever "Show Menu Options" hides: only those commands answer
-    // their shortcuts.
-    const TFeatureState offered = ApplyFeatureSwitches(sw, true, st);
-    for (auto [item, on] : {std::pair{MNU_Open, offered.MNU_Open},
-                            {MNU_SAVE, offered.MNU_SAVE},
-                            {MNU_ExportASCII, offered.MNU_ExportASCII},
-                            {MNU_CloseFile, offered.MNU_CloseFile},
-                            {MNU_Print, offered.MNU_Print},
-                            {MNU_PrintSetup, offered.MNU_PrintSetup},
-                            {MNU_Helper, offered.MNU_Helper},
-                            {MNU_SrhDef, offered.MNU_SrhDef},
-                            {MNU_PATHLIST, offered.MNU_PATHLIST},
-                            {MNU_Home, offered.MNU_Home}})
-      SetWithdrawn(item, !on);
-  }
-
-  if (win_state == 1)
-    setWindowState(Qt::WindowMinimized);
-  else if (win_state == 2)
-    setWindowState(Qt::WindowMaximized);
-  UpdateMenuBarVisible();
 }
 
 void TFM_PlatForm::ApplyFeatureState() {
@@ -454,35 +293,6 @@ void TFM_PlatForm::ApplyFeatureState() {
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
   }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Saving
-
-void TFM_PlatForm::MNU_SaveOptClick() {
-  TIniDocument ini = TIniDocument::Load(dirs_.SettingsFile());
-  const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-  ini.WriteInteger("Windows", "Top", y());
-  ini.WriteInteger("Windows", "Left", x());
-  ini.WriteInteger("Windows", "Height", height());
-  ini.WriteInteger("Windows", "Width", width());
-  ini.WriteInteger("Windows", "WinState", state);
-  ini.WriteBool("Windows", "ToolBar", MNU_ViewToolBar->isChecked());
-  ini.WriteBool("Windows", "Location", MNU_ShowLocation->isChecked());
-  ini.WriteBool("Windows", "DirButton", MNU_DirBtn->isChecked());
-  ini.WriteBool("Windows", "MenuBar", MNU_MenuBar->isChecked());
-  ini.WriteBool("Windows", "StatusBar", MNU_ShowURL->isChecked());
-  ini.WriteBool("Windows", "AutoSave", MNU_AutoSave->isChecked());
-  ini.WriteBool("HTMLViewer1", "ImgCache", MNU_ImgCache->isChecked());
-  ini.WriteBool("HTMLViewer1", "DisplayImg", MNU_DisplayImg->isChecked());
-  ini.WriteBool("HTMLViewer1", "AutoRefresh", MNU_AutoRefresh->isChecked());
-  ini.WriteBool("TEVRA", "ConvertSymbol", SearchPage->CHK_Convert->isChecked());
-  ini.WriteBool("TEVRA", "GetSummary", SearchPage->CHK_Summary->isChecked());
-  ini.WriteInteger("TEVRA", "FSComp", SearchPage->FileSizeComp1->currentIndex());
-  ini.WriteInteger("TEVRA", "FSize", SearchPage->FileSizeLimit->value());
-  ini.WriteInteger("TEVRA", "FGComp", SearchPage->FileAgeComp1->currentIndex());
-  ini.WriteInteger("TEVRA", "FGDays", SearchPage->FileAgeLimit->value());
-  ini.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "app/main_window_widgets.h"
+#include "browser/home_settings.h"
 #include "browser/ui/browser_widgets.h"
+#include "browser/viewer_settings.h"
 #include "core/app_dirs.h"
 #include "core/command_words.h"
 #include "core/feature_switches.h"
+#include "core/window_settings.h"
 #include "platform/host.h"
 #include "search/search_settings.h"
 
@@ -52,15 +55,6 @@ class TWindowEvents;
 class TSearchController;
 class TSearchPrefsController;
 class TViewerPrefsController;
-
-// The start-up settings the window holds after reading them (section "StartUp").
-struct TStartUpSettings {
-  bool LoadHome = false;
-  bool ShowTEVS = false;
-  bool GoBack = false;
-  std::string HomePage;
-  std::string BookmarkFile;
-};
 
 // The window's widgets are a private base: the window owns them and builds them through
 // main_window_widgets; nothing outside reaches them but by object name.
@@ -151,7 +145,14 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
  private:
   void CreateControllers();
   void FormCreate();
-  void ReadINISettings();
+  // Settings (tfm_platform_settings.cc).
+  void ReadINISettings(const TIniDocument& settings);
+  TWindowSettings CurrentWindowSettings() const;
+  void ApplyWindowSettings(const TWindowSettings& settings);
+  TViewerSettings CurrentViewerSettings() const;
+  void ApplyViewerSettings(const TViewerSettings& settings);
+  TSearchOptions CurrentSearchOptions() const;
+  void ApplySearchOptions(const TSearchOptions& options);
   void ApplyFeatureState();
   bool FormCloseQuery() const;
   bool FormClose();

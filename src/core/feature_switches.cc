@@ -1,27 +1,35 @@
 #include "core/feature_switches.h"
 
-#include "core/ini_file.h"
+#include "core/ini_keys.h"
 
 namespace tevra {
 
-TAdvanceSwitches ReadAdvanceSwitches(const TIniFile& ini) {
-  const std::string s = "Advance";
+namespace {
+
+// The access file is only read.
+constexpr TIniKey<TAdvanceSwitches> kAdvanceKeys[] = {
+    IniBool("Advance", "ALL_Enabled", &TAdvanceSwitches::ALL_Enabled, false),
+    IniBool("Advance", "HTML_PRINT", &TAdvanceSwitches::HTML_PRINT, false),
+    IniBool("Advance", "SHOW_OPTION", &TAdvanceSwitches::SHOW_OPTION, false),
+    IniBool("Advance", "HTML_OPEN", &TAdvanceSwitches::HTML_OPEN, false),
+    IniBool("Advance", "LET_SAVE", &TAdvanceSwitches::LET_SAVE, false),
+    IniBool("Advance", "SEE_BOOKMARK", &TAdvanceSwitches::SEE_BOOKMARK, false),
+    IniBool("Advance", "XP_PLAIN", &TAdvanceSwitches::XP_PLAIN, false),
+    IniBool("Advance", "AP_HELPER", &TAdvanceSwitches::AP_HELPER, false),
+    IniBool("Advance", "Let_ChangeDir", &TAdvanceSwitches::Let_ChangeDir, false),
+    IniBool("Advance", "Set_Home", &TAdvanceSwitches::Set_Home, false),
+    IniBool("Advance", "TEVRA_Default", &TAdvanceSwitches::TEVRA_Default, false),
+    IniBool("Advance", "Set_PathList", &TAdvanceSwitches::Set_PathList, false),
+    IniBool("Advance", "NORESIZE", &TAdvanceSwitches::NORESIZE, false),
+    IniBool("Advance", "NOEXIT", &TAdvanceSwitches::NOEXIT, false),
+    IniBool("Advance", "BUILD_INDEX", &TAdvanceSwitches::BUILD_INDEX, false),
+};
+
+}  // namespace
+
+TAdvanceSwitches ReadAdvanceSwitches(const TIniDocument& access_file) {
   TAdvanceSwitches sw;
-  sw.ALL_Enabled = ini.ReadBool(s, "ALL_Enabled", false);
-  sw.HTML_PRINT = ini.ReadBool(s, "HTML_PRINT", false);
-  sw.SHOW_OPTION = ini.ReadBool(s, "SHOW_OPTION", false);
-  sw.HTML_OPEN = ini.ReadBool(s, "HTML_OPEN", false);
-  sw.LET_SAVE = ini.ReadBool(s, "LET_SAVE", false);
-  sw.SEE_BOOKMARK = ini.ReadBool(s, "SEE_BOOKMARK", false);
-  sw.XP_PLAIN = ini.ReadBool(s, "XP_PLAIN", false);
-  sw.AP_HELPER = ini.ReadBool(s, "AP_HELPER", false);
-  sw.Let_ChangeDir = ini.ReadBool(s, "Let_ChangeDir", false);
-  sw.Set_Home = ini.ReadBool(s, "Set_Home", false);
-  sw.TEVRA_Default = ini.ReadBool(s, "TEVRA_Default", false);
-  sw.Set_PathList = ini.ReadBool(s, "Set_PathList", false);
-  sw.NORESIZE = ini.ReadBool(s, "NORESIZE", false);
-  sw.NOEXIT = ini.ReadBool(s, "NOEXIT", false);
-  sw.BUILD_INDEX = ini.ReadBool(s, "BUILD_INDEX", false);
+  ReadIniKeys(access_file, kAdvanceKeys, sw);
   return sw;
 }
 

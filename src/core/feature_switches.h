@@ -5,7 +5,7 @@
 
 namespace tevra {
 
-class TIniFile;
+class TIniDocument;
 
 struct TAdvanceSwitches {
   bool ALL_Enabled = false;
@@ -26,7 +26,7 @@ struct TAdvanceSwitches {
 };
 
 // Section "Advance" of the access file; every switch is off unless set.
-TAdvanceSwitches ReadAdvanceSwitches(const TIniFile& access_file);
+TAdvanceSwitches ReadAdvanceSwitches(const TIniDocument& access_file);
 
 // Visibility (and the one enabled state) of what the switches govern. Start from the window's
 // current state: items a rule does not touch keep it.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/app_dirs.h"
-#include "core/ini_file.h"
+#include "core/ini_keys.h"
 
 namespace tevra {
 
@@ -43,29 +43,58 @@ struct TSearchSettings {
   std::string IndexFile;
 };
 
+// In the order the Search Engine Preferences write them. "Directory" defaults to the user's home
+// folder and "Result_File" to the results file in the program's folder, set before reading.
+inline constexpr TIniKey<TSearchSettings> kSearchSettingKeys[] = {
+    IniText("TEVRA", "Heading", &TSearchSettings::Heading, kDefaultHeading),
+    IniText("TEVRA", "SubHeading", &TSearchSettings::SubHeading, kDefaultSubHeading),
+    IniText("TEVRA", "StartCpt", &TSearchSettings::StartCpt, kDefaultStartCpt),
+    IniText("TEVRA", "FileType", &TSearchSettings::FileType, kDefaultFileType),
+    IniText("TEVRA", "Directory", &TSearchSettings::Directory, TIniKeepField{}),
+    IniText("TEVRA", "Result_File", &TSearchSettings::Result_File, TIniKeepField{}),
+    IniText("TEVRA", "SrhBanner", &TSearchSettings::SrhBanner, kDefaultSrhBanner),
+    IniInteger("TEVRA", "LocalRF", &TSearchSettings::LocalRF, 1),
+    IniBool("TEVRA", "IncludeSub", &TSearchSettings::IncludeSub, true),
+    IniBool("TEVRA", "HideDir", &TSearchSettings::HideDir, false),
+    IniBool("TEVRA", "DIR_RO", &TSearchSettings::DIR_RO, false).WrittenAs("Dir_RO"),
+    IniBool("TEVRA", "HideAdv", &TSearchSettings::HideAdv, false),
+    IniBool("TEVRA", "HideFT", &TSearchSettings::HideFT, false),
+    IniBool("TEVRA", "AnyEncoding", &TSearchSettings::AnyEncoding, false),
+    IniBool("TEVRA", "VisibleTextOnly", &TSearchSettings::VisibleTextOnly, false),
+    // The index keys appear once the index was asked for, so files of those who never did keep
+    // their keys as they were.
+    IniBool("TEVRA", "UseIndex", &TSearchSettings::UseIndex, false).WrittenWhenUsed(),
+    IniText("TEVRA", "IndexFolder", &TSearchSettings::IndexFolder, "").WrittenWhenUsed(),
+    IniText("TEVRA", "IndexFile", &TSearchSettings::IndexFile, "").ReadOnly(),
+};
+
 // Reads section "TEVRA" with the program's defaults.
-inline TSearchSettings ReadSearchSettings(const TIniFile& ini, const std::string& exe_dir) {
-  const std::string s = "TEVRA";
+inline TSearchSettings ReadSearchSettings(const TIniDocument& ini, const std::string& exe_dir) {
   TSearchSettings t;
-  t.Heading = ini.ReadString(s, "Heading", kDefaultHeading);
-  t.SubHeading = ini.ReadString(s, "SubHeading", kDefaultSubHeading);
-  t.StartCpt = ini.ReadString(s, "StartCpt", kDefaultStartCpt);
-  t.FileType = ini.ReadString(s, "FileType", kDefaultFileType);
-  t.Directory = ini.ReadString(s, "Directory", HomeDir());
-  t.Result_File = ini.ReadString(s, "Result_File", exe_dir + kDefaultResultName);
-  t.LocalRF = ini.ReadInteger(s, "LocalRF", 1);
-  t.SrhBanner = ini.ReadString(s, "SrhBanner", kDefaultSrhBanner);
-  t.IncludeSub = ini.ReadBool(s, "IncludeSub", true);
-  t.HideDir = ini.ReadBool(s, "HideDir", false);
-  t.HideFT = ini.ReadBool(s, "HideFT", false);
-  t.HideAdv = ini.ReadBool(s, "HideAdv", false);
-  t.DIR_RO = ini.ReadBool(s, "DIR_RO", false);
-  t.AnyEncoding = ini.ReadBool(s, "AnyEncoding", false);
-  t.VisibleTextOnly = ini.ReadBool(s, "VisibleTextOnly", false);
-  t.UseIndex = ini.ReadBool(s, "UseIndex", false);
-  t.IndexFolder = ini.ReadString(s, "IndexFolder", "");
-  t.IndexFile = ini.ReadString(s, "IndexFile", "");
+  t.Directory = HomeDir();
+  t.Result_File = exe_dir + kDefaultResultName;
+  ReadIniKeys(ini, kSearchSettingKeys, t);
   return t;
 }
+
+// The search page's options that Save Options keeps (section "TEVRA"): the two ticks and the
+// size and age filters.
+struct TSearchOptions {
+  bool ConvertSymbol = true;
+  bool GetSummary = true;
+  long long FSComp = 4;  // item of the size comparison: "=", ">", ">=", "<", "<="
+  long long FSize = 32000;
+  long long FGComp = 0;  // item of the age comparison, the same items
+  long long FGDays = 0;
+};
+
+inline constexpr TIniKey<TSearchOptions> kSearchOptionKeys[] = {
+    IniBool("TEVRA", "ConvertSymbol", &TSearchOptions::ConvertSymbol, true),
+    IniBool("TEVRA", "GetSummary", &TSearchOptions::GetSummary, true),
+    IniInteger("TEVRA", "FSComp", &TSearchOptions::FSComp, 4),
+    IniInteger("TEVRA", "FSize", &TSearchOptions::FSize, 32000),
+    IniInteger("TEVRA", "FGComp", &TSearchOptions::FGComp, 0),
+    IniInteger("TEVRA", "FGDays", &TSearchOptions::FGDays, 0),
+};
 
 }  // namespace tevra

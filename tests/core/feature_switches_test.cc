@@ -108,7 +108,7 @@ TEST(FeatureSwitchesTest, ReadsTheAdvanceSectionWithoutRegardToCase) {
   ASSERT_NE(::mkdtemp(dir), nullptr);
   const std::string path = std::string(dir) + "/QXACCESS.INI";
   std::ofstream(path) << "[advance]\nhtml_print=1\nNOEXIT=7\nLET_SAVE=0\nSet_Home=yes\n";
-  const TAdvanceSwitches sw = ReadAdvanceSwitches(TIniFile(path));
+  const TAdvanceSwitches sw = ReadAdvanceSwitches(TIniDocument::Load(path));
   EXPECT_TRUE(sw.HTML_PRINT);
   EXPECT_TRUE(sw.NOEXIT);  // any integer but 0 is on
   EXPECT_FALSE(sw.LET_SAVE);

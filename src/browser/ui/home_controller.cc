@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "browser/home_settings.h"
 #include "browser/ui/frame_viewer.h"
 #include "browser/ui/home_page_dialog.h"
 #include "browser/view_paths.h"
 #include "core/app_dirs.h"
-#include "core/ini_file.h"
 #include "core/routines.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
@@ -37,12 +37,14 @@ void THomeController::MNU_HomeClick() {
   if (!ShowHomeDialog(settings_.LoadHome, settings_.ShowTEVS, settings_.GoBack, idle_sec,
                       settings_.HomePage, host_.Prompts(), host_.MainWindow(), run_modal_))
     return;
+  TStartUpSettings stored;
+  stored.LoadHome = settings_.LoadHome;
+  stored.ShowTEVS = settings_.ShowTEVS;
+  stored.HomePage = settings_.HomePage;
+  stored.GoBack = settings_.GoBack;
+  stored.IdleSec = idle_sec;
   TIniDocument ini = TIniDocument::Load(host_.SettingsFile().toStdString());
-  ini.WriteBool("StartUp", "LoadHome", settings_.LoadHome);
-  ini.WriteBool("StartUp", "ShowTEVS", settings_.ShowTEVS);
-  ini.WriteString("StartUp", "HOMEPAGE", settings_.HomePage);
-  ini.WriteBool("StartUp", "GoBack", settings_.GoBack);
-  ini.WriteInteger("StartUp", "IdleSec", idle_sec);
+  WriteIniKeys(ini, kStartUpKeys, stored);
   ini.Commit();
   timer_.stop();
   timer_.setInterval(idle_sec * 1000);

@@ -22,7 +22,7 @@
 #include "browser/ui/browser_widgets.h"
 #include "browser/ui/frame_viewer.h"
 #include "browser/ui/html_viewer.h"
-#include "core/ini_file.h"
+#include "browser/viewer_settings.h"
 #include "core/routines.h"
 #include "platform/color_map.h"
 #include "platform/host.h"
@@ -342,16 +342,12 @@ void WriteViewerPrefs(const std::string& settings_file, const std::string& font_
                       const std::string& pre_font_name, TColor font_color, int font_size,
                       TColor link_color, TColor background, const THitHighlighting* hits) {
   TIniDocument ini = TIniDocument::Load(settings_file);
-  const std::string section = "HTMLViewer1";
-  ini.WriteString(section, "FontName", font_name);
-  ini.WriteString(section, "PreFontName", pre_font_name);
-  ini.WriteString(section, "FontColor", ColorToText(font_color));
-  ini.WriteInteger(section, "FontSize", font_size);
-  ini.WriteString(section, "LinkColor", ColorToText(link_color));
-  ini.WriteString(section, "Background", ColorToText(background));
+  const TViewerSettings prefs{font_name, pre_font_name,           ColorToText(font_color),
+                              font_size, ColorToText(link_color), ColorToText(background)};
+  WriteIniKeys(ini, kViewerKeys, prefs);
   if (hits) {
-    ini.WriteBool(section, "HighlightHits", hits->enabled);
-    ini.WriteString(section, "HighlightColor", ColorToText(TColorFromQColor(hits->color)));
+    const THitSettings marks{hits->enabled, ColorToText(TColorFromQColor(hits->color))};
+    WriteIniKeys(ini, kHitKeys, marks);
   }
   ini.Commit();
 }
@@ -385,9 +381,9 @@ TViewerPrefsController::TViewerPrefsController(THost& host, TBrowserWidgets& wid
 
 void TViewerPrefsController::NoteStoredColors() {
   TFrameViewer& view = *widgets_.HTMLViewer1;
-  const TIniFile ini(host_.SettingsFile().toStdString());
-  auto note = [&ini](const char* key, const QColor& shown, TColor& held) {
-    const std::string text = ini.ReadString("HTMLViewer1", key, "");
+  TViewerSettings stored;
+  ReadIniKeys(TIniDocument::Load(host_.SettingsFile().toStdString()), kViewerKeys, stored);
+  auto note = [](const std::string& text, const QColor& shown, TColor& held) {
     if (IsSet(text)) {
       if (const std::optional<TColor> stored = TextToColor(text);
           stored && QColorFromTColor(*stored) == shown) {
@@ -397,9 +393,9 @@ void TViewerPrefsController::NoteStoredColors() {
     }
     held = ColorValueOf(shown, held);
   };
-  note("FontColor", view.DefFontColor(), font_color_);
-  note("LinkColor", view.DefHotSpotColor(), hot_spot_color_);
-  note("Background", view.DefBackground(), background_);
+  note(stored.FontColor, view.DefFontColor(), font_color_);
+  note(stored.LinkColor, view.DefHotSpotColor(), hot_spot_color_);
+  note(stored.Background, view.DefBackground(), background_);
 }
 
 void TViewerPrefsController::FontsClick() {

@@ -57,6 +57,10 @@ void TDirBarController::ReadDirButtons() {
   tevra::ReadDirButtons(Std(host_.SettingsFile()), slots_);
 }
 
+void TDirBarController::ReadDirButtons(const TIniDocument& settings) {
+  tevra::ReadDirButtons(settings, slots_);
+}
+
 void TDirBarController::WriteDirButtons() {
   tevra::WriteDirButtons(Std(host_.SettingsFile()), slots_);
 }

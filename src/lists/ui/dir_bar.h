@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace tevra {
 
+class TIniDocument;
+
 class THost;
 class TLauncher;
 
@@ -40,6 +42,8 @@ class TDirBarController : public QObject {
   TDirButtonSlots& DirButtonSlots() { return slots_; }
 
   void ReadDirButtons();
+  // The same from a settings file read already.
+  void ReadDirButtons(const TIniDocument& settings);
   void WriteDirButtons();
   void ArrangeDirButtons();
   void DirButtonClick(int k);

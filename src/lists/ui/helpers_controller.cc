@@ -15,6 +15,7 @@
 #include "lists/ui/path_list_dialog.h"
 #include "platform/host.h"
 #include "platform/process.h"
+#include "search/path_list.h"
 
 namespace tevra {
 
@@ -100,6 +101,10 @@ void THelpersController::BT_EditClick() {
 
 void THelpersController::FillPathCombo() {
   tevra::FillPathCombo(DirTreeLimit_, host_.SettingsFile());
+}
+
+void THelpersController::FillPathCombo(const TIniDocument& settings) {
+  tevra::FillPathCombo(DirTreeLimit_, PathComboItems(settings));
 }
 
 }  // namespace tevra

@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace tevra {
 
+class TIniDocument;
+
 class THost;
 class TLauncher;
 
@@ -42,6 +44,8 @@ class THelpersController : public QObject {
   void SetupToolButton();
   void BT_EditClick();
   void FillPathCombo();
+  // The same from a settings file read already.
+  void FillPathCombo(const TIniDocument& settings);
 
   // Runs the dialogs modally (tests replace it so nothing blocks).
   TRunModal RunModal;

@@ -49,10 +49,13 @@ bool ShowPathListDialog(const QString& settings_file, TPrompts& prompts, QWidget
 }
 
 void FillPathCombo(QComboBox& DirTreeLimit, const QString& settings_file) {
+  FillPathCombo(DirTreeLimit, PathComboItems(settings_file.toStdString()));
+}
+
+void FillPathCombo(QComboBox& DirTreeLimit, const std::vector<std::string>& entries) {
   const QString text = DirTreeLimit.currentText();
   QStringList items;
-  for (const std::string& item : PathComboItems(settings_file.toStdString()))
-    items << QString::fromStdString(item);
+  for (const std::string& item : entries) items << QString::fromStdString(item);
   DirTreeLimit.clear();
   DirTreeLimit.addItems(items);
   if (DirTreeLimit.isEditable()) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "lists/ui/helpers_dialog.h"
 
@@ -25,5 +27,7 @@ bool ShowPathListDialog(const QString& settings_file, TPrompts& prompts, QWidget
 // Replaces the items of the directory field with "- " + each description; the text shown
 // stays (a drop-down list without typing keeps its entry when it is still offered).
 void FillPathCombo(QComboBox& DirTreeLimit, const QString& settings_file);
+// The same with the items given ("- " + description each).
+void FillPathCombo(QComboBox& DirTreeLimit, const std::vector<std::string>& items);
 
 }  // namespace tevra

@@ -324,28 +324,7 @@ bool SearchDefaultsDialog(QWidget* parent, TPrompts& prompts,
 
 void WriteSearchDefaults(const std::string& settings_file, const TSearchSettings& s) {
   TIniDocument ini = TIniDocument::Load(settings_file);
-  const std::string section = "TEVRA";
-  ini.WriteString(section, "Heading", s.Heading);
-  ini.WriteString(section, "SubHeading", s.SubHeading);
-  ini.WriteString(section, "StartCpt", s.StartCpt);
-  ini.WriteString(section, "FileType", s.FileType);
-  ini.WriteString(section, "Directory", s.Directory);
-  ini.WriteString(section, "Result_File", s.Result_File);
-  ini.WriteString(section, "SrhBanner", s.SrhBanner);
-  ini.WriteInteger(section, "LocalRF", s.LocalRF);
-  ini.WriteBool(section, "IncludeSub", s.IncludeSub);
-  ini.WriteBool(section, "HideDir", s.HideDir);
-  ini.WriteBool(section, "Dir_RO", s.DIR_RO);
-  ini.WriteBool(section, "HideAdv", s.HideAdv);
-  ini.WriteBool(section, "HideFT", s.HideFT);
-  ini.WriteBool(section, "AnyEncoding", s.AnyEncoding);
-  ini.WriteBool(section, "VisibleTextOnly", s.VisibleTextOnly);
-  // The index keys appear once the index was asked for, so files of those who never did keep
-  // their keys as they were.
-  if (s.UseIndex || ini.ValueExists(section, "UseIndex"))
-    ini.WriteBool(section, "UseIndex", s.UseIndex);
-  if (!s.IndexFolder.empty() || ini.ValueExists(section, "IndexFolder"))
-    ini.WriteString(section, "IndexFolder", s.IndexFolder);
+  WriteIniKeys(ini, kSearchSettingKeys, s);
   ini.Commit();
 }
 

@@ -104,7 +104,7 @@ class SearchControllerTest : public ::testing::Test {
     fs::create_directories(docs_);
     host_.exe_dir = QString::fromStdString(exe_dir_);
 
-    settings_ = ReadSearchSettings(TIniFile(exe_dir_ + "none.ini"), exe_dir_);
+    settings_ = ReadSearchSettings(TIniDocument::Load(exe_dir_ + "none.ini"), exe_dir_);
     settings_.SrhBanner = "<H4>Banner</H4>";
     result_file_ = exe_dir_ + "QXRESULT.HTM";
     page_ = std::make_unique<TSearchPage>();
