@@ -25,6 +25,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
 #include <memory>
 
 #include <gmock/gmock.h>
@@ -36,6 +37,7 @@
 #include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
 #include "core/ini_file.h"
+#include "core/write_fault.h"
 #include "platform/prompts.h"
 #include "search/ui/search_page.h"
 #include "support/window_parts.h"
@@ -445,6 +447,47 @@ TEST_F(PlatFormTest, SaveOptionsIntoAReadOnlyDirectoryKeepsTheOldFile) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "[Windows]\nWidth=700\n");
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList({"TEVRA.INI"}));
+}
+
+TEST_F(PlatFormTest, AWriteFailureDuringSaveOptionsLeavesTheFileByteIdentical) {
+  const QByteArray before =
+      "; shipped with the collection\r\n[Windows]\r\nWidth=700\r\nMine=kept\r\n\r\n"
+      "[SrhPath]\r\nDocs=/docs/\r\n";
+  Settings(before);
+  TFM_PlatForm& w = Shown();
+  Ui(w).MNU_DirBtn->trigger();
+  Ui(w).SearchPage->FileSizeLimit->setValue(1234);
+  auto file = [this] {
+    QFile f(Path("TEVRA.INI"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  struct Disarm {
+    ~Disarm() { DisarmWriteFault(); }
+  } disarm_at_end;
+  // The disk fills up before the first byte, half way, and at the last key.
+  for (const size_t after : {size_t{0}, size_t{40}, size_t{300}}) {
+    prompts_.asked.clear();
+    ArmWriteFault({"TEVRA.INI", ENOSPC, after});
+    Ui(w).MNU_SaveOpt->trigger();
+    ASSERT_EQ(prompts_.asked.size(), 1u) << after;
+    EXPECT_EQ(prompts_.asked[0].text,
+              "Unable to write to " + Path("TEVRA.INI") + ": No space left on device");
+    EXPECT_EQ(file(), before) << after;
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList({"TEVRA.INI"}));
+  }
+  // The save at exit fails the same way and keeps the window open.
+  prompts_.asked.clear();
+  EXPECT_FALSE(w.close());
+  EXPECT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(file(), before);
+  DisarmWriteFault();
+  Ui(w).MNU_SaveOpt->trigger();
+  const TIniDocument saved = TIniDocument::Load(exe_dir_ + "TEVRA.INI");
+  EXPECT_FALSE(saved.ReadBool("Windows", "DirButton", true));
+  EXPECT_EQ(saved.ReadInteger("TEVRA", "FSize", 0), 1234);
+  EXPECT_TRUE(saved.Text().starts_with("; shipped with the collection\r\n[Windows]\r\nWidth=" +
+                                       std::to_string(w.width()) + "\r\nMine=kept\r\n"));
+  EXPECT_EQ(saved.ReadString("SrhPath", "Docs", ""), "/docs/");
 }
 
 // ---- Closing ----
