@@ -1,7 +1,12 @@
 #include "search/visible_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "search/char_forms.h"
 
@@ -33,22 +38,92 @@ char Lower(unsigned char c) {
 
 constexpr uint8_t kLongName = 255;
 
+// The length of the run of text at `in` that needs no decisions: up to the next "<", "&", or
+// blank followed by another blank. `in[0]` is no blank. Copies the run to `out` with each
+// (single) blank as a blank; `out` may receive up to 16 bytes beyond the run.
+size_t CopyTextRun(const unsigned char* in, size_t count, unsigned char* out) {
+  size_t j = 0;
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'), sp = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  const __m128i ff = _mm_set1_epi8('\f');
+  auto other_blank = [&](__m128i v) {
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)),
+                        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, ff)));
+  };
+  while (j + 17 <= count) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j + 1));
+    const __m128i next_blank = _mm_or_si128(other_blank(next), _mm_cmpeq_epi8(next, sp));
+    const __m128i other = other_blank(v);
+    const __m128i blank = _mm_or_si128(other, _mm_cmpeq_epi8(v, sp));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
+                                      _mm_and_si128(blank, next_blank));
+    // Tabs and line breaks become blanks: (v & ~other) | (sp & other).
+    const __m128i shown = _mm_or_si128(_mm_andnot_si128(other, v), _mm_and_si128(other, sp));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), shown);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (mask != 0) return j + static_cast<size_t>(__builtin_ctz(mask));
+    j += 16;
+  }
+#endif
+  for (; j < count; ++j) {
+    const unsigned char c = in[j];
+    const unsigned char k = kTextClass.of[c];
+    if (k == 0) {
+      out[j] = c;
+    } else if (k == 1 && j + 1 < count && kTextClass.of[in[j + 1]] != 1) {
+      out[j] = ' ';
+    } else {
+      break;
+    }
+  }
+  return j;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::string_view kLineBreakingTags[] = {
+    "address",    "article", "aside",  "blockquote", "body",    "br",       "caption",
+    "center",     "dd",      "dir",    "div",        "dl",      "dt",       "fieldset",
+    "figcaption", "figure",  "footer", "form",       "frame",   "frameset", "h1",
+    "h2",         "h3",      "h4",     "h5",         "h6",      "head",     "header",
+    "hr",         "html",    "legend", "li",         "main",    "menu",     "nav",
+    "ol",         "option",  "p",      "pre",        "section", "table",    "tbody",
+    "td",         "tfoot",   "th",     "thead",      "title",   "tr",       "ul"};
+
+// A name of up to 8 bytes as one number, for comparing names without calls.
+uint64_t NameKey(const char* name, size_t len) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < len; ++i) key = key << 8 | static_cast<unsigned char>(name[i]);
+  return key;
+}
+
+struct TagKeys {
+  uint64_t line_breaking[std::size(kLineBreakingTags)];
+  size_t count = 0;
+  uint64_t script = NameKey("script", 6);
+  uint64_t style = NameKey("style", 5);
+  TagKeys() {
+    for (std::string_view t : kLineBreakingTags) {
+      if (t.size() <= 8) line_breaking[count++] = NameKey(t.data(), t.size());
+    }
+    std::sort(line_breaking, line_breaking + count);
+  }
+};
+const TagKeys kTagKeys;
+
 }  // namespace
 
 bool IsLineBreakingTag(const char* name, size_t len) {
-  static constexpr std::string_view kTags[] = {
-      "address",    "article", "aside",  "blockquote", "body",    "br",       "caption",
-      "center",     "dd",      "dir",    "div",        "dl",      "dt",       "fieldset",
-      "figcaption", "figure",  "footer", "form",       "frame",   "frameset", "h1",
-      "h2",         "h3",      "h4",     "h5",         "h6",      "head",     "header",
-      "hr",         "html",    "legend", "li",         "main",    "menu",     "nav",
-      "ol",         "option",  "p",      "pre",        "section", "table",    "tbody",
-      "td",         "tfoot",   "th",     "thead",      "title",   "tr",       "ul"};
-  const std::string_view n(name, len);
-  for (std::string_view t : kTags) {
-    if (t == n) return true;
+  if (len > 8) {
+    return std::binary_search(std::begin(kLineBreakingTags), std::end(kLineBreakingTags),
+                              std::string_view(name, len));
   }
-  return false;
+  return std::binary_search(kTagKeys.line_breaking, kTagKeys.line_breaking + kTagKeys.count,
+                            NameKey(name, len));
 }
 
 size_t TVisibleText::Feed(const unsigned char* in, size_t count, bool last, unsigned char* out,
@@ -79,9 +154,8 @@ size_t TVisibleText::Feed(const unsigned char* in, size_t count, bool last, unsi
   auto end_tag = [&] {
     pending_edge_ = true;
     const bool known = name_len_ != kLongName;
-    if (!end_tag_ && known &&
-        (std::string_view(name_, name_len_) == "script" ||
-         std::string_view(name_, name_len_) == "style")) {
+    const uint64_t key = known && name_len_ <= 8 ? NameKey(name_, name_len_) : 0;
+    if (!end_tag_ && (key == kTagKeys.script || key == kTagKeys.style)) {
       std::memcpy(raw_name_, name_, name_len_);
       raw_len_ = name_len_;
       state_ = kRawText;
@@ -101,12 +175,10 @@ size_t TVisibleText::Feed(const unsigned char* in, size_t count, bool last, unsi
             edges[o] = 1;
             pending_edge_ = false;
           }
-          size_t j = i + 1;
-          while (j < count && kTextClass.of[in[j]] == 0) ++j;
-          std::memcpy(out + o, in + i, j - i);
-          o += j - i;
-          last_blank_ = false;
-          i = j;
+          const size_t run = CopyTextRun(in + i, count - i, out + o);
+          o += run;
+          i += run;
+          last_blank_ = out[o - 1] == ' ';
         } else if (k == 1) {
           blank();
           ++i;

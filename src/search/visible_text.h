@@ -28,8 +28,9 @@ class TVisibleText {
   size_t Feed(const unsigned char* in, size_t count, bool last, unsigned char* out,
               unsigned char* edges);
 
-  // Bytes a call may write beyond `count` (a reference pending from the last block).
-  static constexpr size_t kMaxPending = 16;
+  // Bytes a call may write beyond `count`: a reference pending from the last block, and the
+  // slack of copying text in wide steps.
+  static constexpr size_t kMaxPending = 32;
 
  private:
   enum State : uint8_t {

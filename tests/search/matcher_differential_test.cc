@@ -794,7 +794,7 @@ TEST(MatcherDifferential, VisibleTextDoesNotDependOnWhereBlocksEnd) {
     std::vector<unsigned char> out(doc.size() + 64), edges(doc.size() + 64, 0);
     size_t o = 0;
     for (size_t at = 0; at < doc.size() || at == 0;) {
-      const size_t n = std::min(doc.size() - at, std::uniform_int_distribution<size_t>(0, 9)(rng));
+      const size_t n = std::min(doc.size() - at, std::uniform_int_distribution<size_t>(0, 40)(rng));
       const bool last = at + n == doc.size();
       o += text.Feed(reinterpret_cast<const unsigned char*>(doc.data()) + at, n, last,
                      out.data() + o, edges.data() + o);
