@@ -25,6 +25,7 @@
 #include "search/search_settings.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
+#include "support/scripted_prompts.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Program entry: one running TEVRA per user. A later start hands its argument to the running
 // one and ends; the first start resolves its directories, creates the main window and runs.
-#include <QApplication>
 #include <QDir>
 #include <optional>
 
@@ -8,11 +7,12 @@
 #include "core/app_dirs.h"
 #include "core/atomic_file.h"
 #include "core/version.h"
+#include "platform/application.h"
 #include "platform/prompts.h"
 #include "platform/single_instance.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  tevra::TApplication app(argc, argv);
   // Window captions are exactly the program's own (no application name appended).
   app.setApplicationDisplayName(QString());
   app.setQuitOnLastWindowClosed(false);
@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   instance.Listen();
   tevra::TQtPrompts prompts;
   tevra::TFM_PlatForm window(dirs, prompts, arguments);
+  app.ReportEscapedError = [&window](const QString& text) { window.ReportError(text); };
   QObject::connect(&instance, &tevra::TSingleInstance::Received, &window,
                    &tevra::TFM_PlatForm::ReceiveHandoff);
   QObject::connect(&window, &tevra::TFM_PlatForm::Closed, &app, &QApplication::quit,
@@ -40,5 +41,7 @@ int main(int argc, char** argv) {
   window.show();
   // Asking a window manager to activate a window that starts minimised would restore it.
   if (!window.isMinimized()) window.activateWindow();
-  return app.exec();
+  const int code = app.exec();
+  app.ReportEscapedError = nullptr;
+  return code;
 }

@@ -1,16 +1,13 @@
 // Every question the program asks the user goes through TPrompts: message boxes, file and
 // directory choosers, font and colour choosers and the print dialog. The program uses
-// TQtPrompts; tests install TScriptedPrompts, which records each question and answers from a
-// queue, so no dialog ever opens in a test.
+// TQtPrompts; tests install a scripted double (tests/support), so no dialog opens in a test.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <optional>
-#include <variant>
 
 class QWidget;
 class QPrinter;
@@ -91,36 +88,5 @@ class TQtPrompts : public TPrompts {
 
 // Converts "Label|*.a;*.b|Label2|*.c" into Qt's "Label (*.a *.b);;Label2 (*.c)".
 QString QtFilterFromPairs(const QString& pairs);
-
-// Test double: records every question; answers from a queue (an empty queue answers "cancel"
-// for choosers and the first button's "no" answer for Yes/No, Ok for OK boxes).
-class TScriptedPrompts : public TPrompts {
- public:
-  struct TAsked {
-    QString kind;  // "message", "open", "save", "dir", "font", "color", "print", "setup"
-    QString text;  // message text, or the caption / proposed file name of a chooser
-    TMsgType type = TMsgType::Information;
-    TMsgButtons buttons = TMsgButtons::Ok;
-    TFileDialogRequest file;
-    TFontRequest font;
-  };
-  // A QFont answers a font question with the colour it asked about.
-  using TAnswer = std::variant<TMsgResult, QString, QFont, TFontAnswer, QColor, TPrintAnswer, bool>;
-
-  std::deque<TAnswer> answers;
-  std::vector<TAsked> asked;
-
-  TMsgResult Message(QWidget* parent, TMsgType type, const QString& text,
-                     TMsgButtons buttons) override;
-  std::optional<QString> OpenFile(QWidget* parent, const TFileDialogRequest& request) override;
-  std::optional<QString> SaveFile(QWidget* parent, const TFileDialogRequest& request) override;
-  std::optional<QString> ChooseDirectory(QWidget* parent, const QString& caption,
-                                         const QString& start_dir) override;
-  std::optional<TFontAnswer> ChooseFont(QWidget* parent, const TFontRequest& request) override;
-  std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
-  std::optional<TPrintAnswer> Print(QWidget* parent, QPrinter& printer,
-                                    const TPrintRequest& request) override;
-  bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
-};
 
 }  // namespace tevra

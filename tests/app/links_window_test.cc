@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "../browser/ui/qt_test_env.h"
 #include "app/tfm_platform.h"
 #include "browser/ui/frame_viewer.h"
 #include "browser/ui/link_controller.h"
@@ -32,6 +31,8 @@
 #include "platform/qt_text.h"
 #include "platform/sound.h"
 #include "search/results_page.h"
+#include "support/scripted_prompts.h"
+#include "support/view_driver.h"
 #include "support/window_parts.h"
 
 namespace tevra {

@@ -40,6 +40,7 @@
 #include "core/write_fault.h"
 #include "platform/prompts.h"
 #include "search/ui/search_page.h"
+#include "support/scripted_prompts.h"
 #include "support/window_parts.h"
 
 namespace tevra {

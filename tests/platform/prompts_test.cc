@@ -1,4 +1,5 @@
 #include "platform/prompts.h"
+#include "support/scripted_prompts.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -17,6 +17,7 @@
 #include "browser/ui/frame_viewer.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
+#include "support/scripted_prompts.h"
 
 namespace tevra::test {
 

@@ -24,6 +24,7 @@
 #include "browser/ui/frame_viewer.h"
 #include "browser_test_window.h"
 #include "platform/process.h"
+#include "support/scripted_prompts.h"
 
 namespace tevra {
 namespace {

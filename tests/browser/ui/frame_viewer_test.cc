@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "browser/ui/page_loader.h"
-#include "qt_test_env.h"
+#include "support/view_driver.h"
 
 namespace tevra {
 namespace {

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "browser_test_window.h"
-#include "qt_test_env.h"
+#include "support/view_driver.h"
 
 namespace tevra {
 namespace {

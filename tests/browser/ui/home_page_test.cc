@@ -17,6 +17,7 @@
 #include "browser/ui/home_page_dialog.h"
 #include "browser_test_window.h"
 #include "core/ini_file.h"
+#include "support/scripted_prompts.h"
 
 namespace tevra {
 namespace {

@@ -7,7 +7,7 @@
 #include <QTextDocument>
 
 #include "browser/ui/frame_viewer.h"
-#include "qt_test_env.h"
+#include "support/view_driver.h"
 
 namespace tevra {
 namespace {

@@ -14,7 +14,7 @@
 #include "browser_test_window.h"
 #include "platform/process.h"
 #include "platform/sound.h"
-#include "qt_test_env.h"
+#include "support/view_driver.h"
 
 namespace tevra {
 namespace {

@@ -19,7 +19,8 @@
 #include "browser/ui/frame_viewer.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
-#include "qt_test_env.h"
+#include "support/scripted_prompts.h"
+#include "support/view_driver.h"
 
 namespace tevra {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "browser/ui/frame_viewer.h"
-#include "qt_test_env.h"
+#include "support/view_driver.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -27,6 +27,7 @@
 #include "platform/color_map.h"
 #include "platform/prompts.h"
 #include "search/ui/search_page.h"
+#include "support/scripted_prompts.h"
 #include "support/window_parts.h"
 
 namespace tevra {

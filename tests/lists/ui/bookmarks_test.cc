@@ -23,6 +23,7 @@
 #include "lists/ui/bookmark_manager.h"
 #include "platform/prompts.h"
 #include "support/recording_window.h"
+#include "support/scripted_prompts.h"
 #include "support/window_parts.h"
 
 namespace tevra {

@@ -22,6 +22,7 @@
 #include "platform/process.h"
 #include "platform/prompts.h"
 #include "support/recording_window.h"
+#include "support/scripted_prompts.h"
 #include "support/window_parts.h"
 
 namespace tevra {

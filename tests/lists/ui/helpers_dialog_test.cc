@@ -19,6 +19,7 @@
 #include "lists/ui/helpers_dialog.h"
 #include "lists/ui/path_list_dialog.h"
 #include "platform/prompts.h"
+#include "support/scripted_prompts.h"
 
 namespace tevra {
 namespace {

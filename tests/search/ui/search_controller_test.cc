@@ -30,6 +30,7 @@
 #include "search/search_settings.h"
 #include "search/trigram_index.h"
 #include "search/ui/search_page.h"
+#include "support/scripted_prompts.h"
 #include "support/search_wait.h"
 
 namespace tevra {

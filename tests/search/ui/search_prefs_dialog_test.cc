@@ -28,6 +28,7 @@
 #include "core/ini_file.h"
 #include "platform/prompts.h"
 #include "search/ui/search_page.h"
+#include "support/scripted_prompts.h"
 #include "support/window_parts.h"
 
 namespace tevra {

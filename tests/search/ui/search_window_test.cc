@@ -26,6 +26,7 @@
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
 #include "search/ui/search_prefs_dialog.h"
+#include "support/scripted_prompts.h"
 #include "support/search_wait.h"
 #include "support/window_parts.h"
 

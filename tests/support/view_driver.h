@@ -1,5 +1,4 @@
-// Widget tests of the document view: a QApplication for the whole run and helpers that drive
-// the view as a user would.
+// Helpers that drive the document view as a user would.
 #pragma once
 
 #include <QString>

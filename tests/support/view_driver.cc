@@ -1,6 +1,4 @@
-#include "qt_test_env.h"
-
-#include <gtest/gtest.h>
+#include "support/view_driver.h"
 
 #include <QApplication>
 #include <QTest>
@@ -9,26 +7,6 @@
 namespace tevra::test {
 
 namespace {
-
-class TQtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "tevra_view_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override {
-    delete app_;
-    app_ = nullptr;
-  }
-
- private:
-  QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
 // The browser and a point on the viewport over the link whose text contains `text`.
 QTextBrowser* FindLink(QWidget* root, const QString& text, QPoint& point) {
