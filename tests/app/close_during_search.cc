@@ -16,6 +16,7 @@
 #include "browser/ui/frame_viewer.h"
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
+#include "support/scripted_prompts.h"
 #include "search/file_scan.h"
 
 int main(int argc, char** argv) {
