@@ -21,6 +21,7 @@
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
 #include "search/ui/search_page.h"
+#include "support/scripted_prompts.h"
 #include "support/window_parts.h"
 
 namespace tevra {
