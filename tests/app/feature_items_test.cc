@@ -19,6 +19,7 @@
 #include "app/tfm_platform.h"
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
+#include "support/scripted_prompts.h"
 #include "support/window_parts.h"
 
 namespace tevra {
