@@ -5,7 +5,7 @@
 #include <string_view>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "search/char_forms.h"
@@ -41,9 +41,46 @@ constexpr uint8_t kLongName = 255;
 // The length of the run of text at `in` that needs no decisions: up to the next "<", "&", or
 // blank followed by another blank. `in[0]` is no blank. Copies the run to `out` with each
 // (single) blank as a blank; `out` may receive up to 16 bytes beyond the run.
+#if defined(__SSE2__)
+__attribute__((target("avx2"))) size_t CopyTextRunAvx2(const unsigned char* in, size_t count,
+                                                       unsigned char* out) {
+  const __m256i lt = _mm256_set1_epi8('<'), amp = _mm256_set1_epi8('&'), sp = _mm256_set1_epi8(' ');
+  const __m256i tab = _mm256_set1_epi8('\t'), lf = _mm256_set1_epi8('\n'),
+                cr = _mm256_set1_epi8('\r'), ff = _mm256_set1_epi8('\f');
+  auto other_blank = [&](__m256i v) __attribute__((target("avx2"))) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, tab), _mm256_cmpeq_epi8(v, lf)),
+                           _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, ff)));
+  };
+  size_t j = 0;
+  while (j + 33 <= count) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j + 1));
+    const __m256i next_blank = _mm256_or_si256(other_blank(next), _mm256_cmpeq_epi8(next, sp));
+    const __m256i other = other_blank(v);
+    const __m256i blank = _mm256_or_si256(other, _mm256_cmpeq_epi8(v, sp));
+    const __m256i stop =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, lt), _mm256_cmpeq_epi8(v, amp)),
+                        _mm256_and_si256(blank, next_blank));
+    const __m256i shown =
+        _mm256_or_si256(_mm256_andnot_si256(other, v), _mm256_and_si256(other, sp));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), shown);
+    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(stop));
+    if (mask != 0) return j + static_cast<size_t>(__builtin_ctz(mask));
+    j += 32;
+  }
+  return j;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 size_t CopyTextRun(const unsigned char* in, size_t count, unsigned char* out) {
   size_t j = 0;
 #if defined(__SSE2__)
+  if (kHaveAvx2) {
+    j = CopyTextRunAvx2(in, count, out);
+    if (j + 33 <= count) return j;
+  }
   const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'), sp = _mm_set1_epi8(' ');
   const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
   const __m128i ff = _mm_set1_epi8('\f');
@@ -101,16 +138,27 @@ uint64_t NameKey(const char* name, size_t len) {
   return key;
 }
 
+// The line-breaking names of up to 8 bytes in a small open hash table (0 marks a free slot).
 struct TagKeys {
-  uint64_t line_breaking[std::size(kLineBreakingTags)];
-  size_t count = 0;
+  static constexpr size_t kSlots = 256;
+  uint64_t line_breaking[kSlots] = {};
   uint64_t script = NameKey("script", 6);
   uint64_t style = NameKey("style", 5);
+  static size_t Slot(uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 56; }
   TagKeys() {
     for (std::string_view t : kLineBreakingTags) {
-      if (t.size() <= 8) line_breaking[count++] = NameKey(t.data(), t.size());
+      if (t.size() > 8) continue;
+      const uint64_t key = NameKey(t.data(), t.size());
+      size_t s = Slot(key);
+      while (line_breaking[s] != 0) s = (s + 1) % kSlots;
+      line_breaking[s] = key;
     }
-    std::sort(line_breaking, line_breaking + count);
+  }
+  bool Has(uint64_t key) const {
+    for (size_t s = Slot(key);; s = (s + 1) % kSlots) {
+      if (line_breaking[s] == key) return true;
+      if (line_breaking[s] == 0) return false;
+    }
   }
 };
 const TagKeys kTagKeys;
@@ -122,8 +170,7 @@ bool IsLineBreakingTag(const char* name, size_t len) {
     return std::binary_search(std::begin(kLineBreakingTags), std::end(kLineBreakingTags),
                               std::string_view(name, len));
   }
-  return std::binary_search(kTagKeys.line_breaking, kTagKeys.line_breaking + kTagKeys.count,
-                            NameKey(name, len));
+  return len > 0 && kTagKeys.Has(NameKey(name, len));
 }
 
 size_t TVisibleText::Feed(const unsigned char* in, size_t count, bool last, unsigned char* out,
