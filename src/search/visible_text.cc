@@ -173,6 +173,47 @@ bool IsLineBreakingTag(const char* name, size_t len) {
   return len > 0 && kTagKeys.Has(NameKey(name, len));
 }
 
+size_t TVisibleText::WholeTag(const unsigned char* in, size_t i, size_t count) {
+  size_t j = i + 1;
+  bool end = false;
+  if (j < count && in[j] == '/') {
+    end = true;
+    ++j;
+  }
+  if (j >= count || !IsAlpha(in[j])) return 0;
+  uint8_t len = 0;
+  char name[sizeof name_];
+  while (j < count && !IsHtmlBlank(in[j]) && in[j] != '/' && in[j] != '>') {
+    if (len != kLongName) {
+      if (len < sizeof name) {
+        name[len++] = Lower(in[j]);
+      } else {
+        len = kLongName;
+      }
+    }
+    ++j;
+  }
+  while (j < count) {
+    const unsigned char c = in[j];
+    if (c == '>') {
+      std::memcpy(name_, name, len == kLongName ? 0 : len);
+      name_len_ = len;
+      end_tag_ = end;
+      return j + 1;
+    }
+    ++j;
+    if (c == '=') {
+      while (j < count && IsHtmlBlank(in[j])) ++j;
+      if (j < count && (in[j] == '"' || in[j] == '\'')) {
+        const void* q = std::memchr(in + j + 1, in[j], count - j - 1);
+        if (q == nullptr) return 0;
+        j = static_cast<size_t>(static_cast<const unsigned char*>(q) - in) + 1;
+      }
+    }
+  }
+  return 0;
+}
+
 size_t TVisibleText::Feed(const unsigned char* in, size_t count, bool last, unsigned char* out,
                           unsigned char* edges) {
   size_t o = 0;
@@ -231,8 +272,15 @@ size_t TVisibleText::Feed(const unsigned char* in, size_t count, bool last, unsi
           ++i;
           while (i < count && kTextClass.of[in[i]] == 1) ++i;
         } else if (k == 2) {
-          state_ = kLt;
-          ++i;
+          // Most tags lie whole within the block: read them here in one go.
+          const size_t end = WholeTag(in, i, count);
+          if (end != 0) {
+            end_tag();
+            i = end;
+          } else {
+            state_ = kLt;
+            ++i;
+          }
         } else {
           state_ = kRef;
           ref_[0] = '&';

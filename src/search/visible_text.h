@@ -33,6 +33,10 @@ class TVisibleText {
   static constexpr size_t kMaxPending = 32;
 
  private:
+  // The end of the tag that begins at in[i] ("<" and a letter, or "</" and a letter) when it
+  // ends within the block, with its name noted; 0 otherwise.
+  size_t WholeTag(const unsigned char* in, size_t i, size_t count);
+
   enum State : uint8_t {
     kText,
     kLt,          // after "<"
