@@ -511,11 +511,6 @@ void TFM_PlatForm::RunCommand(TCommandWord command) {
   });
 }
 
-void TFM_PlatForm::ApplyViewerColors() {
-  ViewerPrefs->NoteStoredColors();
-  ViewerPrefs->ApplyViewerColors();
-}
-
 // ---------------------------------------------------------------------------------------------
 // THost
 

@@ -162,7 +162,6 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   void FormResize();
   void UpdateMenuBarVisible();
   void RunCommand(TCommandWord command);
-  void ApplyViewerColors();
   void Trace(const QString& line) const;
 
   TAppDirs dirs_;

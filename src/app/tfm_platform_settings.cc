@@ -18,6 +18,7 @@
 #include "app/tfm_platform.h"
 #include "browser/ui/document_commands.h"
 #include "browser/ui/frame_viewer.h"
+#include "browser/ui/viewer_prefs_dialog.h"
 #include "core/color_text.h"
 #include "core/ini_keys.h"
 #include "core/routines.h"
@@ -166,7 +167,10 @@ void TFM_PlatForm::ReadINISettings(const TIniDocument& ini) {
     ReadIniKeys(ini, kHitKeys, marks);
     hits.enabled = marks.HighlightHits;
     if (auto c = StoredColor(marks.HighlightColor)) hits.color = *c;
-    Guarded([this] { ApplyViewerColors(); });
+    Guarded([this, &viewer] {
+      ViewerPrefs->NoteStoredColors(viewer);
+      ViewerPrefs->ApplyViewerColors();
+    });
 
     SearchSettings = ReadSearchSettings(ini, dirs_.ExeDir);
     ResultFile = PlaceResultFile(SearchSettings.Result_File, SearchSettings.LocalRF, dirs_.ExeDir);

@@ -379,10 +379,8 @@ TViewerPrefsController::TViewerPrefsController(THost& host, TBrowserWidgets& wid
             &TViewerPrefsController::MNU_ImgCacheClick);
 }
 
-void TViewerPrefsController::NoteStoredColors() {
+void TViewerPrefsController::NoteStoredColors(const TViewerSettings& stored) {
   TFrameViewer& view = *widgets_.HTMLViewer1;
-  TViewerSettings stored;
-  ReadIniKeys(TIniDocument::Load(host_.SettingsFile().toStdString()), kViewerKeys, stored);
   auto note = [](const std::string& text, const QColor& shown, TColor& held) {
     if (IsSet(text)) {
       if (const std::optional<TColor> stored = TextToColor(text);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "browser/ui/document_commands.h"
+#include "browser/viewer_settings.h"
 #include "core/color_text.h"
 
 class QCheckBox;
@@ -151,9 +152,9 @@ class TViewerPrefsController : public QObject {
   void FontsClick();
   // Background, proportional font and text colour of the document view to the search page.
   void ApplyViewerColors();
-  // Learns the names of the view's colours from the settings file where they match the view
+  // Learns the names of the view's colours from the stored settings where they match the view
   // (so a stored "clBtnFace" is written back as such); run once the settings were read.
-  void NoteStoredColors();
+  void NoteStoredColors(const TViewerSettings& stored);
   // The items have toggled their check marks; the view follows them.
   void MNU_DisplayImgClick();
   void MNU_ImgCacheClick();
