@@ -56,6 +56,7 @@
 #include "platform/qt_text.h"
 #include "platform/sound.h"
 #include "search/file_scan.h"
+#include "search/results_page.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
 #include "search/ui/search_prefs_dialog.h"
@@ -536,6 +537,17 @@ void TFM_PlatForm::SetCaption(const QString& caption) {
 
 void TFM_PlatForm::SetStatusText(const QString& text) {
   PA_URL->setText(text);
+}
+
+QString TFM_PlatForm::LocationText(const QString& file) const {
+  // The results page in memory is the one its file holds until the next search.
+  if (ResultLines.empty() || ResultFile.empty() || file.isEmpty()) return file;
+  QString results = Qs(ResultFile);
+  if (QFileInfo(results).isRelative()) results = Qs(dirs_.ExeDir) + results;
+  const QString shown = QFileInfo(file).canonicalFilePath();
+  return !shown.isEmpty() && shown == QFileInfo(results).canonicalFilePath()
+             ? QString::fromUtf8(kResultsLocation)
+             : file;
 }
 
 void TFM_PlatForm::ReportError(const QString& text) {

@@ -79,6 +79,7 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   void ShowPage(int index) override;
   void SetCaption(const QString& caption) override;
   void SetStatusText(const QString& text) override;
+  QString LocationText(const QString& file) const override;
   void ReportError(const QString& text) override;
 
   // ---- Window handlers ----

@@ -80,14 +80,15 @@ void THistoryController::HTMLViewer1HistoryChange() {
   const QString title = viewer.DocumentTitle();
   host_.SetCaption(host_.ApplicationTitle() + QStringLiteral(" - ") +
                    (IsBlank(title.toStdString()) ? viewer.CurrentFile() : title));
-  widgets_.ED_Location->setText(viewer.CurrentFile());
+  widgets_.ED_Location->setText(host_.LocationText(viewer.CurrentFile()));
 }
 
 void THistoryController::HistoryClick(int tag) {
   TFrameViewer& viewer = *widgets_.HTMLViewer1;
   viewer.SetHistoryIndex(tag);
   const QStringList history = viewer.History();
-  if (tag >= 0 && tag < history.size()) widgets_.ED_Location->setText(history[tag]);
+  if (tag >= 0 && tag < history.size())
+    widgets_.ED_Location->setText(host_.LocationText(history[tag]));
 }
 
 void THistoryController::POP_BackClick(QObject* sender) {
@@ -102,7 +103,7 @@ void THistoryController::POP_BackClick(QObject* sender) {
   else
     viewer.GoFwd();
   const std::string after = DirectoryOf(viewer.CurrentFile());
-  widgets_.ED_Location->setText(viewer.CurrentFile());
+  widgets_.ED_Location->setText(host_.LocationText(viewer.CurrentFile()));
   if (before != after && IsSet(before) && refresh_) refresh_();
   if (QWidget* active = viewer.ActiveViewer()) active->setFocus();
 }

@@ -142,7 +142,7 @@ bool TLinkController::SaveLinkToDisk(const QString& expanded_link) {
 }
 
 void TLinkController::SetLocationToCurrentFile() {
-  widgets_.ED_Location->setText(widgets_.HTMLViewer1->CurrentFile());
+  widgets_.ED_Location->setText(host_.LocationText(widgets_.HTMLViewer1->CurrentFile()));
 }
 
 void TLinkController::HTMLViewer1HotSpotTargetCovered(const QString& /*target*/,

@@ -44,7 +44,7 @@ void TLocationController::OpenLocation(const QString& location) {
   // directory, as the view does it.
   host_.ShowPage(0);
   widgets_.HTMLViewer1->LoadFromFile(expanded);
-  if (widgets_.ED_Location) widgets_.ED_Location->setText(expanded);
+  if (widgets_.ED_Location) widgets_.ED_Location->setText(host_.LocationText(expanded));
   if (widgets_.BT_Search) widgets_.BT_Search->setText(QStringLiteral("Search Screen"));
   FocusViewer();
 }
@@ -120,7 +120,8 @@ QString TLocationController::DocumentCaption() const {
 
 void TLocationController::ShowCurrentDocument() {
   host_.SetCaption(DocumentCaption());
-  if (widgets_.ED_Location) widgets_.ED_Location->setText(widgets_.HTMLViewer1->CurrentFile());
+  if (widgets_.ED_Location)
+    widgets_.ED_Location->setText(host_.LocationText(widgets_.HTMLViewer1->CurrentFile()));
 }
 
 void TLocationController::FocusViewer() {

@@ -160,10 +160,10 @@ TEST_F(DocumentWindowTest, FindWalksTheResultsOfASearchAndSaveAsKeepsThem) {
   EXPECT_EQ(found.last(), "floppy disk");
   EXPECT_EQ(Asked("message"), QStringList{"\"computer+floppy disk\" not found"});
 
-  // Once opened, the results page is a file like any other: Save As copies it.
+  // Save As keeps the results page under a name of the user's ("UNTITLED.HTM" proposed).
   prompts_.answers = {exe_ + "kept.htm"};
   Ui(w).MNU_SAVE->trigger();
-  EXPECT_EQ(prompts_.asked.back().file.file_name, QFileInfo(results).fileName());
+  EXPECT_EQ(prompts_.asked.back().file.file_name, "UNTITLED.HTM");
   QFile kept(exe_ + "kept.htm");
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_TRUE(kept.readAll().contains("Alpha"));

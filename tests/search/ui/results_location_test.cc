@@ -1,0 +1,142 @@
+// The location line while the results page of this run's search is shown ("TEVRA Results"),
+// however the page was reached, and the two commands that read it: Add Bookmark and Save As.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/tfm_platform.h"
+#include "browser/ui/frame_viewer.h"
+#include "core/app_dirs.h"
+#include "platform/prompts.h"
+#include "search/ui/search_controller.h"
+#include "search/ui/search_page.h"
+#include "support/search_wait.h"
+#include "support/window_parts.h"
+
+namespace tevra {
+namespace {
+
+using test::Ui;
+
+class ResultsLocationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    exe_dir_ = dir_.path() + "/";
+    QDir(dir_.path()).mkpath(QStringLiteral("docs"));
+    Write("TEVRA.INI", "[TEVRA]\nDirectory=%exedir%docs\nFSize=0\n");
+    Write("QXACCESS.INI", "[Advance]\nALL_Enabled=1\n");
+    Write("docs/bees.htm", "<title>Bees</title>The queen of the hive.");
+  }
+  void TearDown() override {
+    window_.reset();
+    QDir::setCurrent(QDir::tempPath());
+  }
+
+  QString Write(const QString& name, const QByteArray& bytes) {
+    QFile f(exe_dir_ + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return exe_dir_ + name;
+  }
+  QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  TFM_PlatForm& Shown() {
+    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
+                                             QStringList());
+    window_->SetModalRunner([](QDialog&) { return 0; });
+    window_->show();
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QCoreApplication::processEvents();
+    return *window_;
+  }
+
+  void SearchFor(TFM_PlatForm& w, const QString& keywords) {
+    w.ShowPage(1);
+    Ui(w).SearchPage->ED_SearchString->setText(keywords);
+    Ui(w).SearchPage->BT_Start->click();
+    ASSERT_TRUE(test::WaitForSearch(*w.SearchController));
+  }
+  QString Location(TFM_PlatForm& w) { return Ui(w).ED_Location->text(); }
+
+  QTemporaryDir dir_;
+  QString exe_dir_;
+  TScriptedPrompts prompts_;
+  std::unique_ptr<TFM_PlatForm> window_;
+};
+
+TEST_F(ResultsLocationTest, TheResultsPageIsTevraResultsHoweverItIsReached) {
+  TFM_PlatForm& w = Shown();
+  SearchFor(w, "queen");
+  const QString results = QFileInfo(exe_dir_ + "QXRESULT.HTM").canonicalFilePath();
+  ASSERT_EQ(Ui(w).HTMLViewer1->CurrentFile(), results);
+  EXPECT_EQ(Location(w), "TEVRA Results");
+
+  w.OpenLocation(exe_dir_ + "docs/bees.htm");
+  EXPECT_EQ(Location(w), exe_dir_ + "docs/bees.htm");
+  Ui(w).BT_Prev->click();
+  EXPECT_EQ(Location(w), "TEVRA Results");
+  Ui(w).BT_Next->click();
+  EXPECT_EQ(Location(w), QFileInfo(exe_dir_ + "docs/bees.htm").canonicalFilePath());
+  Ui(w).HistoryItems[1]->trigger();  // the results page, one entry back
+  EXPECT_EQ(Location(w), "TEVRA Results");
+  w.OpenLocation(exe_dir_ + "docs/bees.htm");
+  w.OpenLocation(QStringLiteral("tevra results"));
+  EXPECT_EQ(Location(w), "TEVRA Results");
+  Ui(w).BT_ReLoad->click();
+  EXPECT_EQ(Location(w), "TEVRA Results");
+}
+
+TEST_F(ResultsLocationTest, AddBookmarkAsksToSaveAndSaveAsWritesThePageFromMemory) {
+  TFM_PlatForm& w = Shown();
+  SearchFor(w, "queen");
+  ASSERT_EQ(Location(w), "TEVRA Results");
+
+  Ui(w).AddBookmark1->trigger();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].text, "Please save your search results first before bookmarking");
+  EXPECT_FALSE(QFile::exists(exe_dir_ + "BOOKMARK.TXT"));
+
+  // The file on disk may have changed since; the page in memory is what is saved.
+  const QByteArray page = Read(exe_dir_ + "QXRESULT.HTM");
+  Write("QXRESULT.HTM", "changed on disk");
+  const QString copy = exe_dir_ + "kept.htm";
+  prompts_.answers = {copy};
+  Ui(w).MNU_SAVE->trigger();
+  ASSERT_EQ(prompts_.asked.size(), 2u);
+  EXPECT_EQ(prompts_.asked[1].kind, "save");
+  EXPECT_EQ(prompts_.asked[1].file.file_name, "UNTITLED.HTM");
+  EXPECT_EQ(Read(copy), page);
+  EXPECT_EQ(Location(w), copy);
+
+  // The saved copy is an ordinary document: it can be bookmarked.
+  Ui(w).AddBookmark1->trigger();
+  EXPECT_TRUE(Read(exe_dir_ + "BOOKMARK.TXT")
+                  .startsWith(QFileInfo(copy).canonicalFilePath().toUtf8() + " "));
+}
+
+TEST_F(ResultsLocationTest, AResultsFileOfAnEarlierRunIsAnOrdinaryDocument) {
+  const QString old = Write("QXRESULT.HTM", "<title>Old results</title>old");
+  TFM_PlatForm& w = Shown();
+  Ui(w).BT_Index->click();
+  ASSERT_EQ(Ui(w).HTMLViewer1->CurrentFile(), QFileInfo(old).canonicalFilePath());
+  EXPECT_EQ(Location(w), old);
+  Ui(w).MNU_SAVE->trigger();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].file.file_name, "QXRESULT.HTM");
+}
+
+}  // namespace
+}  // namespace tevra
