@@ -18,6 +18,7 @@
 #include "platform/prompts.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
+#include "support/scripted_prompts.h"
 #include "support/search_wait.h"
 #include "support/window_parts.h"
 
