@@ -1,27 +1,70 @@
 // Program entry: one running TEVRA per user. A later start hands its argument to the running
 // one and ends; the first start resolves its directories, creates the main window and runs.
 #include <QDir>
+#include <QTimer>
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/tfm_platform.h"
 #include "core/app_dirs.h"
 #include "core/atomic_file.h"
+#include "core/start_options.h"
 #include "core/version.h"
 #include "platform/application.h"
 #include "platform/prompts.h"
 #include "platform/single_instance.h"
 
+namespace {
+
+std::vector<std::string> ArgumentList(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // The usage and version texts need no window system: they are answered before it is reached.
+  {
+    const tevra::TStartOptions early = tevra::ParseStartOptions(ArgumentList(argc, argv));
+    if (early.action == tevra::TStartOptions::TAction::Help) {
+      std::fputs(tevra::kStartUsage, stdout);
+      return 0;
+    }
+    if (early.action == tevra::TStartOptions::TAction::Version) {
+      std::printf("TEVRA %s\n", tevra::kVersionLabel);
+      return 0;
+    }
+  }
   tevra::TApplication app(argc, argv);
   // Window captions are exactly the program's own (no application name appended).
   app.setApplicationDisplayName(QString());
   app.setQuitOnLastWindowClosed(false);
 
-  const QStringList arguments = app.arguments().mid(1);
-  tevra::TSingleInstance instance;
+  // The toolkit took its own options (-platform, -display, ...) out of argv.
+  const tevra::TStartOptions options = tevra::ParseStartOptions(ArgumentList(argc, argv));
+  if (options.action == tevra::TStartOptions::TAction::Error) {
+    std::fprintf(stderr, "tevra: %s\nTry \"tevra --help\" for the options.\n",
+                 options.error.c_str());
+    return 2;
+  }
+  QStringList arguments;
   std::optional<QString> handed;
-  if (!arguments.isEmpty() && !arguments.first().isEmpty())
-    handed = tevra::HandoffArgument(arguments.first(), QDir::currentPath());
+  std::optional<tevra::TStartSearch> search = options.search;
+  if (search) {
+    // A relative folder means the folder of this start, not of the running window.
+    if (!search->directory.empty())
+      search->directory = QDir::current()
+                              .absoluteFilePath(QString::fromLocal8Bit(search->directory.c_str()))
+                              .toStdString();
+    handed = QString::fromStdString(tevra::EncodeSearchHandoff(*search));
+  } else if (options.location) {
+    arguments << QString::fromLocal8Bit(options.location->c_str());
+    if (!options.location->empty())
+      handed = tevra::HandoffArgument(arguments.first(), QDir::currentPath());
+  }
+  tevra::TSingleInstance instance;
   if (instance.SendToRunning(handed)) return 0;
 
   const tevra::TAppDirs dirs = tevra::ResolveAppDirs(tevra::RunningExeDir());
@@ -39,6 +82,10 @@ int main(int argc, char** argv) {
   QObject::connect(&window, &tevra::TFM_PlatForm::Closed, &app, &QApplication::quit,
                    Qt::QueuedConnection);
   window.show();
+  if (search) {
+    // After the first activation has shown the start page.
+    QTimer::singleShot(0, &window, [&window, &search] { window.RunStartSearch(*search); });
+  }
   // Asking a window manager to activate a window that starts minimised would restore it.
   if (!window.isMinimized()) window.activateWindow();
   const int code = app.exec();

@@ -462,9 +462,35 @@ void TFM_PlatForm::ReceiveHandoff(const std::optional<QString>& location) {
     Trace(QStringLiteral("raise"));
     return;
   }
+  if (const std::optional<TStartSearch> search = DecodeSearchHandoff(Std(*location))) {
+    Trace(QStringLiteral("search %1").arg(Qs(search->keywords)));
+    RunStartSearch(*search);
+    return;
+  }
   ED_Location->setText(*location);
   Guarded([this] { OpenLocation(ED_Location->text()); });
   Trace(QStringLiteral("handoff %1 shown %2").arg(*location, HTMLViewer1->CurrentFile()));
+}
+
+void TFM_PlatForm::RunStartSearch(const TStartSearch& search) {
+  if (SearchController->Searching()) {
+    SetStatusText(tr("A search is running; the one asked for was not started"));
+    return;
+  }
+  ShowPage(1);
+  SearchPage->ED_SearchString->setText(Qs(search.keywords));
+  SearchPage->CB_SearchType->setCurrentIndex(search.type);
+  SearchPage->CaseSenseCB->setChecked(search.case_sense);
+  SearchPage->CHK_WholeWord->setChecked(search.whole_word);
+  if (!search.directory.empty()) {
+    if (SearchSettings.DIR_RO || SearchSettings.HideDir) {
+      SetStatusText(
+          tr("The search folder is fixed here; %1 was not used").arg(Qs(search.directory)));
+    } else {
+      SearchPage->DirTreeLimit->setEditText(Qs(search.directory));
+    }
+  }
+  Guarded([this] { SearchController->BT_StartClick(); });
 }
 
 void TFM_PlatForm::OpenLocation(const QString& location) {

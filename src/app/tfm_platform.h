@@ -21,6 +21,7 @@
 #include "core/app_dirs.h"
 #include "core/command_words.h"
 #include "core/feature_switches.h"
+#include "core/start_options.h"
 #include "core/window_settings.h"
 #include "platform/host.h"
 #include "search/search_settings.h"
@@ -95,8 +96,12 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   void BT_EXITClick();
   void BT_SearchClick();
   void AboutRoamKit1Click();
-  // A later start of the program asked for this window (and to open `location`).
+  // A later start of the program asked for this window (and to open `location`, or to run the
+  // search it describes).
   void ReceiveHandoff(const std::optional<QString>& location);
+  // Runs a search given on the command line on the search page, as if typed there and Start
+  // pressed. A folder is taken only where the settings let the user change it.
+  void RunStartSearch(const TStartSearch& search);
 
   const TAppDirs& Dirs() const { return dirs_; }
   TBrowserWidgets& BrowserWidgets() { return browser_widgets_; }

@@ -129,5 +129,25 @@ TEST_F(TwoStartsTest, SecondStartHandsItsArgumentOverAndEnds) {
   EXPECT_EQ(first_.state(), QProcess::Running);
 }
 
+TEST_F(TwoStartsTest, OptionsAreAnsweredByTheSecondStartAndASearchIsHandedOver) {
+  StartFirst();
+  QProcess help;
+  help.setProcessEnvironment(env_);
+  help.start(program_, {"--help"});
+  ASSERT_TRUE(help.waitForFinished(20000));
+  EXPECT_EQ(help.exitCode(), 0);
+  EXPECT_TRUE(help.readAllStandardOutput().startsWith("Usage: tevra"));
+  EXPECT_EQ(RunSecond({"--version"}), 0);
+  EXPECT_EQ(RunSecond({"--no-such-option"}), 2);
+  EXPECT_EQ(RunSecond({"--dir", "/tmp"}), 2);  // a search option without a search
+
+  EXPECT_EQ(RunSecond({"--search", "handed words", "--all"}), 0);
+  const QStringList lines =
+      TraceLinesWhen([](const QStringList& l) { return !l.filter("search ").isEmpty(); });
+  EXPECT_EQ(lines.filter("search ").value(0), "search handed words");
+  EXPECT_TRUE(lines.filter("handoff").isEmpty());  // nothing was taken for a location
+  EXPECT_EQ(first_.state(), QProcess::Running);
+}
+
 }  // namespace
 }  // namespace tevra
