@@ -297,7 +297,7 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   if (!buffer_events_ && jobs > 1) {
     // Bounded look-ahead: enough files that a worker or this thread losing its processor for a
     // while does not leave the others idle.
-    capacity_ = std::min<size_t>(256 * static_cast<size_t>(jobs), 8192);
+    capacity_ = std::min<size_t>(1024 * static_cast<size_t>(jobs), 16384);
     struct rlimit limit {};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
       const rlim_t share = limit.rlim_cur / 4;
