@@ -1,6 +1,7 @@
 // tevra-search: the document search engine from the command line, for scripts and measuring.
 // It applies the search page's rules and prints the accepted files sorted as the result list
 // sorts them.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -258,6 +259,10 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each thread would get a memory arena of its own, each reserving 64 MB of address space: a
+  // few shared arenas leave a limited address space room for the search. The search's threads
+  // allocate little, so sharing costs nothing measurable.
+  mallopt(M_ARENA_MAX, 4);
   try {
     return Main(argc, argv);
   } catch (const UsageError& e) {

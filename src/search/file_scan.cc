@@ -16,6 +16,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -309,9 +311,14 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
     max_ahead_ = max_dir_handles_ >= 16 ? static_cast<size_t>(max_dir_handles_) : 0;
     // This thread runs tests too while it waits, so it counts as one of the jobs. Threads the
     // system refuses are not missed: this thread takes on every test no worker has begun.
-    ring_ = std::make_unique<Slot[]>(capacity_);
-    workers_ = group_.Start(static_cast<size_t>(jobs - 1),
-                            [this](const std::stop_token& token, size_t) { WorkerLoop(token); });
+    try {
+      ring_ = std::make_unique<Slot[]>(capacity_);
+    } catch (const std::bad_alloc&) {
+      capacity_ = 0;  // no room for the look-ahead: everything on this thread
+    }
+    if (capacity_ > 0)
+      workers_ = group_.Start(static_cast<size_t>(jobs - 1),
+                              [this](const std::stop_token& token, size_t) { WorkerLoop(token); });
   }
   if (workers_ == 0) {
     capacity_ = 1;
@@ -338,7 +345,14 @@ void TFileScan::Run::Shutdown() {
 }
 
 void TFileScan::Run::WorkerLoop(const std::stop_token& token) {
-  TMatchBuffer buffer;
+  // A worker without room for its buffer is one worker fewer, as one that could not start.
+  std::optional<TMatchBuffer> room;
+  try {
+    room.emplace();
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  TMatchBuffer& buffer = *room;
   while (!shutdown_.load() && !token.stop_requested()) {
     const uint32_t epoch = epoch_.load();
     // Folders first: the traversal waits for them.
@@ -423,8 +437,9 @@ std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::TakeDir(DirTask& task) {
     task.state.wait(state, std::memory_order_acquire);
     state = task.state.load(std::memory_order_acquire);
   }
-  if (task.failure) std::rethrow_exception(task.failure);
-  if (!task.listed) return ListDir(task.path);  // skipped by a cancel meanwhile
+  // A listing a worker could not make (no memory left to it) or skipped (a cancel) is made
+  // here; what fails here fails the scan.
+  if (task.failure || !task.listed) return ListDir(task.path);
   return std::move(task.listed);
 }
 
@@ -742,7 +757,7 @@ void TFileScan::Run::Execute() {
     slot.dir.reset();  // the folder's handle goes with its last file
     ++consumed_;
   }
-  // A worker that failed outside a file's test (no memory for its buffer) fails the scan too.
+  // A worker that failed outside a file's test fails the scan too.
   Shutdown();
   group_.Join();
 }
