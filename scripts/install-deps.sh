@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils openbox fonts-dejavu-core
   libsqlite3-dev
   hyperfine ripgrep grep poppler-utils clang-format
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -255,8 +255,13 @@ void ReadDocument(TDocumentReader& reader, TDocumentSummary& result) {
       open = FindNoCase(text, "<TITLE", searched < 6 ? 0 : searched - 6);
   }
   const bool titled = open < kTitleReach && close != std::string::npos && close < kTitleReach;
-  if (titled && close > open + 7) {
-    result.title = CutUtf8(text.substr(open + 7, close - open - 7), kTextLimit);
+  // The title starts seven bytes on, just after "<TITLE>"; where a character other than ">"
+  // follows "<TITLE" it starts after that whole character, so the title stays UTF-8.
+  size_t start = open + 7;
+  while (titled && start < close && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+    ++start;
+  if (titled && close > start) {
+    result.title = CutUtf8(text.substr(start, close - start), kTextLimit);
   }
 
   std::string summary = text.substr(0, summary_end);

@@ -341,7 +341,8 @@ namespace {
 // The lines before the entries.
 std::vector<std::string> HeadLines(const TResultsPageRequest& request) {
   std::vector<std::string> lines;
-  lines.push_back("<TITLE>Search Results for " + EscapeHtmlMarkup(BlankControls(request.keywords)) +
+  lines.push_back("<TITLE>Search Results for " +
+                  EscapeHtmlMarkup(BlankControls(ShownPath(request.keywords))) +
                   "</TITLE><META charset=\"utf-8\"><BODY>");
   lines.push_back(ExpandExeMacros(request.banner, request.exe_dir));
   lines.push_back(Format("<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>%lld documents found</H1>",

@@ -16,6 +16,7 @@
 
 #include "core/file_listing.h"
 #include "core/routines.h"
+#include "core/text_codec.h"
 #include "core/thread_group.h"
 
 namespace tevra {
@@ -221,6 +222,21 @@ TEST(ReadTitleAndSummaryTest, DecodesWindows1252AndDeclaredCharsets) {
                 dir.File("d.htm", "<meta charset=\"windows-1252\"><TITLE>\xC3\xA9</TITLE>"))
                 .title,
             "\xC3\x83\xC2\xA9");
+}
+
+// Found by fuzzing: a character other than ">" right after "<TITLE", and keywords that are not
+// UTF-8 (from the command line), left the results page with bytes that are not UTF-8.
+TEST(ReadTitleAndSummaryTest, ThePageStaysUtf8WhateverFollowsTitleOrIsTyped) {
+  TempDir dir;
+  const std::string title =
+      ReadTitleAndSummary(dir.File("t.htm", "<TITLE\xC3\xA9x>Caf\xC3\xA9</TITLE>body")).title;
+  EXPECT_TRUE(IsValidUtf8(title)) << title;
+  EXPECT_EQ(title, "x>Caf\xC3\xA9");
+  TResultsPageRequest request;
+  request.keywords = "y\x87 caf\xE9";
+  const std::vector<std::string> page = BuildResultsPage(request);
+  for (const std::string& line : page) EXPECT_TRUE(IsValidUtf8(line)) << line;
+  EXPECT_EQ(page.front().find("y\xE2\x80\xA1 caf\xC3\xA9"), 26u) << "shown as Windows-1252";
 }
 
 TEST(ReadTitleAndSummaryTest, AUtf8CharacterAcrossAReadBlockStaysWhole) {

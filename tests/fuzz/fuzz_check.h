@@ -1,0 +1,40 @@
+// Shared by the fuzz targets: a property check that stops the run with the failing text, and
+// the input cut into fields.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#define FUZZ_CHECK(condition)                                                               \
+  do {                                                                                      \
+    if (!(condition)) {                                                                     \
+      std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                         \
+    }                                                                                       \
+  } while (0)
+
+namespace tevra::fuzz {
+
+// The input cut at each byte 0x01 into at least `count` fields (missing ones empty).
+inline std::vector<std::string> Fields(const uint8_t* data, size_t size, size_t count) {
+  std::vector<std::string> fields(1);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0x01) {
+      fields.emplace_back();
+    } else {
+      fields.back() += static_cast<char>(data[i]);
+    }
+  }
+  while (fields.size() < count) fields.emplace_back();
+  return fields;
+}
+
+inline std::string Text(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+}  // namespace tevra::fuzz
