@@ -333,6 +333,11 @@ void TFM_PlatForm::NB_MAINPageChanged(int index) {
   UpdateMenuBarVisible();
   if (browsing) {
     BT_Search->setText(QStringLiteral("Search Screen"));
+    // A page that was hidden while the window was resized gets its new size only as it is
+    // shown: the bars are arranged once it has it.
+    QTimer::singleShot(0, this, [this] {
+      if (NB_MAIN->currentIndex() == 0) FormResize();
+    });
   } else {
     BT_Search->setText(QStringLiteral("Browser Screen"));
     SearchPage->ED_SearchString->setFocus();

@@ -154,6 +154,27 @@ TEST_F(WindowGeometryTest, ThePanelsKeepTheirPlacesWhileAScanRuns) {
   EXPECT_EQ(page.PA_Result->y(), adv + page.BOX_Advance->height());
 }
 
+TEST_F(WindowGeometryTest, AResizeWhileTheSearchPageShowsArrangesTheBrowserPageForItsReturn) {
+  TFM_PlatForm& w = Shown();
+  const TMainWindowWidgets& ui = Ui(w);
+  auto check = [&] {
+    EXPECT_EQ(ui.ED_Location->width(), ui.PA_Location->width() - 140);
+    EXPECT_EQ(ui.PA_URL->width() - (ui.BT_FindNext->x() + ui.BT_FindNext->width()), 3);
+    EXPECT_TRUE(InsideWindow(ui.BT_FindNext));
+    EXPECT_TRUE(InsideWindow(ui.ED_Location));
+  };
+  for (int change : {200, -250}) {
+    SCOPED_TRACE(change);
+    w.BT_SearchClick();
+    Settle();
+    w.resize(w.width() + change, w.height());
+    Settle();
+    w.BT_SearchClick();
+    Settle();
+    check();
+  }
+}
+
 TEST_F(WindowGeometryTest, TheStoredWindowStateHoldsThroughTheStart) {
   QFile home(dir_.filePath(QStringLiteral("home.htm")));
   ASSERT_TRUE(home.open(QIODevice::WriteOnly));
