@@ -50,6 +50,10 @@ std::string ReadToolProgram(const std::string& settings_file) {
   return TIniFile(settings_file).ReadString(kEditorSection, kProgramKey, "");
 }
 
+std::string ReadWebBrowser(const std::string& settings_file) {
+  return TIniFile(settings_file).ReadString(kWebBrowserSection, kProgramKey, "");
+}
+
 std::string ListKeyFromTyped(const std::string& typed) {
   static const char* const kEmpty = "File Extension cannot be empty";
   if (typed.empty()) throw std::runtime_error(kEmpty);

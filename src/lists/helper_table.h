@@ -49,6 +49,8 @@ void WriteHelperTable(const std::string& settings_file, const THelperTable& tabl
 
 // The tool button's program (empty when none is set or there is no settings file).
 std::string ReadToolProgram(const std::string& settings_file);
+// The web browser for "http" links: a program, kDefaultApp, or empty when none is set.
+std::string ReadWebBrowser(const std::string& settings_file);
 
 // The key stored for the text typed into the dialog's key field: one leading dot removed,
 // nothing else changed. Throws std::runtime_error with the message to show when the text

@@ -11,7 +11,6 @@
 
 #include "browser/link_rules.h"
 #include "browser/ui/frame_viewer.h"
-#include "core/ini_file.h"
 #include "core/routines.h"
 #include "lists/helper_table.h"
 #include "platform/host.h"
@@ -70,7 +69,7 @@ void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, c
   const std::string settings_file = Std(host_.SettingsFile());
 
   if (IsWebLink(address)) {
-    const std::string browser = TIniFile(settings_file).ReadString("WebBrowser", "Program", "");
+    const std::string browser = ReadWebBrowser(settings_file);
     if (IsBlank(browser)) {
       // No web browser configured: the link does nothing.
     } else if (browser == kDefaultApp) {
