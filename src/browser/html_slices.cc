@@ -1,0 +1,109 @@
+#include "browser/html_slices.h"
+
+#include <algorithm>
+#include <array>
+
+#include "browser/html_scan.h"
+
+namespace tevra {
+namespace {
+
+constexpr size_t kMostOpen = 256;  // deeper than this, places to cut are not looked for
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Elements without content.
+bool IsVoid(std::string_view name) {
+  return OneOf(name, {"area",  "base",  "basefont", "bgsound", "br",      "col",    "embed",
+                      "frame", "hr",    "img",      "input",   "isindex", "keygen", "link",
+                      "meta",  "param", "source",   "spacer",  "track",   "wbr",    "image"});
+}
+
+// Elements whose end tags may be left out; they are not tracked, as a parser closes them
+// itself.
+bool EndsByItself(std::string_view name) {
+  return OneOf(name,
+               {"p", "li", "dt", "dd", "tr", "td", "th", "thead", "tbody", "tfoot", "colgroup",
+                "caption", "option", "optgroup", "html", "head", "body", "rt", "rp"});
+}
+
+// Content that changes when it is split.
+bool KeepsWhole(std::string_view name) {
+  return OneOf(
+      name, {"table",  "pre",    "listing",  "xmp",      "ul",       "ol",      "dl",     "menu",
+             "dir",    "select", "textarea", "frameset", "noframes", "map",     "object", "applet",
+             "iframe", "svg",    "math",     "ruby",     "noscript", "template"});
+}
+
+// A slice may end just before these start tags.
+bool StartsABlock(std::string_view name) {
+  return OneOf(name, {"p",   "div",        "h1",      "h2",     "h3",      "h4",      "h5",
+                      "h6",  "blockquote", "table",   "ul",     "ol",      "dl",      "pre",
+                      "hr",  "center",     "address", "form",   "section", "article", "main",
+                      "nav", "aside",      "header",  "footer", "figure",  "fieldset"});
+}
+
+}  // namespace
+
+std::string THtmlSlicer::Reopen() const {
+  std::string out;
+  for (const TOpen& open : open_) out.append(html_.substr(open.begin, open.end - open.begin));
+  return out;
+}
+
+bool THtmlSlicer::Next(size_t target, THtmlSlice& slice) {
+  const size_t n = html_.size();
+  if (pos_ >= n) return false;
+  slice.begin = pos_;
+  slice.reopen = Reopen();
+  if (scan_ < pos_) scan_ = pos_;
+  size_t cut = n;
+  if (!stuck_) {
+    const std::string_view rest = html_.substr(scan_);
+    TTagScanner scanner(rest);
+    THtmlTag tag;
+    bool found = false;
+    while (scanner.Next(tag)) {
+      const size_t begin = scan_ + tag.begin, end = scan_ + tag.end;
+      std::string_view name = tag.name;
+      if (name[0] == '/') {
+        name.remove_prefix(1);
+        for (size_t k = open_.size(); k-- > 0;) {
+          if (open_[k].name == name) {
+            open_.resize(k);
+            break;
+          }
+        }
+        continue;
+      }
+      const bool whole_open =
+          std::any_of(open_.begin(), open_.end(), [](const TOpen& o) { return o.keeps_whole; });
+      if (begin >= pos_ + target && begin > pos_ && !whole_open && StartsABlock(name)) {
+        cut = begin;
+        scan_ = begin;  // this tag is scanned again as the first of the next slice
+        found = true;
+        break;
+      }
+      if (name == "script" || name == "style" || name == "title" || name == "textarea" ||
+          name == "xmp") {
+        scanner.SkipRawText(std::string(name));
+        continue;
+      }
+      if (name == "plaintext") break;  // the rest of the text is text
+      if (IsVoid(name) || EndsByItself(name) ||
+          (end > begin + 1 && html_[end - 1] == '>' && html_[end - 2] == '/')) {
+        continue;
+      }
+      if (open_.size() >= kMostOpen) break;
+      open_.push_back({std::string(name), begin, end, KeepsWhole(name)});
+    }
+    if (!found) stuck_ = true;
+  }
+  slice.end = cut;
+  pos_ = cut;
+  return true;
+}
+
+}  // namespace tevra
