@@ -45,6 +45,12 @@ bool StartsABlock(std::string_view name) {
                       "nav", "aside",      "header",  "footer", "figure",  "fieldset"});
 }
 
+bool Blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+  });
+}
+
 }  // namespace
 
 std::string THtmlSlicer::Reopen() const {
@@ -65,8 +71,28 @@ bool THtmlSlicer::Next(size_t target, THtmlSlice& slice) {
     TTagScanner scanner(rest);
     THtmlTag tag;
     bool found = false;
+    // Whether a line break came last, followed by nothing but end tags and blanks: the
+    // renderer drops such a break when it ends a slice.
+    bool after_break = false;
+    // Whether a paragraph was just begun, with nothing in it yet: its content may begin the
+    // next slice, which then goes on in the paragraph the slice before left empty.
+    bool paragraph_begun = false;
+    size_t last_end = scan_;
     while (scanner.Next(tag)) {
       const size_t begin = scan_ + tag.begin, end = scan_ + tag.end;
+      if (!Blank(html_.substr(last_end, begin - last_end))) {
+        after_break = false;
+        paragraph_begun = false;
+      }
+      last_end = end;
+      const bool break_ends_block = after_break;
+      const bool in_new_paragraph = paragraph_begun;
+      paragraph_begun = tag.name == "p";
+      if (tag.name == "br") {
+        after_break = true;
+      } else if (tag.name[0] != '/') {
+        after_break = false;
+      }
       std::string_view name = tag.name;
       if (name[0] == '/') {
         name.remove_prefix(1);
@@ -80,7 +106,8 @@ bool THtmlSlicer::Next(size_t target, THtmlSlice& slice) {
       }
       const bool whole_open =
           std::any_of(open_.begin(), open_.end(), [](const TOpen& o) { return o.keeps_whole; });
-      if (begin >= pos_ + target && begin > pos_ && !whole_open && StartsABlock(name)) {
+      if (begin >= pos_ + target && begin > pos_ && !whole_open &&
+          ((StartsABlock(name) && !break_ends_block) || (in_new_paragraph && name[0] != '/'))) {
         cut = begin;
         scan_ = begin;  // this tag is scanned again as the first of the next slice
         found = true;

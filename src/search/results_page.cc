@@ -554,6 +554,7 @@ struct TResultsPageWriter::TImpl {
     finished.notify_all();
     if (on_done) on_done();
     entries.reset();
+    request = TResultsPageRequest();  // the page is done with it
     // The page replaced is removed once the new one is in use: freeing its space takes a while.
     RemoveSetAside(old_page);
   }

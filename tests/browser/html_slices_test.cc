@@ -38,12 +38,15 @@ TEST(HtmlSlicesTest, CutsBeforeBlocksWhereNothingWholeIsOpen) {
     const char* html;
     const char* cuts;
   } cases[] = {
-      // Results-page lines: cut before each block once the slice is long enough.
-      {"<TITLE>t</TITLE><BODY>\r\n<B><A HREF=\"a\">A<BR></A></B>\r\n<BLOCKQUOTE>sa\r\n</BLOCKQUOTE>"
+      // Results-page lines: cut before each block once the slice is long enough (or just inside a
+      // paragraph begun), but not
+      // where a line break and end tags are all that stand before it (the renderer would drop
+      // the break at the end of a slice).
+      {"<TITLE>t</TITLE><BODY>\r\n<B><A HREF=\"a\">A<BR></A></B>\r\n<BLOCKQUOTE>s\r\n</BLOCKQUOTE>"
        "<P>\r\n<B>b</B>",
-       "<TITLE>t</TITLE><BODY>\r\n<B><A "
-       "HREF=\"a\">A<BR></A></B>\r\n|<BLOCKQUOTE>sa\r\n</BLOCKQUOTE>"
-       "|<P>\r\n<B>b</B>"},
+       "<TITLE>t</TITLE><BODY>\r\n<B><A HREF=\"a\">A<BR></A></B>\r\n<BLOCKQUOTE>s\r\n</BLOCKQUOTE>"
+       "|<P>\r\n|<B>b</B>"},
+      {"a<br></i>\n<p>b<br>c<p>d", "a<br></i>\n<p>b<br>c|<p>d"},
       // Tables, lists and preformatted text stay whole; a slice may end after them.
       {"<table><tr><td>1<p>x<td>2</table><p>after", "<table><tr><td>1<p>x<td>2</table>|<p>after"},
       {"<ul><li>one<p>two</ul><pre>a\n<p>b</pre><div>c",
@@ -77,6 +80,13 @@ TEST(HtmlSlicesTest, SlicesAreAtLeastTheTargetLong) {
     EXPECT_LT(slices[k].end - slices[k].begin, 240u);
     EXPECT_EQ(html.compare(slices[k].end, 3, "<p>"), 0);
   }
+  // A results page, whose entries end in line breaks, is cut as often.
+  std::string page = "<TITLE>t</TITLE><BODY>\r\n";
+  for (int i = 0; i < 100; ++i) {
+    page += "<B><A HREF=\"/p.htm\">Title<BR></A></B>\r\n<BLOCKQUOTE>summary\r\n";
+    page += "<BR><I><A HREF=\"/p.htm\">/p.htm</A></I><BR>\r\n</BLOCKQUOTE><P>\r\n";
+  }
+  EXPECT_GE(Slices(page, 500).size(), 20u);
   EXPECT_THAT(Slices("", 10), ElementsAre());
   EXPECT_EQ(Slices(html, html.size()).size(), 1u);
 }

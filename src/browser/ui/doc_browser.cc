@@ -1,6 +1,7 @@
 #include "browser/ui/doc_browser.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextCursor>
 #include <QToolTip>
@@ -51,6 +52,15 @@ void TDocBrowser::leaveEvent(QEvent* event) {
   if (covered_.isEmpty()) return;
   covered_.clear();
   if (OnCovered) OnCovered(QString(), QString());
+}
+
+void TDocBrowser::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && OnEscape &&
+      OnEscape()) {
+    event->accept();
+    return;
+  }
+  QTextBrowser::keyPressEvent(event);
 }
 
 void TDocBrowser::focusInEvent(QFocusEvent* event) {

@@ -28,6 +28,8 @@ class TDocBrowser : public QTextBrowser {
   std::function<void(const QString& target, const QString& address)> OnCovered;
   std::function<void(const QString& target, const QString& address)> OnActivated;
   std::function<void()> OnFocused;
+  // Esc pressed in the browser; true when it was used.
+  std::function<bool()> OnEscape;
 
   QVariant loadResource(int type, const QUrl& name) override;
   // Forgets the link under the mouse and the one pressed, before another document is set.
@@ -42,6 +44,7 @@ class TDocBrowser : public QTextBrowser {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
 
  private:

@@ -4,15 +4,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -23,6 +27,7 @@
 #include "browser/hit_finder.h"
 #include "browser/ui/doc_browser.h"
 #include "browser/ui/page_loader.h"
+#include "browser/ui/page_stream.h"
 #include "browser/ui/picture_cache.h"
 #include "browser/ui/view_look.h"
 #include "browser/view_paths.h"
@@ -33,6 +38,11 @@ namespace tevra {
 namespace {
 
 constexpr int kCopyLimit = 31999;
+// Slices of a large document are shown for at most this long before the window answers its
+// input again.
+constexpr qint64 kSliceTimeMs = 25;
+// The address of the links between the parts of a document shown in parts.
+constexpr const char* kPartPrefix = "tevra-part:";
 
 QString DirOf(const QString& file) {
   int slash = file.lastIndexOf(QLatin1Char('/'));
@@ -77,12 +87,13 @@ bool IsResultsPage(const TPreparedDocument& page) {
 // The results page written for any browser leaves an empty line after each title and each path
 // (their closing <BR>) and wide margins round each summary: a screen holds about three
 // entries. The view lays the entries out closer, the page's text as it is.
-void CompactResultsLayout(QTextDocument& doc) {
+// `from`: only the blocks from that position on, for a page that was added to.
+void CompactResultsLayout(QTextDocument& doc, int from = 0) {
   const qreal base_points =
       doc.defaultFont().pointSizeF() > 0 ? doc.defaultFont().pointSizeF() : 12;
   QTextCursor cursor(&doc);
   cursor.beginEditBlock();
-  QTextBlock block = doc.begin();
+  QTextBlock block = from > 0 ? doc.findBlock(from) : doc.begin();
   while (block.isValid()) {
     const QTextBlock next = block.next();
     const QString text = block.text();
@@ -133,11 +144,20 @@ struct TFrameNode {
   QString anchor;  // anchor it was opened at
   QString title;
   TPreparedDocument page;  // link targets of the document shown
+  // A large document still coming, slice by slice; its anchor and scroll position wait until
+  // the slice that holds them is shown.
+  QPointer<TPageStream> stream;
+  QPointer<QTimer> pump;  // shows the next slices once the window has answered its input
+  QString pending_anchor;
+  int pending_scroll = 0;
+  bool results_page = false;  // laid out closer, slice by slice
 };
 
 struct TFrameViewer::TImpl {
   TFrameViewer* q;
   QVBoxLayout* layout = nullptr;
+  QProgressBar* progress = nullptr;  // shown while a large document comes in
+  QString load_whole;                // a streamed document that turned out to be a frameset
   std::unique_ptr<TFrameNode> root;
   THistoryModel history;
   TFrameLog frame_log;
@@ -274,6 +294,7 @@ struct TFrameViewer::TImpl {
   void ResetNode(TFrameNode* node) {
     if (active && NodeOf(active, node)) active = nullptr;
     if (link_browser && NodeOf(link_browser, node)) link_browser = nullptr;
+    DropStream(node);
     node->children.clear();
     if (node->widget) {
       node->widget->hide();
@@ -309,6 +330,13 @@ struct TFrameViewer::TImpl {
       LinkClicked(browser, target, address);
     };
     browser->OnFocused = [this, browser] { active = browser; };
+    // Esc while a large document comes in: what is shown stays, the rest is not read.
+    browser->OnEscape = [this] {
+      if (!AnyStream(root.get())) return false;
+      StopLoading(root.get());
+      UpdateProgress();
+      return true;
+    };
     return browser;
   }
 
@@ -351,7 +379,13 @@ struct TFrameViewer::TImpl {
   // document keeps its browser for the next one.
   void ShowFile(TFrameNode* node, const QString& file, const QString& anchor, QWidget* container) {
     if (!hits.empty()) ClearHits();
+    DropStream(node);
     TDocKind kind = DocKindOf(Std(file));
+    if (kind == TDocKind::Html && file != load_whole &&
+        QFileInfo(file).size() >= StreamedDocumentBytes()) {
+      StreamFile(node, file, anchor, container, 0);
+      return;
+    }
     TPreparedDocument page;
     if (kind == TDocKind::Html) page = PrepareDocumentFile(file);
     // The frameset at the depth limit shows its innermost frames' documents; deeper than that
@@ -395,11 +429,211 @@ struct TFrameViewer::TImpl {
     if (!anchor.isEmpty()) browser->scrollToAnchor(anchor);
   }
 
+  // Shows part `part` of a large document in `node` as it is read: the window goes on while
+  // the slices come.
+  void StreamFile(TFrameNode* node, const QString& file, const QString& anchor, QWidget* container,
+                  int part) {
+    TDocBrowser* browser = node->children.empty() ? node->browser : nullptr;
+    if (browser) {
+      DropStream(node);
+      browser->ResetLinkState();
+    } else {
+      ResetNode(node);
+    }
+    node->file = file;
+    node->anchor = anchor;
+    node->page = TPreparedDocument();
+    node->title.clear();
+    const bool attach = browser == nullptr;
+    if (!browser) {
+      browser = NewBrowser();
+      node->browser = browser;
+      node->widget = browser;
+    }
+    browser->SetBaseDir(DirOf(file));
+    ApplyLook(*browser, look, false);
+    browser->document()->setDefaultStyleSheet(QString());
+    browser->clear();
+    if (attach) Attach(node, container);
+    node->pending_anchor = anchor;
+    node->pending_scroll = 0;
+    auto* stream = new TPageStream(file, part);
+    stream->setParent(q);
+    node->stream = stream;
+    // Slices are shown from a timer, so input waiting in the window's queue comes first.
+    auto* pump = new QTimer(stream);
+    pump->setSingleShot(true);
+    pump->setInterval(0);
+    node->pump = pump;
+    QObject::connect(pump, &QTimer::timeout, q, [this, stream] { Pump(stream); });
+    QObject::connect(stream, &TPageStream::Ready, pump, [pump] {
+      if (!pump->isActive()) pump->start();
+    });
+    Pump(stream);
+  }
+
+  TFrameNode* NodeOfStream(const TPageStream* stream, TFrameNode* node) {
+    if (!node) return nullptr;
+    if (node->stream == stream) return node;
+    for (auto& child : node->children)
+      if (TFrameNode* found = NodeOfStream(stream, child.get())) return found;
+    return nullptr;
+  }
+
+  // Shows the slices that are ready, for a few dozen milliseconds at most, then lets the
+  // window answer its input before the next ones.
+  void Pump(TPageStream* stream) {
+    TFrameNode* node = NodeOfStream(stream, root.get());
+    if (!node || !node->browser) return;
+    TDocBrowser* browser = node->browser;
+    QTextDocument* doc = browser->document();
+    QElapsedTimer clock;
+    clock.start();
+    bool more = false;
+    while (!(more = clock.elapsed() >= kSliceTimeMs)) {
+      std::vector<TPageSlice> slices = stream->Take(1);
+      if (slices.empty()) break;
+      TPageSlice& slice = slices.front();
+      if (slice.first) {
+        node->title = stream->Title();
+        node->page.base_target = stream->BaseTarget();
+        browser->setHtml(slice.html);
+        FinishLook(*doc, look);
+        TPreparedDocument head;
+        head.title = node->title;
+        head.html = slice.html;
+        node->results_page = IsResultsPage(head);
+        if (node->results_page) CompactResultsLayout(*doc);
+        // The rules of the document's head apply to the slices after the first too.
+        doc->setDefaultStyleSheet(stream->HeadCss());
+        if (stream->Part() > 0) {
+          QTextCursor top(doc);
+          top.insertHtml(PartLinks(stream->Part(), true));
+          top.insertBlock();
+        }
+        if (node == root.get()) HistoryChanged();  // the title is known now
+      } else {
+        QTextCursor cursor(doc);
+        cursor.movePosition(QTextCursor::End);
+        const int from = cursor.position();
+        cursor.insertHtml(slice.html);
+        FinishLook(*doc, look, from);
+        if (node->results_page) CompactResultsLayout(*doc, from);
+      }
+      for (TPageLink& link : slice.links) node->page.links.push_back(std::move(link));
+      if (!node->pending_anchor.isEmpty() && HoldsAnchor(slice.html, node->pending_anchor)) {
+        browser->scrollToAnchor(node->pending_anchor);
+        node->pending_anchor.clear();
+      }
+      ApplyPendingScroll(node, false);
+    }
+    if (stream->Done()) {
+      if (stream->IsFrameset()) {
+        // A frameset is shown as a whole, as every other one.
+        const QString file = node->file, anchor = node->anchor;
+        load_whole = file;
+        ReplaceFrame(node, file, anchor);
+        load_whole.clear();
+        HistoryChanged();
+        UpdateProgress();
+        return;
+      }
+      if (!node->pending_anchor.isEmpty()) browser->scrollToAnchor(node->pending_anchor);
+      node->pending_anchor.clear();
+      ApplyPendingScroll(node, true);
+      if (stream->HasNextPart() || stream->Part() > 0)
+        AppendLine(node, PartLinks(stream->Part(), stream->HasNextPart()));
+      DropStream(node);
+    } else if (more && node->pump) {
+      node->pump->start();
+    }
+    UpdateProgress();
+  }
+
+  static bool HoldsAnchor(const QString& html, const QString& anchor) {
+    for (const QString& attr : {QStringLiteral("name="), QStringLiteral("id=")}) {
+      for (const QString& quote : {QStringLiteral("\""), QStringLiteral("'"), QString()}) {
+        if (html.contains(attr + quote + anchor + quote, Qt::CaseInsensitive)) return true;
+      }
+    }
+    return false;
+  }
+
+  // The links between the parts of a document too large to show at once.
+  static QString PartLinks(int part, bool next) {
+    QString text =
+        QStringLiteral("<hr><p><i>This document is long and shown in parts: this is part %1.</i>")
+            .arg(part + 1);
+    if (part > 0)
+      text += QStringLiteral(" <a href=\"%1%2\">Previous part</a>").arg(kPartPrefix).arg(part - 1);
+    if (next)
+      text += QStringLiteral(" <a href=\"%1%2\">Next part</a>").arg(kPartPrefix).arg(part + 1);
+    return text + QStringLiteral("</p>");
+  }
+
+  void AppendLine(TFrameNode* node, const QString& html) {
+    QTextCursor cursor(node->browser->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertHtml(html);
+  }
+
+  // A scroll position asked for before the document was that long is taken once it is, or
+  // as far as it goes when the document is complete.
+  void ApplyPendingScroll(TFrameNode* node, bool complete) {
+    if (node->pending_scroll <= 0 || !node->browser) return;
+    QScrollBar* bar = node->browser->verticalScrollBar();
+    if (!complete && bar->maximum() < node->pending_scroll) return;
+    bar->setValue(node->pending_scroll);
+    node->pending_scroll = 0;
+  }
+
+  void DropStream(TFrameNode* node) {
+    if (!node->stream) return;
+    TPageStream* stream = node->stream;
+    node->stream = nullptr;
+    stream->disconnect(q);
+    stream->Stop();
+    stream->deleteLater();
+    UpdateProgress();
+  }
+
+  bool AnyStream(TFrameNode* node) {
+    if (!node) return false;
+    if (node->stream) return true;
+    return std::any_of(node->children.begin(), node->children.end(),
+                       [this](const auto& child) { return AnyStream(child.get()); });
+  }
+
+  int StreamPercent(TFrameNode* node) {
+    if (!node) return 100;
+    int percent = node->stream ? node->stream->Percent() : 100;
+    for (auto& child : node->children) percent = std::min(percent, StreamPercent(child.get()));
+    return percent;
+  }
+
+  void UpdateProgress() {
+    if (!progress) return;
+    const bool loading = AnyStream(root.get());
+    if (loading) progress->setValue(StreamPercent(root.get()));
+    progress->setVisible(loading);
+  }
+
+  // Esc while a large document comes in: what is shown stays, the rest is not read.
+  void StopLoading(TFrameNode* node) {
+    if (!node) return;
+    if (node->stream && node->browser) {
+      DropStream(node);
+      AppendLine(node, QStringLiteral("<p><i>The rest of this document was not loaded.</i></p>"));
+    }
+    for (auto& child : node->children) StopLoading(child.get());
+  }
+
   // Puts the frame's widget where it belongs: the view itself for the root, else the slot
   // prepared by the frameset.
   void Attach(TFrameNode* node, QWidget* container) {
     if (!container) {
-      layout->addWidget(node->widget);
+      layout->insertWidget(0, node->widget);
     } else if (auto* splitter = qobject_cast<QSplitter*>(container)) {
       int index = container->property("tevra_slot").toInt();
       splitter->insertWidget(index, node->widget);
@@ -501,8 +735,12 @@ struct TFrameViewer::TImpl {
     return node && node->browser ? node->browser->verticalScrollBar()->value() : 0;
   }
 
-  static void ScrollTo(TDocBrowser* browser, int y) {
+  void ScrollTo(TDocBrowser* browser, int y) {
     if (!browser || y <= 0) return;
+    if (TFrameNode* node = NodeOf(browser); node && node->stream) {
+      node->pending_scroll = y;
+      return;
+    }
     // The layout runs lazily; lay the document out so the scroll range is known.
     QTextDocument* doc = browser->document();
     doc->documentLayout()->blockBoundingRect(doc->lastBlock());
@@ -580,6 +818,15 @@ struct TFrameViewer::TImpl {
   }
 
   void LinkClicked(TDocBrowser* browser, const QString& target, const QString& address) {
+    if (address.startsWith(QLatin1String(kPartPrefix))) {
+      bool ok = false;
+      const int part = address.mid(static_cast<int>(strlen(kPartPrefix))).toInt(&ok);
+      TFrameNode* node = NodeOf(browser);
+      if (ok && part >= 0 && node && !node->file.isEmpty()) {
+        StreamFile(node, node->file, QString(), nullptr, part);
+      }
+      return;
+    }
     bool handled = false;
     if (q->OnHotSpotTargetClick) q->OnHotSpotTargetClick(target, address, handled);
     if (handled || !BrowserAlive(browser)) return;
@@ -686,6 +933,12 @@ TFrameViewer::TFrameViewer(QWidget* parent) : QWidget(parent), d_(new TImpl(this
   d_->root->widget = d_->root->browser;
   ApplyLook(*d_->root->browser, d_->look, false);
   d_->layout->addWidget(d_->root->widget);
+  d_->progress = new QProgressBar(this);
+  d_->progress->setObjectName(QStringLiteral("PB_Loading"));
+  d_->progress->setRange(0, 100);
+  d_->progress->setFormat(QStringLiteral("Loading the document: %p % (Esc stops)"));
+  d_->progress->hide();
+  d_->layout->addWidget(d_->progress);
 }
 
 TFrameViewer::~TFrameViewer() {
@@ -758,7 +1011,7 @@ void TFrameViewer::Reload() {
   }
   for (const TState& state : states) {
     TFrameNode* node = d_->NodeById(state.id);
-    if (node && node->browser) TImpl::ScrollTo(node->browser, state.scroll);
+    if (node && node->browser) d_->ScrollTo(node->browser, state.scroll);
   }
   TFrameNode* active = d_->NodeById(active_id);
   d_->active = active && active->browser ? active->browser : d_->FirstBrowser(root);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <mutex>
 
 #include "browser/stylesheets.h"
 #include "browser/ui/view_look.h"
@@ -53,6 +54,35 @@ TSheetCache& SheetCache() {
   return cache;
 }
 
+// Large documents are prepared on threads of their own, slice by slice: the cache is used by
+// one at a time.
+std::mutex& SheetMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// The hooks that put the stylesheets a document links and holds in its place, pruned against
+// the document's contents when `prune`.
+TSheetHooks SheetHooks(const std::string& dir, bool prune) {
+  TSheetHooks hooks;
+  hooks.external = [dir, prune](const std::string& href, const TDocTokens& tokens) {
+    std::string path = FindExistingFile(LinkFilePath(SplitAnchor(href).file, dir));
+    if (path.empty()) return std::string();
+    std::lock_guard<std::mutex> lock(SheetMutex());
+    return SheetFileText(path, tokens, SheetCache(), prune);
+  };
+  hooks.inline_css = [dir, prune](const std::string& css, const TDocTokens& tokens) {
+    std::lock_guard<std::mutex> lock(SheetMutex());
+    return InlineSheetText(css, dir, tokens, SheetCache(), prune);
+  };
+  if (prune) {
+    hooks.merged = [](const std::string& css, const TDocTokens& tokens) {
+      return IndexedCss(ParseCss(css, [](std::string_view) { return true; }), tokens);
+    };
+  }
+  return hooks;
+}
+
 }  // namespace
 
 void SetStylesheetPruning(bool on) {
@@ -60,6 +90,7 @@ void SetStylesheetPruning(bool on) {
 }
 
 void ClearStylesheetCache() {
+  std::lock_guard<std::mutex> lock(SheetMutex());
   SheetCache().Clear();
 }
 
@@ -67,20 +98,7 @@ TPreparedDocument PrepareDocumentUtf8(const std::string& raw_html, const QString
   const std::string html = NormalizeNewlines(raw_html);
   std::string dir = Std(base_dir);
   if (dir.empty()) dir.push_back('/');
-  TSheetHooks hooks;
-  hooks.external = [&dir](const std::string& href, const TDocTokens& tokens) {
-    std::string path = FindExistingFile(LinkFilePath(SplitAnchor(href).file, dir));
-    if (path.empty()) return std::string();
-    return SheetFileText(path, tokens, SheetCache(), prune_sheets);
-  };
-  hooks.inline_css = [&dir](const std::string& css, const TDocTokens& tokens) {
-    return InlineSheetText(css, dir, tokens, SheetCache(), prune_sheets);
-  };
-  if (prune_sheets) {
-    hooks.merged = [](const std::string& css, const TDocTokens& tokens) {
-      return IndexedCss(ParseCss(css, [](std::string_view) { return true; }), tokens);
-    };
-  }
+  const TSheetHooks hooks = SheetHooks(dir, prune_sheets);
   TPreparedHtml prepared = PrepareHtml(html, &hooks);
   TPreparedDocument doc;
   doc.title = QString::fromStdString(prepared.title);
@@ -90,6 +108,15 @@ TPreparedDocument PrepareDocumentUtf8(const std::string& raw_html, const QString
   const std::string& text = prepared.rewritten ? prepared.html : html;
   doc.html = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   return doc;
+}
+
+TPreparedHtml PrepareSliceUtf8(const std::string& html, const std::string& base_dir) {
+  // Its sheets are kept whole: a slice does not show which rules the rest of the document uses.
+  const TSheetHooks hooks = SheetHooks(base_dir.empty() ? std::string("/") : base_dir, false);
+  std::string normalized = NormalizeNewlines(html);
+  TPreparedHtml prepared = PrepareHtml(normalized, &hooks);
+  if (!prepared.rewritten) prepared.html = std::move(normalized);
+  return prepared;
 }
 
 TPreparedDocument PrepareDocumentFile(const QString& path) {

@@ -33,5 +33,8 @@ void ClearStylesheetCache();
 
 // The same from UTF-8 bytes.
 TPreparedDocument PrepareDocumentUtf8(const std::string& html, const QString& base_dir);
+// A slice of a large document (UTF-8), its stylesheets kept whole; its `html` is the text for
+// the renderer, rewritten or not. Safe to call on any thread.
+TPreparedHtml PrepareSliceUtf8(const std::string& html, const std::string& base_dir);
 
 }  // namespace tevra

@@ -32,7 +32,7 @@ void ApplyLook(TDocBrowser& browser, const TViewLook& look, bool plain_text) {
   doc->setDefaultFont(font);
 }
 
-void FinishLook(QTextDocument& doc, const TViewLook& look) {
+void FinishLook(QTextDocument& doc, const TViewLook& look, int from) {
   // The importer gives links the application's link colour and <pre>, <code>, <tt>, <kbd> and
   // <samp> the system's fixed font; a default style sheet would do the same but makes the
   // importer match it against every element.
@@ -41,9 +41,10 @@ void FinishLook(QTextDocument& doc, const TViewLook& look) {
   const bool recolor = look.hot_spot_color != app_link;
   const bool refont = !fixed.isEmpty() && look.pre_font_name != fixed;
   if (!recolor && !refont) return;
-  // Most documents set their own; looking at the few formats in use spares the walk.
-  bool needed = false;
-  for (const QTextFormat& f : doc.allFormats()) {
+  // Most documents set their own; looking at the few formats in use spares the walk. Text
+  // added to a document is walked at once: its formats are all the document's.
+  bool needed = from > 0;
+  for (const QTextFormat& f : needed ? QList<QTextFormat>() : doc.allFormats()) {
     if (!f.isCharFormat()) continue;
     const QTextCharFormat format = f.toCharFormat();
     if ((recolor && format.isAnchor() && format.foreground().style() != Qt::NoBrush &&
@@ -59,7 +60,8 @@ void FinishLook(QTextDocument& doc, const TViewLook& look) {
     QTextCharFormat format;
   };
   std::vector<TChange> changes;
-  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+  for (QTextBlock block = from > 0 ? doc.findBlock(from) : doc.begin(); block.isValid();
+       block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       const QTextCharFormat format = fragment.charFormat();

@@ -26,7 +26,8 @@ struct TViewLook {
 void ApplyLook(TDocBrowser& browser, const TViewLook& look, bool plain_text);
 // Gives the links and fixed-font text of a document just set the look's colour and font, where
 // the document does not set its own.
-void FinishLook(QTextDocument& doc, const TViewLook& look);
+// `from`: only the text from that position on, for a document that was added to.
+void FinishLook(QTextDocument& doc, const TViewLook& look, int from = 0);
 
 // The bytes of a document file decoded for display (declared charset, else UTF-8 when valid,
 // else Windows-1252). Empty with `ok` false when the file cannot be read.

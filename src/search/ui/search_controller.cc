@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -239,6 +242,11 @@ void TSearchController::EndRun() {
   }
   searching_ = false;
   SetFieldsEnabled(true);
+#ifdef __GLIBC__
+  // A large search leaves much memory free on the threads' heaps; it goes back to the system
+  // rather than being held while the results page is shown.
+  malloc_trim(0);
+#endif
   emit SearchEnded();
 }
 
