@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/tfm_platform.h"
 #include "core/app_dirs.h"
@@ -67,7 +70,13 @@ int main(int argc, char** argv) {
   tevra::TSingleInstance instance;
   if (instance.SendToRunning(handed)) return 0;
 
-  const tevra::TAppDirs dirs = tevra::ResolveAppDirs(tevra::RunningExeDir());
+  tevra::TAppDirs dirs = tevra::ResolveAppDirs(tevra::RunningExeDir());
+  try {
+    tevra::UseUserSettingsFolder(dirs, ::access(dirs.ExeDir.c_str(), W_OK) == 0,
+                                 tevra::UserSettingsDir());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tevra: %s\n", e.what());  // the settings then cannot be saved
+  }
   // What an earlier run that was killed while writing left behind is removed, wherever it was
   // writing; this run's writes are noted for the next one.
   tevra::UseWriteJournal(tevra::DefaultWriteJournal());

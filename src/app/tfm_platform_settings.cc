@@ -172,7 +172,7 @@ void TFM_PlatForm::ReadINISettings(const TIniDocument& ini) {
       ViewerPrefs->ApplyViewerColors();
     });
 
-    SearchSettings = ReadSearchSettings(ini, dirs_.ExeDir);
+    SearchSettings = ReadSearchSettings(ini, dirs_.WriteDir());
     ResultFile = PlaceResultFile(SearchSettings.Result_File, SearchSettings.LocalRF, dirs_.ExeDir);
     TSearchOptions options;
     ReadIniKeys(ini, kSearchOptionKeys, options);

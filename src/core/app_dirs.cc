@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,33 @@ TAppDirs ResolveAppDirs(const std::string& exe_dir) {
   TIniFile access(dirs.AccessFile);
   if (access.Exists()) dirs.SettingsDir = access.ReadString("APPINFO", "INIPATH", dirs.ExeDir);
   return dirs;
+}
+
+std::string UserSettingsDir() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return WithSlash(config) + "tevra/";
+  return HomeDir() + ".config/tevra/";
+}
+
+void UseUserSettingsFolder(TAppDirs& dirs, bool program_dir_writable, const std::string& user_dir) {
+  if (program_dir_writable || dirs.SettingsDir != dirs.ExeDir) return;
+  const std::string dir = WithSlash(user_dir);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir)) {
+    throw std::runtime_error("Unable to create the settings folder " + dir +
+                             (ec ? ": " + ec.message() : std::string()));
+  }
+  ::chmod(dir.c_str(), 0700);
+  const std::string shipped = dirs.ExeDir + "TEVRA.INI";
+  const std::string own = dir + "TEVRA.INI";
+  if (!std::filesystem::exists(own) && IsRegularFile(shipped)) {
+    std::filesystem::copy_file(shipped, own, ec);
+    // A copy keeps the shipped file's read-only mode; the user's settings must be writable.
+    if (!ec) ::chmod(own.c_str(), 0600);
+  }
+  dirs.SettingsDir = dir;
+  dirs.UserSettings = true;
 }
 
 std::string ExpandExeMacros(const std::string& text, const std::string& exe_dir) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../search/result_order_table.h"
-#include "../search/temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace {
 

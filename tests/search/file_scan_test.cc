@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/thread_group.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace tevra {
 namespace {

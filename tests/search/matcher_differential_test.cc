@@ -18,7 +18,7 @@
 #include "search/keyword_request.h"
 #include "search/matcher.h"
 #include "search/visible_text.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace tevra {
 namespace {

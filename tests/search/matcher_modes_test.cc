@@ -9,7 +9,7 @@
 #include "search/file_scan.h"
 #include "search/keyword_request.h"
 #include "search/matcher.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace tevra {
 namespace {

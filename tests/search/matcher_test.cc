@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "search/file_scan.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace tevra {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "search/file_scan.h"
 #include "search/keyword_request.h"
-#include "search/temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace tevra {
 namespace {
