@@ -55,6 +55,8 @@ Files:
   --age OP N          age in days (0 = changed today) compared with OP; N = 0 means no test
 Other:
   --jobs N            files tested at once (default: the number of processors)
+  -0, --null          end each name with a zero byte instead of a line break, so that a name
+                      holding a line break stays one name (for xargs -0)
 Index (optional; answers are the same as without it, only faster on large trees):
   --index FILE        narrow the search with the trigram index FILE; files changed since
                       it was built are tested directly and recorded in it when it is writable
@@ -105,6 +107,7 @@ int BuildIndex(const std::string& root, std::string file, int jobs) {
 }
 
 int Main(int argc, char** argv) {
+  bool null_separated = false;
   tevra::TSearchRequest request;
   request.Directory = ".";
   int jobs = 0;
@@ -169,6 +172,8 @@ int Main(int argc, char** argv) {
       request.AnyEncoding = true;
     } else if (arg == "--visible-text") {
       request.VisibleTextOnly = true;
+    } else if (arg == "--null" || arg == "-0") {
+      null_separated = true;
     } else if (arg == "--no-subdirs") {
       request.IncSubDir = false;
     } else if (arg == "--dir") {
@@ -247,7 +252,7 @@ int Main(int argc, char** argv) {
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   for (const std::string& line : lines) {
     std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    std::fputc(null_separated ? '\0' : '\n', stdout);
   }
   if (std::fflush(stdout) != 0) {
     std::fprintf(stderr, "tevra-search: cannot write the results: %s\n", std::strerror(errno));

@@ -23,14 +23,15 @@ bool WildcardMatch(std::string_view name, std::string_view pattern) {
   size_t n = 0, p = 0;
   size_t star = std::string_view::npos, star_n = 0;
   while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || FoldAscii(static_cast<unsigned char>(pattern[p])) ==
-                                  FoldAscii(static_cast<unsigned char>(name[n])))) {
-      ++n;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
+    // A "*" of the pattern is always the wildcard, also where the name holds a "*" itself.
+    if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_n = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || FoldAscii(static_cast<unsigned char>(pattern[p])) ==
+                                         FoldAscii(static_cast<unsigned char>(name[n])))) {
+      ++n;
+      ++p;
     } else if (star != std::string_view::npos) {
       p = star + 1;
       n = ++star_n;

@@ -215,12 +215,23 @@ TEST(TevraSearchOrder, PrintsTheResultOrderTable) {
   EXPECT_EQ(o.out, expected);
 }
 
+// A name holding a line break prints as two lines; with -0 every name ends in a zero byte.
+TEST_F(TevraSearch, NullEndsEveryNameSoLineBreaksInNamesStayInside) {
+  tree_.Write("two\nlines.htm", "floppy");
+  EXPECT_EQ(Search({"floppy", "disk"}).out,
+            Lines({"b.htm", "sub/C.html", "two\nlines.htm", "Zed/a.htm"}));
+  const std::string expected = dir_ + "b.htm" + '\0' + dir_ + "sub/C.html" + '\0' + dir_ +
+                               "two\nlines.htm" + '\0' + dir_ + "Zed/a.htm" + '\0';
+  EXPECT_EQ(Search({"-0", "floppy", "disk"}).out, expected);
+  EXPECT_EQ(Search({"--null", "floppy", "disk"}).out, expected);
+}
+
 TEST_F(TevraSearch, HelpExplainsEveryOption) {
   const Outcome o = RunCommand(tree_, {"--help"});
   EXPECT_EQ(o.status, 0);
   for (const char* option :
        {"--all", "--any", "--phrase", "--case", "--whole-word", "--convert", "--dir", "--files",
-        "--no-subdirs", "--size", "--age", "--jobs", "Exit status", "Examples"}) {
+        "--no-subdirs", "--size", "--age", "--jobs", "--null", "Exit status", "Examples"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
 }

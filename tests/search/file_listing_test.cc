@@ -34,6 +34,13 @@ TEST(FileListing, PatternsIgnoreCaseAndFollowTheShortNameRule) {
       {"abc", "a*c", true},
       {"abcd", "a*c", false},
       {"aXbXc", "a*b*c", true},
+      // A "*" in a name is matched like any other character.
+      {"*star.htm", "*.htm", true},
+      {"*x", "*", true},
+      {"a*b.htm", "a*.htm", true},
+      {"**", "*", true},
+      {"*.htm", "*.htm", true},
+      {"x*", "?*", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesFilePattern(c.name, c.pattern), c.matches) << c.name << " / " << c.pattern;
