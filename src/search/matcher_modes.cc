@@ -13,8 +13,40 @@
 #include "search/matcher.h"
 #include "search/visible_text.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace tevra {
 namespace {
+
+#if defined(__SSE2__)
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+// From `q` on, the first place 32 bytes at a time where a byte of `leads` stands and, with
+// `prev` >= 0, the byte before it is `prev` (compared with `prev_or` set on both sides); or
+// where fewer than 32 bytes are left. The caller checks the place again.
+__attribute__((target("avx2"))) size_t NextLeadAvx2(const unsigned char* buf, size_t q,
+                                                    size_t count, const unsigned char* leads,
+                                                    size_t nlead, int prev, unsigned char prev_or) {
+  __m256i want[16];
+  for (size_t k = 0; k < nlead; ++k) want[k] = _mm256_set1_epi8(static_cast<char>(leads[k]));
+  const __m256i before = _mm256_set1_epi8(static_cast<char>(prev | prev_or));
+  const __m256i before_or = _mm256_set1_epi8(static_cast<char>(prev_or));
+  for (; q + 32 <= count; q += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + q));
+    __m256i m = _mm256_cmpeq_epi8(v, want[0]);
+    for (size_t k = 1; k < nlead; ++k) m = _mm256_or_si256(m, _mm256_cmpeq_epi8(v, want[k]));
+    if (prev >= 0) {
+      const __m256i pv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + q - 1));
+      m = _mm256_and_si256(m, _mm256_cmpeq_epi8(_mm256_or_si256(pv, before_or), before));
+    }
+    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(m));
+    if (mask != 0) return q + static_cast<size_t>(__builtin_ctz(mask));
+  }
+  return q;
+}
+#endif
 
 constexpr size_t kPadding = 64;
 
@@ -81,7 +113,9 @@ struct TFileMatcher::TPattern {
   size_t prefix = 0;  // the leading byte units, sought as a string when long enough
   std::string prefix_bytes;
   size_t ra = 0, rb = 0;
-  bool lead[256] = {};  // the bytes the forms of the first character unit begin with
+  bool lead[256] = {};           // the bytes the forms of the first character unit begin with
+  unsigned char leads[16] = {};  // the same as a list
+  size_t nlead = 0;
   bool entities = false;
   bool fold = false;
   size_t longest = 0;
@@ -200,6 +234,9 @@ std::shared_ptr<TFileMatcher::TPattern> CompilePattern(const std::string& text, 
     if (const unsigned char w = Windows1252Byte(first.cps[k])) p->lead[w] = true;
   }
   if (entities) p->lead[static_cast<unsigned char>('&')] = true;
+  for (int c = 0; c < 256; ++c) {
+    if (p->lead[c]) p->leads[p->nlead++] = static_cast<unsigned char>(c);
+  }
   return p;
 }
 
@@ -281,7 +318,20 @@ bool TFileMatcher::FindPattern(const unsigned char* buf, size_t count, const TPa
     }
     return false;
   }
+  // A single leading byte is checked with the lead byte; a letter in either case.
+  int prev = -1;
+  unsigned char prev_or = 0;
+  if (pre == 1) {
+    prev = pattern.units[0].byte;
+    const bool letter = pattern.units[0].fold_byte && prev >= 'A' && prev <= 'Z';
+    prev_or = letter ? 0x20 : 0;
+  }
   for (size_t q = pre; q < count; ++q) {
+#if defined(__SSE2__)
+    if (kHaveAvx2 && pattern.nlead > 0) {
+      q = NextLeadAvx2(buf, q, count, pattern.leads, pattern.nlead, prev, prev_or);
+    }
+#endif
     while (q < count && !pattern.lead[buf[q]]) ++q;
     if (q >= count) return false;
     const size_t start = q - pre;
