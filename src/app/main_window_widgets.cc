@@ -192,6 +192,10 @@ void BuildMenus(QMainWindow& window, TMainWindowWidgets& w) {
   w.MNU_ExportASCII =
       AddItem(window, w.MNU_File, "MNU_ExportASCII", QStringLiteral("&Export as plain text"));
   w.MNU_CloseFile = AddItem(window, w.MNU_File, "MNU_CloseFile", QStringLiteral("&Close File"));
+  w.MNU_OpenSystem =
+      AddItem(window, w.MNU_File, "MNU_OpenSystem", QObject::tr("Open in S&ystem Browser"));
+  w.MNU_OpenFolder =
+      AddItem(window, w.MNU_File, "MNU_OpenFolder", QObject::tr("Open Containing &Folder"));
   w.N3 = AddSeparator(w.MNU_File, "N3");
   w.MNU_Print = AddItem(window, w.MNU_File, "MNU_Print", QStringLiteral("&Print"),
                         QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -200,8 +204,8 @@ void BuildMenus(QMainWindow& window, TMainWindowWidgets& w) {
   w.BAR_Print = AddSeparator(w.MNU_File, "BAR_Print");
   w.MNU_Exit = AddItem(window, w.MNU_File, "MNU_Exit", QStringLiteral("E&xit"));
   // Optional commands: only the access file offers them.
-  for (QAction* a : {w.MNU_Open, w.MNU_SAVE, w.MNU_ExportASCII, w.MNU_CloseFile, w.MNU_Print,
-                     w.MNU_PrintSetup, w.BAR_Print}) {
+  for (QAction* a : {w.MNU_Open, w.MNU_SAVE, w.MNU_ExportASCII, w.MNU_CloseFile, w.MNU_OpenSystem,
+                     w.MNU_OpenFolder, w.MNU_Print, w.MNU_PrintSetup, w.BAR_Print}) {
     a->setVisible(false);
     SetWithdrawn(a, true);
   }
@@ -310,6 +314,12 @@ void BuildPopupMenu(QMainWindow& window, TMainWindowWidgets& w) {
   w.POP_CopyLink = popup_item("POP_CopyLink", QStringLiteral("Copy &Link Location to clipboard"),
                               QKeySequence());
   w.POP_CopyLink->setVisible(false);
+  w.PopupMenu1->addSeparator();
+  w.POP_OpenSystem =
+      popup_item("POP_OpenSystem", QObject::tr("Open in S&ystem Browser"), QKeySequence());
+  w.POP_OpenFolder =
+      popup_item("POP_OpenFolder", QObject::tr("Open Containing &Folder"), QKeySequence());
+  for (QAction* a : {w.POP_OpenSystem, w.POP_OpenFolder}) a->setVisible(false);
 }
 
 }  // namespace
@@ -389,6 +399,8 @@ TBrowserWidgets BrowserWidgetsOf(const TMainWindowWidgets& w) {
   b.POP_Back = w.POP_Back;
   b.POP_Forward = w.POP_Forward;
   b.POP_CopyLink = w.POP_CopyLink;
+  b.POP_OpenSystem = w.POP_OpenSystem;
+  b.POP_OpenFolder = w.POP_OpenFolder;
   b.Copy2 = w.Copy2;
   b.PopupMenu1 = w.PopupMenu1;
   b.HistoryMenuItem = w.HistoryMenuItem->menuAction();

@@ -67,6 +67,8 @@ struct TMainWindowWidgets {
   QAction* GoHome1 = nullptr;
   QAction* MNU_ExportASCII = nullptr;
   QAction* MNU_CloseFile = nullptr;
+  QAction* MNU_OpenSystem = nullptr;
+  QAction* MNU_OpenFolder = nullptr;
   QAction* N3 = nullptr;
   QAction* MNU_Print = nullptr;
   QAction* MNU_PrintSetup = nullptr;
@@ -116,6 +118,8 @@ struct TMainWindowWidgets {
   QAction* POP_Forward = nullptr;
   QAction* Copy2 = nullptr;
   QAction* POP_CopyLink = nullptr;
+  QAction* POP_OpenSystem = nullptr;
+  QAction* POP_OpenFolder = nullptr;
 };
 
 // Builds the tool bar, the notebook with both pages, the menus, the pop-up menu and the idle

@@ -136,6 +136,10 @@ void TFM_PlatForm::CreateControllers() {
                  [this] { locations_->BT_ReLoadClick(); });
   ConnectHandler(*this, MNU_CloseFile, &QAction::triggered, this,
                  [this] { locations_->MNU_CloseFileClick(); });
+  ConnectHandler(*this, MNU_OpenSystem, &QAction::triggered, this,
+                 [this] { links_->POP_OpenSystemClick(); });
+  ConnectHandler(*this, MNU_OpenFolder, &QAction::triggered, this,
+                 [this] { links_->POP_OpenFolderClick(); });
 
   launcher_ = std::make_unique<TSystemLauncher>();
   sound_player_ = std::make_unique<TQtSoundPlayer>();
@@ -278,6 +282,12 @@ void TFM_PlatForm::ApplyFeatureState() {
   MNU_Open->setVisible(st.MNU_Open);
   BT_Open->setVisible(st.BT_Open);
   MNU_CloseFile->setVisible(st.MNU_CloseFile);
+  // Handing documents to other programs goes with opening files.
+  for (QAction* a : {MNU_OpenSystem, MNU_OpenFolder}) {
+    a->setVisible(st.MNU_Open);
+    SetWithdrawn(a, !st.MNU_Open);
+  }
+  for (QAction* a : {POP_OpenSystem, POP_OpenFolder}) a->setVisible(st.MNU_Open);
   MNU_SAVE->setVisible(st.MNU_SAVE);
   MNU_ExportASCII->setVisible(st.MNU_ExportASCII);
   MNU_Helper->setVisible(st.MNU_Helper);

@@ -839,8 +839,10 @@ TEST_F(PlatFormTest, DocumentAndLocationLineShareThePopupMenu) {
   }
   std::vector<QString> items;
   for (QAction* a : Ui(w).PopupMenu1->actions()) items.push_back(a->text());
+  // The described items, then what hands the document to other programs.
   EXPECT_THAT(items, ElementsAre("&Back", "&Forward", "&Copy selected text to clipboard",
-                                 "Copy &Link Location to clipboard"));
+                                 "Copy &Link Location to clipboard", "",
+                                 "Open in S&ystem Browser", "Open Containing &Folder"));
 }
 
 // ---- Commands, hand-off, About ----

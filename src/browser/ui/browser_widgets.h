@@ -29,6 +29,8 @@ struct TBrowserWidgets {
   QAction* POP_Back = nullptr;
   QAction* POP_Forward = nullptr;
   QAction* POP_CopyLink = nullptr;
+  QAction* POP_OpenSystem = nullptr;  // "Open in System Browser"
+  QAction* POP_OpenFolder = nullptr;  // "Open Containing Folder"
   QAction* Copy2 = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction* HistoryMenuItem = nullptr;  // the "&History" menu's action in the menu bar

@@ -5,12 +5,14 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QUrl>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "browser/link_rules.h"
 #include "browser/ui/frame_viewer.h"
+#include "browser/view_paths.h"
 #include "core/routines.h"
 #include "lists/helper_table.h"
 #include "platform/host.h"
@@ -49,6 +51,12 @@ void TLinkController::Bind() {
   };
   connect(widgets_.POP_CopyLink, &QAction::triggered, this,
           [this] { host_.Guarded([&] { POP_CopyLinkClick(); }); });
+  if (widgets_.POP_OpenSystem)
+    ConnectHandler(host_, widgets_.POP_OpenSystem, &QAction::triggered, this,
+                   [this] { POP_OpenSystemClick(); });
+  if (widgets_.POP_OpenFolder)
+    ConnectHandler(host_, widgets_.POP_OpenFolder, &QAction::triggered, this,
+                   [this] { POP_OpenFolderClick(); });
 }
 
 void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, const QString& url,
@@ -154,6 +162,57 @@ void TLinkController::HTMLViewer1HotSpotTargetCovered(const QString& /*target*/,
 void TLinkController::POP_CopyLinkClick() {
   widgets_.EDIT_Clipboard->selectAll();
   widgets_.EDIT_Clipboard->copy();
+}
+
+namespace {
+
+// A web or mail address, or another that names its scheme ("http:", "mailto:"); not a drive.
+bool HasScheme(const QString& address) {
+  const qsizetype colon = address.indexOf(QLatin1Char(':'));
+  if (colon < 2) return false;
+  for (qsizetype i = 0; i < colon; ++i) {
+    const QChar c = address[i];
+    if (!(c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-') ||
+          c == QLatin1Char('.')))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QString TLinkController::SystemTarget() const {
+  const QString link = widgets_.POP_CopyLink && widgets_.POP_CopyLink->isVisible()
+                           ? widgets_.EDIT_Clipboard->text().trimmed()
+                           : QString();
+  if (!link.isEmpty()) {
+    if (HasScheme(link) && !link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+      return link;
+    return widgets_.HTMLViewer1->ExpandLinkPath(link);
+  }
+  const QString shown = Qs(SplitAnchor(Std(widgets_.HTMLViewer1->CurrentFile())).file);
+  if (shown.isEmpty()) throw std::runtime_error("No document is shown");
+  return QFileInfo(shown).absoluteFilePath();
+}
+
+void TLinkController::POP_OpenSystemClick() {
+  const QString target = SystemTarget();
+  if (!HasScheme(target) && !QFileInfo::exists(target))
+    throw std::runtime_error("Can't locate file: " + Std(target));
+  if (!launcher_->OpenUrl(HasScheme(target) ? target : QUrl::fromLocalFile(target).toString()))
+    throw std::runtime_error("No program is set up to open " + Std(target));
+  host_.SetStatusText(tr("Opened in the system browser: %1").arg(target));
+}
+
+void TLinkController::POP_OpenFolderClick() {
+  QString target = SystemTarget();
+  // A web address has no folder here: the shown document's is meant.
+  if (HasScheme(target)) target = Qs(SplitAnchor(Std(widgets_.HTMLViewer1->CurrentFile())).file);
+  const QString folder = QFileInfo(target).absolutePath();
+  if (target.isEmpty() || !QFileInfo(folder).isDir())
+    throw std::runtime_error("Can't locate file: " + Std(folder));
+  if (!launcher_->OpenUrl(QUrl::fromLocalFile(folder).toString()))
+    throw std::runtime_error("No program is set up to open " + Std(folder));
 }
 
 }  // namespace tevra

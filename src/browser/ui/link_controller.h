@@ -34,6 +34,13 @@ class TLinkController : public QObject {
   void HTMLViewer1HotSpotTargetClick(const QString& target, const QString& url, bool& handled);
   void HTMLViewer1HotSpotTargetCovered(const QString& target, const QString& url);
   void POP_CopyLinkClick();
+  // "Open in System Browser": the link under the pointer (the one last covered), else the shown
+  // document, handed to the desktop's default handler; never through a shell.
+  void POP_OpenSystemClick();
+  // "Open Containing Folder": the folder of that file, in the desktop's file manager.
+  void POP_OpenFolderClick();
+  // What the two commands act on: a web address as written, or a local file's full path.
+  QString SystemTarget() const;
 
  private:
   // Runs the save dialog for the linked file; false when the user declined to overwrite.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <stdexcept>
 
 #include "browser_test_window.h"
@@ -324,6 +325,41 @@ TEST_F(LinkControllerTest, CoveredLinkShowsInStatusLineAndCanBeCopied) {
 
   page_.viewer->OnHotSpotTargetCovered(QString(), " ");
   EXPECT_FALSE(page_.w.POP_CopyLink->isVisible());
+}
+
+TEST_F(LinkControllerTest, OpenElsewhereHandsTheLinkOrTheDocumentToTheDesktop) {
+  QAction pop_system, pop_folder;
+  page_.w.POP_OpenSystem = &pop_system;
+  page_.w.POP_OpenFolder = &pop_folder;
+  TLinkController links{host_, page_.w, launcher_, player_};
+  links.Bind();
+  const QString doc = QUrl::fromLocalFile(d_ + "doc.htm").toString();
+  const QString page = QUrl::fromLocalFile(d_ + "page.htm").toString();
+  const QString folder = QUrl::fromLocalFile(d_.chopped(1)).toString();
+  struct Case {
+    QString covered;  // the link under the pointer; empty: none
+    QStringList system, folder;
+  } cases[] = {
+      {QString(), {"open " + doc}, {"open " + folder}},
+      {"page.htm#part", {"open " + page}, {"open " + folder}},
+      {"http://example.org/a b", {"open http://example.org/a b"}, {"open " + folder}},
+      {"mailto:someone@example.org", {"open mailto:someone@example.org"}, {"open " + folder}},
+  };
+  for (const Case& c : cases) {
+    page_.viewer->OnHotSpotTargetCovered(QString(), c.covered);
+    log_.clear();
+    pop_system.trigger();
+    EXPECT_EQ(log_, c.system) << c.covered.toStdString();
+    log_.clear();
+    pop_folder.trigger();
+    EXPECT_EQ(log_, c.folder) << c.covered.toStdString();
+  }
+  // A link to a file that is not there, and a shown document without a desktop handler.
+  page_.viewer->OnHotSpotTargetCovered(QString(), "missing.htm");
+  host_.errors.clear();
+  pop_system.trigger();
+  ASSERT_EQ(host_.errors.size(), 1);
+  EXPECT_EQ(host_.errors[0], "Can't locate file: " + d_ + "missing.htm");
 }
 
 TEST_F(LinkControllerTest, ClicksInTheViewAreHandledOrFollowed) {
