@@ -91,10 +91,12 @@ void TSingleInstance::OnNewConnection() {
       socket->write(&kAck, 1);
       socket->flush();
       if (magic != kMagic) return;
-      if (has_location)
-        emit Received(location);
-      else
-        emit Received(std::nullopt);
+      // Handled once this read handler has returned: what the hand-off opens may ask a
+      // question, and the socket may go while the question waits.
+      std::optional<QString> handed;
+      if (has_location) handed = location;
+      QMetaObject::invokeMethod(
+          this, [this, handed] { emit Received(handed); }, Qt::QueuedConnection);
     });
   }
 }
