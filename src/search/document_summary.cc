@@ -23,6 +23,9 @@ constexpr int kPieceCharacters = 200;
 constexpr size_t kReadBlock = 4096;
 // A title is looked for in this many bytes of the document's beginning.
 constexpr size_t kTitleReach = 4096;
+// Characters read at most to find a hit for the summary around it: first, and at all.
+constexpr size_t kAroundFirstReach = 64 * 1024;
+constexpr size_t kAroundReach = 1024 * 1024;
 
 // Trailing bytes of `bytes` that begin a UTF-8 sequence the block boundary cut short.
 size_t IncompleteUtf8Tail(std::string_view bytes) {
@@ -230,7 +233,19 @@ void RemoveStylesAndScripts(std::string& text) {
 // The summary is the tag-free text of the first six pieces of 200 counted characters. The title
 // is looked for in the document's first 4096 bytes, wherever its tags fall among the pieces;
 // its text is kept out of the summary (its closing tag goes with the other tags).
-void ReadDocument(TDocumentReader& reader, TDocumentSummary& result) {
+// The text a reader sees of a document's beginning: title element, styles, scripts and tags
+// removed.
+std::string VisibleText(std::string text, size_t title_open, size_t title_close) {
+  if (title_open < text.size() && title_close != std::string::npos) {
+    text.erase(title_open, std::min(title_close, text.size()) - title_open);
+  }
+  RemoveStylesAndScripts(text);
+  bool in_tag = false;
+  return StripTags(text, in_tag);
+}
+
+void ReadDocument(TDocumentReader& reader, TDocumentSummary& result,
+                  const TSummaryOptions& options) {
   // The document's text from its start, line breaks as blanks: the pieces one after the other.
   std::string text;
   for (int round = 0; reader.Opened() && round < kPieceCount; ++round) {
@@ -264,16 +279,146 @@ void ReadDocument(TDocumentReader& reader, TDocumentSummary& result) {
     result.title = CutUtf8(text.substr(start, close - start), kTextLimit);
   }
 
-  std::string summary = text.substr(0, summary_end);
-  if (titled && open < summary.size()) summary.erase(open, std::min(close, summary.size()) - open);
-  RemoveStylesAndScripts(summary);
-  bool in_tag = false;
-  result.summary = CutUtf8(StripTags(summary, in_tag), kTextLimit);
+  const size_t title_open = titled ? open : std::string::npos;
+  result.summary = CutUtf8(VisibleText(text.substr(0, summary_end), title_open, close), kTextLimit);
   if (result.title.empty() || static_cast<unsigned char>(result.title[0]) < 0x20) {
     result.title = kNoTitle;
   }
+  if (options.keywords == nullptr) return;
+  if (result.title != kNoTitle)
+    result.title_hit = !FindTextHits(result.title, *options.keywords).empty();
+  if (!options.around_hit) return;
+  // The text is read on only as far as it takes to find a hit, at most a megabyte.
+  for (const size_t reach : {kAroundFirstReach, kAroundReach}) {
+    if (text.size() < reach && reader.Opened() && !reader.AtEnd()) {
+      reader.ReadPiece(text, static_cast<int>(reach - text.size()));
+    }
+    const bool complete = !reader.Opened() || reader.AtEnd();
+    std::optional<std::string> around =
+        SummaryAroundHit(VisibleText(text, title_open, close), complete, *options.keywords);
+    if (around) {
+      result.summary = std::move(*around);
+      result.marked = true;
+      return;
+    }
+    if (complete) return;
+  }
 }
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 }  // namespace
+
+std::vector<std::pair<size_t, size_t>> FindTextHits(std::string_view text,
+                                                    const TMatchSettings& rules) {
+  std::vector<std::pair<size_t, size_t>> hits;
+  const auto* hay = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  const bool fold = !rules.CaseSense;
+  const bool check_start =
+      rules.SearchStringType == sst_Prefix || rules.SearchStringType == sst_Word;
+  const bool check_end = rules.SearchStringType == sst_Suffix || rules.SearchStringType == sst_Word;
+  for (const std::string& keyword : rules.SearchStrings) {
+    const std::string needle = PrepareSearchString(keyword, rules.CaseSense);
+    const size_t m = needle.size();
+    if (m == 0) continue;
+    const auto* pattern = reinterpret_cast<const unsigned char*>(needle.data());
+    size_t pos = 0;
+    while (pos + m <= n) {
+      const size_t off = FindBytes(hay + pos, n - pos, pattern, m, fold);
+      if (off == n - pos) break;
+      const size_t at = pos + off;
+      pos = at + m;
+      if (check_start && at > 0 && !rules.DelimitersBefore.test(hay[at - 1])) continue;
+      if (check_end && at + m < n && !rules.DelimitersAfter.test(hay[at + m])) continue;
+      hits.emplace_back(at, m);
+    }
+  }
+  std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) {
+    return x.first != y.first ? x.first < y.first : x.second > y.second;
+  });
+  size_t kept = 0, end = 0;
+  for (const auto& hit : hits) {
+    if (kept > 0 && hit.first < end) continue;
+    hits[kept++] = hit;
+    end = hit.first + hit.second;
+  }
+  hits.resize(kept);
+  return hits;
+}
+
+std::optional<std::string> SummaryAroundHit(std::string_view text, bool complete,
+                                            const TMatchSettings& rules, size_t limit) {
+  const std::vector<std::pair<size_t, size_t>> hits = FindTextHits(text, rules);
+  if (hits.empty()) return std::nullopt;
+  const auto [hit, hit_length] = hits.front();
+  // The neighbourhood of the hit with runs of blanks made one, the hit's place followed.
+  const size_t reach = 4 * limit;
+  const size_t from = hit > reach ? hit - reach : 0;
+  const size_t to = std::min(text.size(), hit + hit_length + reach);
+  std::string near;
+  near.reserve(to - from);
+  size_t hs = 0, he = 0;
+  for (size_t i = from; i < to; ++i) {
+    if (i == hit) hs = near.size();
+    if (i == hit + hit_length) he = near.size();
+    if (IsBlank(text[i]) && i != hit && (near.empty() || near.back() == ' ')) continue;
+    near += IsBlank(text[i]) ? ' ' : text[i];
+  }
+  if (hit + hit_length == to) he = near.size();
+  const size_t n = near.size();
+  // The hit a third into the window, the window within the text.
+  const size_t budget = limit > 6 ? limit - 6 : limit;  // room for the two "..."
+  size_t start = hs > budget / 3 ? hs - budget / 3 : 0;
+  size_t end = std::min(n, start + budget);
+  if (end - start < budget && end == n) start = n > budget ? n - budget : 0;
+  if (start > hs) start = hs;
+  if (end < std::min(he, hs + budget)) end = std::min(he, hs + budget);
+  // Cuts at word boundaries near the window's edges, else at character boundaries.
+  constexpr size_t kWordReach = 24;
+  if (start > 0 && near[start - 1] != ' ') {
+    const size_t blank = near.find(' ', start);
+    if (blank != std::string::npos && blank < hs && blank - start <= kWordReach) {
+      start = blank + 1;
+    } else {
+      while (start < hs && (static_cast<unsigned char>(near[start]) & 0xC0) == 0x80) ++start;
+    }
+  }
+  if (end < n && near[end] != ' ') {
+    const size_t blank = near.rfind(' ', end);
+    if (blank != std::string::npos && blank >= he && blank > start && end - blank <= kWordReach) {
+      end = blank;
+    } else {
+      while (end > start && (static_cast<unsigned char>(near[end]) & 0xC0) == 0x80) --end;
+    }
+  }
+  // Nor inside an entity.
+  if (end < n) {
+    const size_t amp = near.rfind('&', end - 1);
+    if (amp != std::string::npos && amp >= start && end - amp <= 10 && near.find(';', amp) >= end &&
+        amp >= he) {
+      end = amp;
+    }
+  }
+  while (start < end && near[start] == ' ') ++start;
+  while (end > start && near[end - 1] == ' ') --end;
+  const std::string_view window = std::string_view(near).substr(start, end - start);
+  std::string out;
+  if (from > 0 || start > 0) out += "...";
+  size_t at = 0;
+  for (const auto& [pos, length] : FindTextHits(window, rules)) {
+    out.append(window.substr(at, pos - at));
+    out += "<B>";
+    out.append(window.substr(pos, length));
+    out += "</B>";
+    at = pos + length;
+  }
+  out.append(window.substr(at));
+  if (to < text.size() || end < n || !complete) out += "...";
+  return out;
+}
 
 // One pass that gives the same text as first replacing, without regard to case, every "</H" by
 // " <H", then every "<BR>" and every "<P>" by a blank, and then dropping the tags. None of the
@@ -330,26 +475,27 @@ std::string StripTags(const std::string& text, bool& in_tag) {
   return kept;
 }
 
-bool ReadTitleAndSummary(const std::string& path, TDocumentSummary& result) {
+bool ReadTitleAndSummary(const std::string& path, TDocumentSummary& result,
+                         const TSummaryOptions& options) {
   TDocumentReader reader(path);
   if (reader.Missing()) {
     result.title = kNoTitle;
     return false;
   }
-  ReadDocument(reader, result);
+  ReadDocument(reader, result, options);
   return true;
 }
 
-TDocumentSummary ReadTitleAndSummary(const std::string& path) {
+TDocumentSummary ReadTitleAndSummary(const std::string& path, const TSummaryOptions& options) {
   TDocumentSummary result;
-  ReadTitleAndSummary(path, result);
+  ReadTitleAndSummary(path, result, options);
   return result;
 }
 
-TDocumentSummary ReadTitleAndSummaryOf(int fd) {
+TDocumentSummary ReadTitleAndSummaryOf(int fd, const TSummaryOptions& options) {
   TDocumentSummary result;
   TDocumentReader reader(fd);
-  ReadDocument(reader, result);
+  ReadDocument(reader, result, options);
   return result;
 }
 

@@ -186,6 +186,7 @@ class TFileScan::Run {
     bool present = false;  // still a regular file when tested
     bool size_age_pass = false;
     int32_t content = kNoMatch;
+    int64_t hits = 0;
     TPreparedFile prepared;
     std::exception_ptr failure;  // what the test threw, thrown again where it is examined
   };
@@ -230,6 +231,7 @@ class TFileScan::Run {
   TFileMatcher matcher_;
   bool buffer_events_ = false;
   bool prepare_found_ = false;
+  bool count_hits_ = false;
   bool enter_pseudo_ = false;  // the scan starts on a pseudo file system
   std::string thousands_sep_;
   std::string label_;  // the progress caption, its room reused
@@ -293,6 +295,7 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   age_limit_ = scan_.FileAge;
   buffer_events_ = scan_.OnBeforeBufferScan || scan_.OnAfterBufferScan;
   prepare_found_ = static_cast<bool>(scan_.PrepareFoundFile);
+  count_hits_ = prepare_found_ && scan_.CountHits;
   if (scan_.ShowSize) thousands_sep_ = LocaleThousandsSeparator();
 
   const int jobs = WorkThreads(scan_.Jobs);
@@ -636,8 +639,8 @@ void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
       slot.content = matcher_.SearchOpenFile(fd, path, buffer, nullptr, &scan_.OnBeforeBufferScan,
                                              &scan_.OnAfterBufferScan, st.st_size);
     } else {
-      slot.content =
-          matcher_.SearchOpenFile(fd, path, buffer, &cancel_, nullptr, nullptr, st.st_size);
+      slot.content = matcher_.SearchOpenFile(fd, path, buffer, &cancel_, nullptr, nullptr,
+                                             st.st_size, count_hits_ ? &slot.hits : nullptr);
     }
   }
   // What the caller shows of a file about to be accepted is prepared while the file is open
@@ -645,6 +648,7 @@ void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
   // every result again after the scan.
   if (prepare_found_ && slot.size_age_pass && (!content_ || slot.content == kMatch)) {
     slot.prepared = scan_.PrepareFoundFile(dir.path + entry_name, fd);
+    slot.prepared.hits = slot.hits;
   }
 }
 

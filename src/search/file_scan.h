@@ -64,6 +64,8 @@ struct TPreparedFile {
   std::vector<std::string> lines;
   std::string text;
   std::shared_ptr<const TListedDirectory> directory;
+  bool title_hit = false;  // the caller's: the file's title holds a keyword
+  int64_t hits = 0;        // with CountHits: the keywords' occurrences in the file
 };
 
 class TFileScan {
@@ -149,6 +151,9 @@ class TFileScan {
   // hand. Stop lines and files it could not be called for get no lines, and FoundPrepared may
   // end before FoundFiles does. What it throws ends the scan and is thrown by SetStartScan.
   std::function<TPreparedFile(const std::string& path, int fd)> PrepareFoundFile;
+  // With PrepareFoundFile, the content test reads each matching file to its end and counts the
+  // keywords' occurrences into its TPreparedFile (the files found are the same).
+  bool CountHits = false;
   std::vector<TPreparedFile> FoundPrepared;
   // When set, asked by the thread about to test a file's contents, with the file's path and
   // metadata: true means the file is known not to hold the keywords (an index says so), and it

@@ -297,6 +297,44 @@ bool TFileMatcher::FindAccepted(const unsigned char* buffer, size_t count,
   return false;
 }
 
+int64_t TFileMatcher::CountAccepted(const unsigned char* buffer, size_t count,
+                                    const std::string& needle, const TBufferContext& context,
+                                    size_t skip) const {
+  const size_t m = needle.size();
+  if (m == 0) return 0;
+  const auto* n = reinterpret_cast<const unsigned char*>(needle.data());
+  size_t ra = 0, rb = 0;
+  RareByteOffsets(needle, ra, rb);
+  const bool fold = !settings_.CaseSense;
+  auto neighbour = [fold](unsigned char c) -> size_t { return fold ? Fold(c) : c; };
+  const TStringSearchType type = settings_.SearchStringType;
+  const bool check_start = type == sst_Prefix || type == sst_Word;
+  const bool check_end = type == sst_Suffix || type == sst_Word;
+  int64_t counted = 0;
+  // An occurrence that ends within the carry was counted with the block before, except one
+  // that ended that block: it is counted with the bytes that follow it.
+  size_t pos = skip >= m ? skip - m : 0;
+  while (pos + m <= count) {
+    const size_t off = FindBytesAt(buffer + pos, count - pos, n, m, ra, rb, fold);
+    if (off == count - pos) break;
+    const size_t at = pos + off;
+    pos = at + m;
+    if (at + m == count && !context.AtFileEnd()) break;
+    bool ok = true;
+    if (check_start) {
+      ok = at == 0 ? (context.prev_byte < 0 || settings_.DelimitersBefore.test(neighbour(
+                                                   static_cast<unsigned char>(context.prev_byte))))
+                   : settings_.DelimitersBefore.test(neighbour(buffer[at - 1]));
+    }
+    if (ok && check_end) {
+      ok = at + m == count ? context.AtFileEnd()
+                           : settings_.DelimitersAfter.test(neighbour(buffer[at + m]));
+    }
+    if (ok) ++counted;
+  }
+  return counted;
+}
+
 namespace {
 
 // The lazy look at the next block that tells whether a buffer's end is the file's end.
@@ -337,8 +375,13 @@ int32_t TFileMatcher::SearchFile(const std::string& path, TMatchBuffer& buffer,
 int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuffer& buffer,
                                      const std::atomic<bool>* cancel,
                                      const TBeforeBufferScanEvent* before,
-                                     const TAfterBufferScanEvent* after, int64_t known_size) const {
-  if (modes_) return SearchModes(fd, path, buffer, cancel, before, after, known_size);
+                                     const TAfterBufferScanEvent* after, int64_t known_size,
+                                     int64_t* hits) const {
+  if (modes_) {
+    if (hits != nullptr) *hits = -1;
+    return SearchModes(fd, path, buffer, cancel, before, after, known_size);
+  }
+  if (hits != nullptr) *hits = 0;
   try {
     const TSearchType search_type = settings_.SearchType;
     const size_t strings = needles_.size();
@@ -364,9 +407,15 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
     int32_t read_count = 1;
     int32_t result = kNoMatch;
     bool decided = false;
+    size_t carried = 0;  // bytes at the start of the buffer searched with the block before
 
     while (len > 0) {
       if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return kNoMatch;
+      if (hits != nullptr) {
+        for (size_t i = 0; i < strings; ++i) {
+          *hits += CountAccepted(sb, len, needles_[i], context, carried);
+        }
+      }
       for (size_t i = 0; i < strings; ++i) {
         if (search_type == st_And && found[i]) continue;
         if (before != nullptr && *before) {
@@ -399,11 +448,14 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
         decided = true;
         result = kMatch;
       }
-      if (decided) break;
+      // Counting reads on to the end; the verdict stays the one reached first.
+      if (decided && hits == nullptr) break;
 
       size_t carry = 0;
       for (size_t i = 0; i < strings; ++i) {
-        if (!found[i] && needles_[i].size() > carry) carry = needles_[i].size();
+        if ((!found[i] || hits != nullptr) && needles_[i].size() > carry) {
+          carry = needles_[i].size();
+        }
       }
       if (carry > len) carry = len;
       if (carry < len) context.prev_byte = sb[len - carry - 1];
@@ -420,6 +472,7 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
       }
       if (got == 0) break;
       sb = block - carry;
+      carried = carry;
       len = carry + static_cast<size_t>(got);
       fresh = static_cast<size_t>(got);
       sb[len] = 0;

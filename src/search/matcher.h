@@ -101,17 +101,24 @@ class TFileMatcher {
   // The same on a file already open for reading (not closed here); `path` is for the events
   // and, when NeedsPath, tells HTML documents by their extension.
   // With `known_size` (from the file's metadata) reading ends once that many bytes are read.
+  // With `hits`, the whole file is read and the accepted occurrences of all strings are
+  // counted into it (the verdict is the same); -1 when the modes cannot count.
   int32_t SearchOpenFile(int fd, const std::string& path, TMatchBuffer& buffer,
                          const std::atomic<bool>* cancel = nullptr,
                          const TBeforeBufferScanEvent* before = nullptr,
-                         const TAfterBufferScanEvent* after = nullptr,
-                         int64_t known_size = -1) const;
+                         const TAfterBufferScanEvent* after = nullptr, int64_t known_size = -1,
+                         int64_t* hits = nullptr) const;
 
   // Searches `count` bytes of `buffer` for `needle` (already prepared: cut and, without case
   // sense, upper-cased) under the word rule, judging the buffer's edges by `context`. Without
   // case sense the buffer is compared as if upper-cased; it need not be converted.
   bool FindAccepted(const unsigned char* buffer, size_t count, const std::string& needle,
                     const TBufferContext& context) const;
+
+  // The accepted occurrences of `needle` in `buffer` that end after its first `skip` bytes (the
+  // carry, searched with the block before).
+  int64_t CountAccepted(const unsigned char* buffer, size_t count, const std::string& needle,
+                        const TBufferContext& context, size_t skip) const;
 
   // Whether the occurrence at `pos` (length `len`) satisfies the word rule, with the buffer's
   // own start and end taken as word edges.

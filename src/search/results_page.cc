@@ -81,7 +81,10 @@ std::vector<std::string> EntryLines(const std::string& file_name, const TDocumen
   if (summary) {
     lines.push_back("<B><A HREF=\"" + HrefForPath(file_name) + "\">" +
                     EscapeHtmlMarkup(BlankControls(doc.title)) + "<BR></A></B>");
-    lines.push_back(CutUtf8("<BLOCKQUOTE>" + BlankControls(doc.summary), kTextLimit));
+    // A summary around a hit carries its marks beside its 255 bytes of text; cut, it could lose
+    // half a mark.
+    lines.push_back(doc.marked ? "<BLOCKQUOTE>" + BlankControls(doc.summary)
+                               : CutUtf8("<BLOCKQUOTE>" + BlankControls(doc.summary), kTextLimit));
   }
   lines.push_back("<BR><I><A HREF=\"" + HrefForPath(ItalicLinkAddress(file_name)) + "\">" +
                   EscapeHtmlText(ShownPath(LowerCase(file_name))) + "</A></I><BR>");
@@ -121,8 +124,11 @@ TPreparedFile PrepareEntryOf(TResultsPageRequest& request, size_t i, bool with_t
     entry.text = std::move(prepared.text);
   } else {
     TDocumentSummary doc;
+    const TSummaryOptions options{request.hit_rules.get(), request.summary_around_hit};
     // With summaries, opening the document tells whether it still exists.
-    if (request.summary ? !ReadTitleAndSummary(file_name, doc) : !FileExists(file_name)) return {};
+    if (request.summary ? !ReadTitleAndSummary(file_name, doc, options) : !FileExists(file_name)) {
+      return {};
+    }
     entry.lines = EntryLines(file_name, doc, request.summary);
   }
   if (with_text && entry.text.empty()) entry.text = LinesText(entry.lines);
@@ -222,13 +228,30 @@ std::vector<size_t> ListOrder(size_t entries) {
 
 }  // namespace
 
-TPreparedFile PrepareResultEntry(const std::string& path, int fd, bool summary) {
+TPreparedFile PrepareResultEntry(const std::string& path, int fd, bool summary,
+                                 const TMatchSettings* keywords, bool around_hit) {
   TDocumentSummary doc;
-  if (summary) doc = fd >= 0 ? ReadTitleAndSummaryOf(fd) : ReadTitleAndSummary(path);
+  const TSummaryOptions options{keywords, around_hit};
+  // Keywords also ask whether the title holds one.
+  if (summary || keywords != nullptr) {
+    doc = fd >= 0 ? ReadTitleAndSummaryOf(fd, options) : ReadTitleAndSummary(path, options);
+  }
   TPreparedFile entry;
   entry.lines = EntryLines(path, doc, summary);
   entry.text = LinesText(entry.lines);
+  entry.title_hit = doc.title_hit;
   return entry;
+}
+
+std::vector<size_t> RelevanceOrder(std::vector<size_t> path_order,
+                                   const std::vector<TPreparedFile>& prepared) {
+  const auto key = [&prepared](size_t i) {
+    return i < prepared.size() ? std::make_pair(prepared[i].title_hit, prepared[i].hits)
+                               : std::make_pair(false, int64_t{0});
+  };
+  std::stable_sort(path_order.begin(), path_order.end(),
+                   [&](size_t x, size_t y) { return key(x) > key(y); });
+  return path_order;
 }
 
 bool IsStopLine(const std::string& entry) {

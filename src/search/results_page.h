@@ -44,7 +44,10 @@ struct TResultsPageRequest {
   // their entry; may be shorter than the entries, and an entry without lines is prepared when
   // the page is built. A prepared entry is still left out when its file no longer exists.
   std::vector<TPreparedFile> prepared;
-  bool summary = true;   // "Generate Summary"
+  bool summary = true;  // "Generate Summary"
+  // The keywords of the search, for summaries around the first hit (and titles holding one).
+  std::shared_ptr<const TMatchSettings> hit_rules;
+  bool summary_around_hit = false;
   bool aborted = false;  // the window's stop flag
   std::string banner;    // the SrhBanner setting, macros not yet expanded
   std::string exe_dir;   // for the banner's "%exedir%"
@@ -57,7 +60,16 @@ struct TResultsPageRequest {
 // The page's lines for the document at `path`, and their text as the file holds them, with its
 // title and summary (when `summary`) read from `fd`, a descriptor open on it, or from the path
 // when `fd` is -1. Safe to call on any thread.
-TPreparedFile PrepareResultEntry(const std::string& path, int fd, bool summary);
+// With `keywords` and `around_hit` the summary is the text around the first hit; with
+// `keywords` the entry also tells whether its title holds one.
+TPreparedFile PrepareResultEntry(const std::string& path, int fd, bool summary,
+                                 const TMatchSettings* keywords = nullptr, bool around_hit = false);
+
+// The entries taken in `path_order` (indexes into the result list) in order of relevance:
+// those whose title holds a keyword first, then by more hits, ties in path order. `prepared`
+// is indexed like the result list and may be shorter; an entry without one counts no hits.
+std::vector<size_t> RelevanceOrder(std::vector<size_t> path_order,
+                                   const std::vector<TPreparedFile>& prepared);
 
 // Called before each entry with its index when the entries are prepared one by one (`jobs` 1),
 // so the window can show "Generate summary for file %d" and process its messages.

@@ -38,6 +38,10 @@ struct TSearchSettings {
   bool VisibleTextOnly = false;  // HTML documents searched in the text a reader sees
   // The optional search index: used when ticked; kept in IndexFolder (empty: the user's cache
   // folder), or the one file IndexFile names (a vendor's prebuilt index, "%exedir%" expanded).
+  // "Summary: text around the first hit" (else the beginning of the document) and "Order
+  // results by: relevance" (else by path).
+  bool SummaryAroundHit = false;
+  bool RelevanceOrder = false;
   bool UseIndex = false;
   std::string IndexFolder;
   std::string IndexFile;
@@ -61,6 +65,10 @@ inline constexpr TIniKey<TSearchSettings> kSearchSettingKeys[] = {
     IniBool("TEVRA", "HideFT", &TSearchSettings::HideFT, false),
     IniBool("TEVRA", "AnyEncoding", &TSearchSettings::AnyEncoding, false),
     IniBool("TEVRA", "VisibleTextOnly", &TSearchSettings::VisibleTextOnly, false),
+    // Written once a choice other than the default was made.
+    IniBool("TEVRA", "SummaryAroundHit", &TSearchSettings::SummaryAroundHit, false)
+        .WrittenWhenUsed(),
+    IniBool("TEVRA", "RelevanceOrder", &TSearchSettings::RelevanceOrder, false).WrittenWhenUsed(),
     // The index keys appear once the index was asked for, so files of those who never did keep
     // their keys as they were.
     IniBool("TEVRA", "UseIndex", &TSearchSettings::UseIndex, false).WrittenWhenUsed(),

@@ -1,7 +1,9 @@
 #include "search/matcher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -193,6 +195,68 @@ TEST(Matcher, ScanBufferFoldsInPlaceAndTakesTheBufferEdgesAsWordEdges) {
   EXPECT_FALSE(scan.CheckWordBounds(words, 5, "b", words + 1));
   scan.SearchStringType = sst_Suffix;
   EXPECT_TRUE(scan.CheckWordBounds(words, 5, "b", words + 1));
+}
+
+}  // namespace
+}  // namespace tevra
+
+namespace tevra {
+namespace {
+
+// Counting reads the whole file and counts every accepted occurrence once, also one that
+// straddles a block, one that ends a block and repeated ones in the carry; the verdict stays.
+TEST(Matcher, CountsEveryAcceptedOccurrenceAcrossBlocks) {
+  TempTree tree;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> strings;
+    TStringSearchType word;
+    int64_t hits;
+  } cases[] = {
+      {"across the block edge",
+       std::string(29998, 'x') + "disk" + std::string(100, 'x'),
+       {"disk"},
+       sst_Normal,
+       1},
+      {"ending the first block, word rule",
+       std::string(29995, 'x') + " disk disk" + std::string(20000, 'y'),
+       {"disk"},
+       sst_Word,
+       1},
+      {"ending the first block followed by a blank",
+       std::string(29995, 'x') + " disk" + " disk " + std::string(20000, 'y'),
+       {"disk"},
+       sst_Word,
+       2},
+      {"many, in both blocks, two strings",
+       std::string(10, ' ') + "disk flop " + std::string(40000, 'z') + " disk disk flop",
+       {"disk", "flop"},
+       sst_Normal,
+       5},
+      {"a short string in the long one's carry",
+       std::string(29990, 'q') + "ab" + std::string(8, 'q') + "abcdefghij" + "q",
+       {"ab", "abcdefghij"},
+       sst_Normal,
+       3},
+  };
+  for (const Case& c : cases) {
+    const std::string path = tree.Write("c.htm", c.bytes);
+    TMatchSettings settings;
+    settings.SearchStrings = c.strings;
+    settings.SearchStringType = c.word;
+    settings.DelimitersBefore = settings.DelimitersAfter = MakeCharSet(" ");
+    const TFileMatcher matcher(settings);
+    TMatchBuffer buffer;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int64_t hits = -7;
+    EXPECT_EQ(matcher.SearchOpenFile(fd, path, buffer, nullptr, nullptr, nullptr, -1, &hits),
+              kMatch)
+        << c.what;
+    ::close(fd);
+    EXPECT_EQ(hits, c.hits) << c.what;
+  }
 }
 
 }  // namespace

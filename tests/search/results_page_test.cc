@@ -555,3 +555,138 @@ TEST_F(ResultsPageTest, SavesEveryLineWithCrLfAndReportsAFailedWrite) {
 
 }  // namespace
 }  // namespace tevra
+
+namespace tevra {
+namespace {
+
+TMatchSettings Keywords(std::vector<std::string> keywords, bool whole_word = false) {
+  TMatchSettings rules;
+  rules.SearchStrings = std::move(keywords);
+  if (whole_word) {
+    rules.SearchStringType = sst_Word;
+    rules.DelimitersBefore = rules.DelimitersAfter = MakeCharSet(" ,.!?:/\n\r");
+  }
+  return rules;
+}
+
+// The text around the first hit: the hit a third in, cut at words, "..." where text is left
+// out, every hit in the window bold.
+TEST(SummaryAroundHitTest, WindowAtTheStartInsideAndAtTheEnd) {
+  std::string words;
+  for (int i = 0; i < 100; ++i) words += "word" + std::to_string(i) + " ";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> keywords;
+    std::string summary;
+  } cases[] = {
+      {"at the start", "Disk first, then  many   blanks and " + words, {"disk"}, ""},
+      {"inside", words + "the floppy disk here " + words, {"floppy disk"}, ""},
+      {"at the end", words + "last Disk", {"disk"}, ""},
+      {"two keywords, both bold",
+       "a disk and a drive",
+       {"drive", "disk"},
+       "a <B>disk</B> and a <B>drive</B>"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> got = SummaryAroundHit(c.text, true, Keywords(c.keywords));
+    ASSERT_TRUE(got) << c.what;
+    std::string visible = *got;
+    for (const char* mark : {"<B>", "</B>"}) {
+      for (size_t at; (at = visible.find(mark)) != std::string::npos;)
+        visible.erase(at, strlen(mark));
+    }
+    EXPECT_LE(visible.size(), 255u) << c.what;
+    if (c.text.size() > 300) {
+      EXPECT_GE(visible.size(), 200u) << c.what;
+    }
+    EXPECT_EQ(visible.find("  "), std::string::npos) << c.what;
+    if (!c.summary.empty()) {
+      EXPECT_EQ(*got, c.summary) << c.what;
+    }
+  }
+  const auto start = *SummaryAroundHit(cases[0].text, true, Keywords({"disk"}));
+  EXPECT_EQ(start.substr(0, 44), "<B>Disk</B> first, then many blanks and word");
+  EXPECT_EQ(start.substr(start.size() - 3), "...");
+  const auto inside = *SummaryAroundHit(cases[1].text, true, Keywords({"floppy disk"}));
+  EXPECT_EQ(inside.substr(0, 7), "...word") << "cut after a blank, not inside a word";
+  EXPECT_NE(inside.find("the <B>floppy disk</B> here"), std::string::npos);
+  EXPECT_LT(inside.find("<B>"), inside.size() / 2);
+  EXPECT_EQ(inside.substr(inside.size() - 3), "...");
+  const std::string last_word = inside.substr(inside.rfind(' ') + 1);
+  EXPECT_NE(words.find(" " + last_word.substr(0, last_word.size() - 3) + " "), std::string::npos)
+      << "ends with a whole word: " << last_word;
+  const auto end = *SummaryAroundHit(cases[2].text, true, Keywords({"disk"}));
+  EXPECT_EQ(end.substr(end.size() - 16), "last <B>Disk</B>") << "nothing cut at the end";
+  EXPECT_EQ(end.substr(0, 3), "...");
+  EXPECT_EQ(*SummaryAroundHit(cases[2].text, false, Keywords({"disk"})), end + "...")
+      << "more of the document follows";
+
+  EXPECT_FALSE(SummaryAroundHit("no such word", true, Keywords({"disk"})));
+  EXPECT_FALSE(SummaryAroundHit("disks", true, Keywords({"disk"}, true))) << "the word rule";
+}
+
+// A window whose edge would fall inside a character or an entity moves to its edge.
+TEST(SummaryAroundHitTest, CutsNeverSplitACharacterOrAnEntity) {
+  const std::string e = "\xC3\xA9";
+  std::string before, after;
+  for (int i = 0; i < 200; ++i) before += e;
+  for (int i = 0; i < 200; ++i) after += e;
+  const auto got = *SummaryAroundHit(before + "disk" + after, true, Keywords({"disk"}));
+  EXPECT_TRUE(IsValidUtf8(got)) << got;
+  EXPECT_EQ(got.substr(0, 3), "...");
+  EXPECT_NE(got.find("<B>disk</B>"), std::string::npos);
+
+  std::string entities = "disk ";
+  for (int i = 0; i < 60; ++i) entities += "x&eacute;";
+  const auto cut = *SummaryAroundHit(entities, true, Keywords({"disk"}));
+  const std::string kept = cut.substr(0, cut.size() - 3);
+  EXPECT_NE(kept.find(';', kept.rfind('&')), std::string::npos) << kept;
+}
+
+// The results page entry of a document found for a keyword that its beginning lacks.
+TEST(ReadTitleAndSummaryTest, AroundTheFirstHitWhenAsked) {
+  TempDir dir;
+  const std::string path = dir.File(
+      "a.htm", "<title>Disk page</title><style>.disk{}</style><p>" + Repeat("Intro. ", 200) +
+                   "<p>The <b>floppy</b> disk is here.</p>" + Repeat("Outro. ", 100));
+  const TMatchSettings rules = Keywords({"disk"});
+  const TDocumentSummary begin = ReadTitleAndSummary(path, {&rules, false});
+  EXPECT_FALSE(begin.marked);
+  EXPECT_TRUE(begin.title_hit);
+  EXPECT_EQ(begin.summary.substr(0, 8), " Intro. ");
+  const TDocumentSummary around = ReadTitleAndSummary(path, {&rules, true});
+  EXPECT_TRUE(around.marked);
+  EXPECT_NE(around.summary.find("The floppy <B>disk</B> is here."), std::string::npos)
+      << around.summary;
+  EXPECT_EQ(around.summary.find(".disk"), std::string::npos) << "styles are not text";
+  // A keyword found only in markup: the beginning as before.
+  const TMatchSettings markup = Keywords({"style"});
+  EXPECT_EQ(ReadTitleAndSummary(path, {&markup, true}).summary, begin.summary);
+  EXPECT_FALSE(ReadTitleAndSummary(path, {&markup, true}).title_hit);
+}
+
+}  // namespace
+}  // namespace tevra
+
+namespace tevra {
+namespace {
+
+TEST(RelevanceOrderTest, TitleFirstThenMoreHitsTiesInPathOrder) {
+  // Entries by their place in the result list; the path order lists them 4, 0, 1, 2, 3, 5.
+  std::vector<TPreparedFile> prepared(5);
+  const std::pair<bool, int64_t> keys[] = {
+      {false, 3}, {true, 1}, {false, 3}, {true, 1}, {false, 9}};
+  for (size_t i = 0; i < 5; ++i) {
+    prepared[i].title_hit = keys[i].first;
+    prepared[i].hits = keys[i].second;
+  }
+  // Entry 5 has no prepared data (a stop line, or one read after the scan): no hits.
+  EXPECT_EQ(RelevanceOrder({4, 0, 1, 2, 3, 5}, prepared), (std::vector<size_t>{1, 3, 4, 0, 2, 5}));
+  EXPECT_EQ(RelevanceOrder({3, 2, 1, 0}, prepared), (std::vector<size_t>{3, 1, 2, 0}))
+      << "ties keep the path order given";
+  EXPECT_EQ(RelevanceOrder({}, prepared), std::vector<size_t>{});
+}
+
+}  // namespace
+}  // namespace tevra

@@ -182,9 +182,20 @@ void TSearchController::RunSearch() {
   // The page is written from the file names as the scanner found them: one that is not UTF-8
   // would not survive the list's text.
   request.entries = scan_.FoundFiles;
+  // What the relevance order needs of the found files, before they go to the page.
+  std::vector<TPreparedFile> relevance;
+  if (settings_.RelevanceOrder && keywords_) {
+    relevance.resize(scan_.FoundPrepared.size());
+    for (size_t i = 0; i < relevance.size(); ++i) {
+      relevance[i].title_hit = scan_.FoundPrepared[i].title_hit;
+      relevance[i].hits = scan_.FoundPrepared[i].hits;
+    }
+  }
   request.prepared = std::move(scan_.FoundPrepared);
   scan_.FoundPrepared.clear();
   request.summary = page_.CHK_Summary->isChecked();
+  request.hit_rules = keywords_;
+  request.summary_around_hit = settings_.SummaryAroundHit;
   request.aborted = stop_flag_;
   request.banner = settings_.SrhBanner;
   request.exe_dir = Std(host_.ExeDir());
@@ -195,10 +206,12 @@ void TSearchController::RunSearch() {
   TResultsPageWriter& writer = *run.writer;
   TSearchRun* const run_id = &run;
   SortResultLines(texts, order, [&] {
-    writer.Write(order, result_file_, [this, run_id] {
-      QMetaObject::invokeMethod(
-          this, [this, run_id] { PageWritten(run_id); }, Qt::QueuedConnection);
-    });
+    // The hidden list keeps the order of its paths; the page may follow relevance.
+    writer.Write(relevance.empty() ? order : RelevanceOrder(order, relevance), result_file_,
+                 [this, run_id] {
+                   QMetaObject::invokeMethod(
+                       this, [this, run_id] { PageWritten(run_id); }, Qt::QueuedConnection);
+                 });
   });
   FillResultList(texts);
   ShowProgress(QStringLiteral("Generate summary for file %1").arg(0));
@@ -377,8 +390,22 @@ void TSearchController::StartKeywordScan(const std::string& path) {
   ApplySearchRequest(request, scan_);
   // The scan's threads prepare the results page's entries while they have the files open.
   const bool summary = page_.CHK_Summary->isChecked();
-  scan_.PrepareFoundFile = [summary](const std::string& path, int fd) {
-    return PrepareResultEntry(path, fd, summary);
+  // The keywords as the scan seeks them, for summaries around the first hit and relevance.
+  keywords_.reset();
+  if ((settings_.SummaryAroundHit || settings_.RelevanceOrder) && scan_.SearchType != st_Not) {
+    auto keywords = std::make_shared<TMatchSettings>();
+    keywords->SearchStrings = scan_.SearchStrings;
+    keywords->SearchType = scan_.SearchType;
+    keywords->SearchStringType = scan_.SearchStringType;
+    keywords->CaseSense = scan_.CaseSense;
+    keywords->DelimitersBefore = scan_.DelimitersBefore;
+    keywords->DelimitersAfter = scan_.DelimitersAfter;
+    keywords_ = std::move(keywords);
+  }
+  scan_.CountHits = settings_.RelevanceOrder && keywords_ != nullptr;
+  scan_.PrepareFoundFile = [summary, keywords = keywords_, around = settings_.SummaryAroundHit](
+                               const std::string& path, int fd) {
+    return PrepareResultEntry(path, fd, summary, keywords.get(), around);
   };
   // The result list's sort keys are made as each line is found, while its bytes are at hand.
   found_keys_ = TFoundKeys();
@@ -408,6 +435,7 @@ void TSearchController::StartKeywordScan(const std::string& path) {
     TFileScan& scan;
     ~TUnset() {
       scan.PrepareFoundFile = nullptr;
+      scan.CountHits = false;
       scan.OnFoundFile = nullptr;
     }
   } unset{scan_};

@@ -29,6 +29,7 @@ class TSearchPage;
 class TFileScan;
 class TResultsPageWriter;
 struct TSearchSettings;
+struct TMatchSettings;
 
 class TSearchController : public QObject {
   Q_OBJECT
@@ -130,6 +131,8 @@ class TSearchController : public QObject {
   };
   void AddFoundKey(const std::string& dir_path, const std::string& name);
   TFoundKeys found_keys_;
+  // The keywords of the running search for its summaries and order; null when neither needs them.
+  std::shared_ptr<const TMatchSettings> keywords_;
   std::unique_ptr<TSearchRun> run_;
   // The writer of the last results page, kept while it removes the page it replaced.
   std::unique_ptr<TResultsPageWriter> last_writer_;

@@ -1,6 +1,7 @@
 #include "search/ui/search_prefs_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -108,6 +109,17 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
                      "inside tags, comments, scripts and styles are not found, and a phrase is "
                      "found across tags and line breaks"));
 
+  CB_Summary = Named(new QComboBox(this), "CB_Summary");
+  CB_Summary->addItems(
+      {QStringLiteral("beginning of the document"), QStringLiteral("text around the first hit")});
+  CB_Summary->setToolTip(QStringLiteral(
+      "What each result's summary shows: the document's first text, or the text around the "
+      "first place the keywords occur, with them in bold"));
+  CB_Order = Named(new QComboBox(this), "CB_Order");
+  CB_Order->addItems({QStringLiteral("path"), QStringLiteral("relevance")});
+  CB_Order->setToolTip(QStringLiteral(
+      "Relevance: documents whose title holds a keyword first, then those with the most hits"));
+
   ED_Banner = Named(new QLineEdit(this), "ED_Banner");
   ED_Banner->setMaxLength(kBannerMaxLength);
   LB_Banner = BuddyLabel(
@@ -180,6 +192,20 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
   grid->addWidget(CHK_VisibleText, row++, 0, 1, 3);
   {
     auto* line = new QHBoxLayout;
+    auto* summary_label = new QLabel(QStringLiteral("S&ummary:"), this);
+    summary_label->setBuddy(CB_Summary);
+    auto* order_label = new QLabel(QStringLiteral("&Order results by:"), this);
+    order_label->setBuddy(CB_Order);
+    line->addWidget(summary_label);
+    line->addWidget(CB_Summary);
+    line->addSpacing(16);
+    line->addWidget(order_label);
+    line->addWidget(CB_Order);
+    line->addStretch(1);
+    grid->addLayout(line, row++, 0, 1, 3);
+  }
+  {
+    auto* line = new QHBoxLayout;
     line->addWidget(CHK_UseIndex);
     line->addWidget(ED_IndexFolder, 1);
     grid->addLayout(line, row++, 0, 1, 3);
@@ -230,6 +256,8 @@ void TFM_SrhDefault::Fill(const std::string& result_file, const TSearchSettings&
   CHK_HIDEADV->setChecked(s.HideAdv);
   CHK_AnyEncoding->setChecked(s.AnyEncoding);
   CHK_VisibleText->setChecked(s.VisibleTextOnly);
+  CB_Summary->setCurrentIndex(s.SummaryAroundHit ? 1 : 0);
+  CB_Order->setCurrentIndex(s.RelevanceOrder ? 1 : 0);
   CHK_UseIndex->setChecked(s.UseIndex);
   ED_IndexFolder->setText(Qs(s.IndexFolder));
   ED_IndexFolder->setEnabled(s.UseIndex);
@@ -265,6 +293,8 @@ TSearchSettings TFM_SrhDefault::Settings() const {
   s.HideAdv = CHK_HIDEADV->isChecked();
   s.AnyEncoding = CHK_AnyEncoding->isChecked();
   s.VisibleTextOnly = CHK_VisibleText->isChecked();
+  s.SummaryAroundHit = CB_Summary->currentIndex() == 1;
+  s.RelevanceOrder = CB_Order->currentIndex() == 1;
   s.UseIndex = CHK_UseIndex->isChecked();
   s.IndexFolder = Std(ED_IndexFolder->text());
   return s;

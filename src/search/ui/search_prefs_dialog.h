@@ -11,6 +11,7 @@
 #include "search/search_settings.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -65,6 +66,8 @@ class TFM_SrhDefault : public QDialog {
   QCheckBox* CHK_HIDEADV;
   QCheckBox* CHK_AnyEncoding;
   QCheckBox* CHK_VisibleText;
+  QComboBox* CB_Summary;  // "beginning of the document" / "text around the first hit"
+  QComboBox* CB_Order;    // "path" / "relevance"
   QCheckBox* CHK_UseIndex;
   QLineEdit* ED_IndexFolder;
   QLabel* LB_Banner;

@@ -384,6 +384,35 @@ TEST_F(SearchControllerTest, ResultListAndPageFollowTheResultOrderTable) {
   EXPECT_EQ(page_->FoundFilesListBox1->Lines(), expected);
 }
 
+// With both options, the page lists titles holding a keyword first, then by hits, and each
+// summary shows the text around the first hit; the hidden list keeps its path order.
+TEST_F(SearchControllerTest, RelevanceOrderAndSummariesAroundTheHit) {
+  const std::string filler = std::string(3000, '.') + " ";
+  Doc("a.htm", "<TITLE>One</TITLE>" + filler + "a disk");
+  Doc("b.htm", "<TITLE>Two</TITLE>" + filler + "disk disk disk");
+  Doc("c.htm", "<TITLE>Disk care</TITLE>" + filler + "a disk");
+  Doc("d.htm", "<TITLE>Four</TITLE>" + filler + "one disk");
+  settings_.SummaryAroundHit = true;
+  settings_.RelevanceOrder = true;
+  page_->CHK_Summary->setChecked(true);
+  Search("disk");
+  EXPECT_EQ(Found(), (std::vector<std::string>{"a.htm", "b.htm", "c.htm", "d.htm"}));
+  std::vector<std::string> titles;
+  for (const std::string& line : result_lines_) {
+    if (line.rfind("<B><A HREF=", 0) == 0) titles.push_back(line.substr(line.find("\">") + 2));
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Disk care<BR></A></B>", "Two<BR></A></B>",
+                                              "One<BR></A></B>", "Four<BR></A></B>"}));
+  EXPECT_THAT(result_lines_[4], HasSubstr("...... a <B>disk</B>"));
+
+  // The defaults: path order, the beginning of each document.
+  settings_.SummaryAroundHit = false;
+  settings_.RelevanceOrder = false;
+  Search("disk");
+  EXPECT_THAT(result_lines_[3], HasSubstr(">One<"));
+  EXPECT_EQ(result_lines_[4].find("<B>"), std::string::npos);
+}
+
 TEST_F(SearchControllerTest, AFileNameThatIsNotUtf8StaysOnThePage) {
   Doc("caf\xE9.htm", "<TITLE>Latin name</TITLE>word");
   page_->CHK_Summary->setChecked(true);

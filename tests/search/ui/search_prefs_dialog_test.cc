@@ -208,6 +208,25 @@ TEST_F(SearchPrefsTest, OkWritesEveryKeyInOrderAndAStartReadsThemBack) {
   EXPECT_EQ(again.ResultFile, "/r/OUT.HTM");
 }
 
+// The summary and order choices: written once chosen, read back at the next start.
+TEST_F(SearchPrefsTest, SummaryAndOrderChoicesAreStored) {
+  TFM_PlatForm& w = Make();
+  answer_ = [&](TFM_SrhDefault& d) {
+    EXPECT_EQ(d.CB_Summary->currentText(), "beginning of the document");
+    EXPECT_EQ(d.CB_Order->currentText(), "path");
+    d.CB_Summary->setCurrentIndex(1);
+    d.CB_Order->setCurrentIndex(1);
+    return int(QDialog::Accepted);
+  };
+  Ui(w).MNU_SrhDef->trigger();
+  EXPECT_TRUE(w.SearchSettings.SummaryAroundHit);
+  EXPECT_THAT(SettingsText().toStdString(),
+              ::testing::HasSubstr("SummaryAroundHit=1\nRelevanceOrder=1\n"));
+  TFM_PlatForm again(ResolveAppDirs(exe_dir_), prompts_, QStringList());
+  EXPECT_TRUE(again.SearchSettings.SummaryAroundHit);
+  EXPECT_TRUE(again.SearchSettings.RelevanceOrder);
+}
+
 TEST_F(SearchPrefsTest, OkPutsTheSettingsOnTheSearchPage) {
   Settings("[SrhPath]\nDocs=/docs\n[TEVRA]\nDirectory=/typed\n");
   TFM_PlatForm& w = Make();
