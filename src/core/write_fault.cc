@@ -13,6 +13,7 @@ namespace {
 
 std::mutex fault_mutex;
 std::optional<TWriteFault> armed_fault;
+size_t writes_seen = 0;  // writes of the armed file since it was armed
 std::atomic<bool> any_fault{false};
 
 std::string_view LastComponent(std::string_view path) {
@@ -20,11 +21,12 @@ std::string_view LastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// How many bytes may be written before the fault strikes, when it applies to `path`.
+// The fault that strikes this write of `path`, if any.
 std::optional<TWriteFault> FaultFor(const std::string& path) {
   if (!any_fault.load(std::memory_order_relaxed)) return std::nullopt;
   const std::lock_guard<std::mutex> lock(fault_mutex);
   if (!armed_fault || LastComponent(path) != armed_fault->file_name) return std::nullopt;
+  if (writes_seen++ < armed_fault->writes_before) return std::nullopt;
   return armed_fault;
 }
 
@@ -45,6 +47,7 @@ bool WriteRaw(int fd, std::string_view data) {
 void ArmWriteFault(TWriteFault fault) {
   const std::lock_guard<std::mutex> lock(fault_mutex);
   armed_fault = std::move(fault);
+  writes_seen = 0;
   any_fault = true;
 }
 

@@ -13,6 +13,9 @@ struct TWriteFault {
   std::string file_name;   // the last component of the path the fault applies to
   int error = 0;           // errno of the failing write, such as ENOSPC or EIO
   size_t after_bytes = 0;  // bytes that are written before the failure
+  // Whole writes of the file that succeed before the fault strikes (each commit of a settings
+  // file is one): with 1, a change made in one write goes through and a second write fails.
+  size_t writes_before = 0;
 };
 
 // Arms the fault for every later write of such a file until it is disarmed.

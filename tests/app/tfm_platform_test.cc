@@ -491,6 +491,113 @@ TEST_F(PlatFormTest, AWriteFailureDuringSaveOptionsLeavesTheFileByteIdentical) {
   EXPECT_EQ(saved.ReadString("SrhPath", "Docs", ""), "/docs/");
 }
 
+// Every command that stores several keys does so in one replace of the settings file: the
+// first write always goes through whole, and when even that fails the file stays as it was.
+TEST_F(PlatFormTest, EachDialogsOkAndSaveOptionsReplaceTheSettingsFileOnce) {
+  Access("[Advance]\nALL_Enabled=1\n");
+  const QByteArray before = "; mine\n[Windows]\nMine=kept\n[SrhPath]\nDocs=/docs/\n";
+  Settings(before);
+  TFM_PlatForm& w = Shown();
+  struct Disarm {
+    ~Disarm() { DisarmWriteFault(); }
+  } disarm_at_end;
+  auto edit = [](QDialog& d, const char* name, const char* text) {
+    auto* field = d.findChild<QLineEdit*>(QString::fromLatin1(name));
+    ASSERT_NE(field, nullptr) << name;
+    field->setText(QString::fromLatin1(text));
+  };
+  auto click = [](QDialog& d, const char* name) {
+    auto* button = d.findChild<QPushButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> run;                        // the command
+    std::function<void(QDialog&)> fill;               // what the user does in its dialog
+    std::function<bool(const TIniDocument&)> stored;  // the command's keys are in the file
+  } cases[] = {
+      {"Save Options", [&] { Ui(w).MNU_SaveOpt->trigger(); }, nullptr,
+       [](const TIniDocument& f) {
+         return f.ValueExists("Windows", "AutoSave") && f.ValueExists("TEVRA", "FGDays");
+       }},
+      {"Search Engine Preferences", [&] { Ui(w).MNU_SrhDef->trigger(); },
+       [&](QDialog& d) { edit(d, "ED_Header", "Mine"); },
+       [](const TIniDocument& f) {
+         return f.ReadString("TEVRA", "Heading", "") == "Mine" && f.ValueExists("TEVRA", "HideFT");
+       }},
+      {"Home Page", [&] { Ui(w).MNU_Home->trigger(); },
+       [&](QDialog& d) { edit(d, "ED_HomeURl", "home.htm"); },
+       [](const TIniDocument& f) {
+         return f.ReadString("StartUp", "HomePage", "") == "home.htm" &&
+                f.ValueExists("StartUp", "IdleSec");
+       }},
+      {"Viewer Preferences", [&] { Ui(w).Fonts->trigger(); }, [](QDialog&) {},
+       [](const TIniDocument& f) {
+         return f.ValueExists("HTMLViewer1", "FontName") &&
+                f.ValueExists("HTMLViewer1", "Background");
+       }},
+      {"Helper Applications", [&] { Ui(w).MNU_Helper->trigger(); },
+       [&](QDialog& d) {
+         edit(d, "ED_Editor", "/bin/ed");
+         edit(d, "ED_EXT", "txt");
+         edit(d, "ED_App", "/bin/view");
+         click(d, "BT_Apply");
+       },
+       [](const TIniDocument& f) {
+         return f.ReadString("Editor", "Program", "") == "/bin/ed" &&
+                f.ReadString("Helpers", "txt", "") == "/bin/view";
+       }},
+      {"Path List", [&] { Ui(w).MNU_PATHLIST->trigger(); },
+       [&](QDialog& d) {
+         edit(d, "ED_EXT", "Web");
+         edit(d, "ED_App", "/web/");
+         click(d, "BT_Apply");
+       },
+       [](const TIniDocument& f) {
+         return f.ReadSection("SrhPath") == std::vector<std::string>{"Docs", "Web"};
+       }},
+      {"Directory Buttons", [&] { Ui(w).BT_CfgDirBtn->click(); },
+       [&](QDialog& d) {
+         edit(d, "ED_Capt", "Mine");
+         edit(d, "ED_HTML", "mine.htm");
+         click(d, "BT_APPLY");
+       },
+       [](const TIniDocument& f) {
+         return f.ReadString("Directory", "Button0", "") == "mine.htm,Mine,0" &&
+                f.ValueExists("Directory", "Button9");
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const size_t writes_before : {size_t{0}, size_t{1}}) {
+      Settings(before);
+      prompts_.asked.clear();
+      w.SetModalRunner([&](QDialog& d) {
+        if (c.fill) c.fill(d);
+        return int(QDialog::Accepted);
+      });
+      ArmWriteFault({"TEVRA.INI", ENOSPC, 20, writes_before});
+      c.run();
+      DisarmWriteFault();
+      const TIniDocument file = TIniDocument::Load(exe_dir_ + "TEVRA.INI");
+      if (writes_before == 0) {
+        ASSERT_EQ(prompts_.asked.size(), 1u) << c.name;
+        EXPECT_EQ(prompts_.asked[0].text,
+                  "Unable to write to " + Path("TEVRA.INI") + ": No space left on device")
+            << c.name;
+        EXPECT_EQ(QByteArray::fromStdString(file.Text()), before) << c.name;
+      } else {
+        EXPECT_TRUE(prompts_.asked.empty()) << c.name << ": more than one write";
+        EXPECT_TRUE(c.stored(file)) << c.name << "\n" << file.Text();
+        EXPECT_TRUE(file.Text().starts_with("; mine\n[Windows]\nMine=kept\n")) << c.name;
+      }
+      EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files),
+                QStringList({"QXACCESS.INI", "TEVRA.INI"}))
+          << c.name;
+    }
+  }
+}
+
 // ---- Closing ----
 
 TEST_F(PlatFormTest, ClosingSavesOnlyWithAutoSave) {
