@@ -132,49 +132,113 @@ bool ResultOrderLess(std::string_view a, std::string_view b) {
   return c != 0 ? c < 0 : a < b;
 }
 
-std::vector<size_t> ResultOrder(const std::vector<std::string>& lines) {
-  // The keys lie one after the other; the first eight bytes of each are also held as a
-  // number, so most comparisons take one step.
-  struct TKey {
-    uint64_t head;
-    size_t start;
-    size_t size;
-    size_t index;
-  };
-  std::string keys;
-  size_t bytes = 0;
-  for (const std::string& line : lines) bytes += line.size();
-  keys.reserve(bytes + bytes / 8);
-  std::vector<TKey> order(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const size_t start = keys.size();
-    AppendResultKey(keys, lines[i]);
-    order[i] = {0, start, keys.size() - start, i};
+namespace {
+
+// A byte string as it is compared: the key itself, or text in ASCII whose key is its bytes with
+// capitals made small, folded as it is read.
+struct TKeyText {
+  const char* data;
+  size_t size;
+  bool fold;
+  unsigned char At(size_t i) const {
+    const auto b = static_cast<unsigned char>(data[i]);
+    return fold && b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 'a' - 'A') : b;
   }
-  for (TKey& k : order) {
-    for (size_t b = 0; b < 8; ++b) {
-      const auto byte = static_cast<unsigned char>(b < k.size ? keys[k.start + b] : 0);
-      k.head |= static_cast<uint64_t>(byte) << (8 * (7 - b));
+};
+
+int CompareKeys(const TKeyText& x, const TKeyText& y) {
+  const size_t n = std::min(x.size, y.size);
+  if (!x.fold && !y.fold) {
+    const int c = std::string_view(x.data, n).compare(std::string_view(y.data, n));
+    if (c != 0) return c;
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char a = x.At(i), b = y.At(i);
+      if (a != b) return a < b ? -1 : 1;
     }
   }
-  const std::string_view all(keys);
+  return x.size < y.size ? -1 : x.size > y.size ? 1 : 0;
+}
+
+}  // namespace
+
+std::vector<size_t> ResultOrder(const std::vector<std::string>& lines) {
+  const size_t n = lines.size();
+  // The lines' common beginning up to its last "/" (the folder searched, as a rule) is left
+  // out of the comparison: "/" ends a character in any line. Lines in ASCII are compared as
+  // they are, folded as they are read; only the others get a key of their own. The first
+  // eight bytes of each key are also held as a number, so most comparisons take one step.
+  size_t common = n > 0 ? lines[0].size() : 0;
+  for (size_t i = 1; i < n && common > 0; ++i) {
+    const size_t m = std::min(common, lines[i].size());
+    size_t k = 0;
+    while (k < m && lines[i][k] == lines[0][k]) ++k;
+    common = k;
+  }
+  while (common > 0 && lines[0][common - 1] != '/') --common;
+  constexpr uint32_t kAscii = ~uint32_t{0};
+  struct TKey {
+    uint64_t head;
+    uint32_t index;
+    uint32_t key_size;  // kAscii: the line itself, folded as it is read
+    size_t key_start;
+  };
+  std::string keys;
+  std::vector<TKey> order(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view rest = std::string_view(lines[i]).substr(common);
+    const bool ascii = std::all_of(rest.begin(), rest.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    TKey& k = order[i];
+    k = {0, static_cast<uint32_t>(i), kAscii, 0};
+    if (!ascii) {
+      k.key_start = keys.size();
+      AppendResultKey(keys, rest);
+      k.key_size = static_cast<uint32_t>(keys.size() - k.key_start);
+    }
+  }
+  const auto text = [&](const TKey& k) {
+    if (k.key_size != kAscii) return TKeyText{keys.data() + k.key_start, k.key_size, false};
+    const std::string& line = lines[k.index];
+    return TKeyText{line.data() + common, line.size() - common, true};
+  };
+  for (TKey& k : order) {
+    const TKeyText t = text(k);
+    for (size_t b = 0; b < 8; ++b) {
+      k.head |= static_cast<uint64_t>(b < t.size ? t.At(b) : 0) << (8 * (7 - b));
+    }
+  }
   std::sort(order.begin(), order.end(), [&](const TKey& x, const TKey& y) {
     if (x.head != y.head) return x.head < y.head;
-    const int c = all.substr(x.start, x.size).compare(all.substr(y.start, y.size));
+    const int c = CompareKeys(text(x), text(y));
     return c != 0 ? c < 0 : lines[x.index] < lines[y.index];
   });
   std::vector<size_t> indexes;
-  indexes.reserve(order.size());
+  indexes.reserve(n);
   for (const TKey& k : order) indexes.push_back(k.index);
   return indexes;
 }
 
 void SortInResultOrder(std::vector<std::string>& lines) {
+  // The order is applied in place, cycle by cycle, so no line is copied.
   const std::vector<size_t> order = ResultOrder(lines);
-  std::vector<std::string> sorted;
-  sorted.reserve(lines.size());
-  for (const size_t i : order) sorted.push_back(std::move(lines[i]));
-  lines = std::move(sorted);
+  std::vector<bool> placed(lines.size());
+  for (size_t start = 0; start < lines.size(); ++start) {
+    if (placed[start]) continue;
+    // Place k takes the line at order[k], along the cycle from `start`.
+    std::string held = std::move(lines[start]);
+    size_t k = start;
+    while (true) {
+      placed[k] = true;
+      const size_t from = order[k];
+      if (from == start) {
+        lines[k] = std::move(held);
+        break;
+      }
+      lines[k] = std::move(lines[from]);
+      k = from;
+    }
+  }
 }
 
 }  // namespace tevra

@@ -62,5 +62,30 @@ TEST(ResultOrder, KeysOfPartsJoinToTheKeyOfTheWhole) {
   EXPECT_TRUE(ResultOrderLess("\xC3\xA9", "\xC3"));
 }
 
+// Many lines sharing folders, mixing ASCII, letters beyond it and stray bytes, sort as the
+// comparison of single pairs orders them.
+TEST(ResultOrder, SortingAgreesWithThePairwiseOrder) {
+  const std::vector<std::string> pieces = {"a",        "A",        "b",        "_",    "[",
+                                           "/",        ".",        "-",        "z",    "Z",
+                                           "\xC3\xA9", "\xC3\x89", "\xCE\xA9", "\xFF", "\xC3"};
+  std::mt19937 rng(5);
+  for (const std::string root : {"", "/docs/", "/docs/sub.dir/"}) {
+    Lines lines;
+    for (int i = 0; i < 3000; ++i) {
+      std::string line = root;
+      const int length = std::uniform_int_distribution<int>(0, 12)(rng);
+      for (int k = 0; k < length; ++k) {
+        line += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(rng)];
+      }
+      lines.push_back(line);
+    }
+    Lines expected = lines;
+    std::sort(expected.begin(), expected.end(),
+              [](const std::string& a, const std::string& b) { return ResultOrderLess(a, b); });
+    SortInResultOrder(lines);
+    EXPECT_EQ(lines, expected) << root;
+  }
+}
+
 }  // namespace
 }  // namespace tevra
