@@ -570,12 +570,13 @@ struct TResultsPageWriter::TImpl {
     } catch (...) {
       failure = std::current_exception();
     }
+    // Told before the end is marked, so whoever sees the end (Wait) knows it was told.
+    if (on_done) on_done();
     {
       std::lock_guard<std::mutex> lock(mutex);
       done = true;
     }
     finished.notify_all();
-    if (on_done) on_done();
     entries.reset();
     request = TResultsPageRequest();  // the page is done with it
     // The page replaced is removed once the new one is in use: freeing its space takes a while.
