@@ -487,7 +487,6 @@ TEST_F(ResultsPageTest, ACancelledWriterKeepsTheOldPage) {
       cancel.request_stop();
       while (!writer.Wait(1)) {
       }
-      EXPECT_TRUE(ended);
       if (at_once) {
         EXPECT_TRUE(writer.Cancelled());
         EXPECT_THROW(writer.Finish(lines), std::logic_error);
@@ -497,6 +496,9 @@ TEST_F(ResultsPageTest, ACancelledWriterKeepsTheOldPage) {
         EXPECT_EQ(ReadAll(file), "old page");
       }
     }
+    // The end is announced on the writing thread just after waiters are woken: it has been by
+    // the time the writer is gone.
+    EXPECT_TRUE(ended);
     for (const auto& e : std::filesystem::directory_iterator(dir_.Path())) {
       EXPECT_EQ(e.path().filename().string().rfind("QXRESULT.HTM.", 0), std::string::npos)
           << e.path();
