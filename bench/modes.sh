@@ -26,12 +26,13 @@ mkdir -p "$out"
 jobs=()
 [[ -n ${JOBS:-} ]] && jobs=(--jobs "$JOBS")
 
-names=(many none nocase accented phrase)
+names=(many none nocase accented accented1 phrase)
 declare -A query
 query[many]="--case Kestrel"
 query[none]="--case quixotry"
 query[nocase]="lighthouse"
 query[accented]="crème"
+query[accented1]="déjà"
 query[phrase]="--phrase --whole-word floppy disk"
 modes=("" "--any-encoding" "--visible-text" "--any-encoding --visible-text")
 labels=("default" "any-encoding" "visible-text" "both")

@@ -46,6 +46,7 @@ Matching:
   --visible-text      search HTML documents in the text a reader sees: tags, comments,
                       scripts and styles left out, entities decoded, blank runs as one blank,
                       markup and < > ( ) ; " ' as word edges; other files as they are
+                      (--convert does not apply with either of these two)
 Files:
   --dir DIR           directory to search (default: the current directory)
   --files PATTERNS    file name patterns separated by ";" (default "*.htm", which also

@@ -94,9 +94,11 @@ void ApplySearchRequest(const TSearchRequest& request, TFileScan& scan) {
   scan.Directory = request.Directory;
   scan.FileSpecs = request.FileSpecs;
   scan.IncSubDir = request.IncSubDir;
-  const std::string text = request.ConvertSymbols && !request.AnyEncoding
-                               ? ConvertHTMLSymbols(request.Keywords)
-                               : request.Keywords;
+  // Both modes find entities themselves: visible text is compared decoded.
+  const std::string text =
+      request.ConvertSymbols && !request.AnyEncoding && !request.VisibleTextOnly
+          ? ConvertHTMLSymbols(request.Keywords)
+          : request.Keywords;
   scan.SearchStrings = SplitKeywords(text, request.SearchTypeIndex);
   scan.SearchType = SearchTypeFromIndex(request.SearchTypeIndex);
   scan.CaseSense = request.CaseSense;

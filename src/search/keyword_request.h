@@ -44,7 +44,9 @@ struct TSearchRequest {
   int SearchTypeIndex = kSearchTypeAny;
   bool CaseSense = false;
   bool WholeWord = false;
-  bool ConvertSymbols = false;  // not applied with AnyEncoding, which seeks entities anyway
+  // Not applied with AnyEncoding, which seeks entities anyway, nor with VisibleTextOnly, which
+  // compares with entities decoded.
+  bool ConvertSymbols = false;
   bool AnyEncoding = false;
   bool VisibleTextOnly = false;
   std::string Directory;  // already resolved, with a trailing separator

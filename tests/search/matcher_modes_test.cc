@@ -149,7 +149,7 @@ TEST(MatcherModes, StateAndWordEdgesCarryAcrossBlocks) {
       1);
 }
 
-TEST(MatcherModes, TheRequestSeeksTheTypedKeywordWithEveryEncoding) {
+TEST(MatcherModes, TheRequestSeeksTheTypedKeywordInEitherMode) {
   TSearchRequest request;
   request.Keywords = "café crème";
   request.ConvertSymbols = true;
@@ -157,12 +157,14 @@ TEST(MatcherModes, TheRequestSeeksTheTypedKeywordWithEveryEncoding) {
   ApplySearchRequest(request, scan);
   EXPECT_EQ(scan.SearchStrings, (std::vector<std::string>{"caf&eacute;", "cr&egrave;me"}));
   EXPECT_FALSE(scan.AnyEncoding);
-  request.AnyEncoding = true;
-  request.VisibleTextOnly = true;
-  ApplySearchRequest(request, scan);
-  EXPECT_EQ(scan.SearchStrings, (std::vector<std::string>{"café", "crème"}));
-  EXPECT_TRUE(scan.AnyEncoding);
-  EXPECT_TRUE(scan.VisibleTextOnly);
+  for (const auto& [any, visible] : {std::pair{true, false}, {false, true}, {true, true}}) {
+    request.AnyEncoding = any;
+    request.VisibleTextOnly = visible;
+    ApplySearchRequest(request, scan);
+    EXPECT_EQ(scan.SearchStrings, (std::vector<std::string>{"café", "crème"}));
+    EXPECT_EQ(scan.AnyEncoding, any);
+    EXPECT_EQ(scan.VisibleTextOnly, visible);
+  }
 }
 
 TEST(CharForms, CaseReferencesAndNames) {
