@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "core/routines.h"
+#include "search/document_summary.h"
 #include "search/file_scan.h"
 #include "search/keyword_request.h"
 #include "search/result_order.h"
+#include "search/results_page.h"
 #include "search/trigram_index.h"
 
 namespace {
@@ -55,6 +57,8 @@ Files:
   --size OP N         size in bytes compared with OP: one of = > >= < <=; N = 0 means no test
   --age OP N          age in days (0 = changed today) compared with OP; N = 0 means no test
 Other:
+  --order ORDER       path (the default) or relevance: files whose title holds a keyword
+                      first, then by the number of hits, ties by path
   --jobs N            files tested at once (default: the number of processors)
   -0, --null          end each name with a zero byte instead of a line break, so that a name
                       holding a line break stays one name (for xargs -0)
@@ -109,6 +113,7 @@ int BuildIndex(const std::string& root, std::string file, int jobs) {
 
 int Main(int argc, char** argv) {
   bool null_separated = false;
+  bool relevance = false;
   tevra::TSearchRequest request;
   request.Directory = ".";
   int jobs = 0;
@@ -194,6 +199,11 @@ int Main(int argc, char** argv) {
       index_file = value("an index file");
     } else if (arg == "--build-index") {
       build_root = value("a directory");
+    } else if (arg == "--order") {
+      const std::string order = value("path or relevance");
+      if (order != "path" && order != "relevance")
+        throw UsageError("--order takes path or relevance, not \"" + order + "\"");
+      relevance = order == "relevance";
     } else if (arg == "--jobs") {
       const std::string text = value("a number");
       long long n = 0;
@@ -226,6 +236,25 @@ int Main(int argc, char** argv) {
                                    tevra::ftArchive, tevra::ftNormal};
   scan.Jobs = jobs;
   tevra::ApplySearchRequest(request, scan);
+  // For the relevance order each found file's title is read, and its hits counted, while the
+  // file is at hand.
+  tevra::TMatchSettings hit_rules;
+  if (relevance && scan.SearchType != tevra::st_Not) {
+    hit_rules.SearchStrings = scan.SearchStrings;
+    hit_rules.SearchType = scan.SearchType;
+    hit_rules.SearchStringType = scan.SearchStringType;
+    hit_rules.CaseSense = scan.CaseSense;
+    hit_rules.DelimitersBefore = scan.DelimitersBefore;
+    hit_rules.DelimitersAfter = scan.DelimitersAfter;
+    scan.CountHits = true;
+    scan.PrepareFoundFile = [&hit_rules](const std::string&, int fd) {
+      tevra::TPreparedFile ranked;
+      if (fd >= 0) {
+        ranked.title_hit = tevra::ReadTitleAndSummaryOf(fd, {&hit_rules, false}).title_hit;
+      }
+      return ranked;
+    };
+  }
   std::unique_ptr<tevra::TTrigramIndex> index;
   std::unique_ptr<tevra::TIndexedSearch> indexed;
   if (!index_file.empty()) {
@@ -248,7 +277,16 @@ int Main(int argc, char** argv) {
   }
 
   std::vector<std::string> lines = std::move(scan.FoundFiles);
-  tevra::SortInResultOrder(lines);
+  if (relevance) {
+    const std::vector<size_t> order =
+        tevra::RelevanceOrder(tevra::ResultOrder(lines), scan.FoundPrepared);
+    std::vector<std::string> ranked;
+    ranked.reserve(lines.size());
+    for (const size_t i : order) ranked.push_back(std::move(lines[i]));
+    lines = std::move(ranked);
+  } else {
+    tevra::SortInResultOrder(lines);
+  }
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   for (const std::string& line : lines) {

@@ -226,12 +226,27 @@ TEST_F(TevraSearch, NullEndsEveryNameSoLineBreaksInNamesStayInside) {
   EXPECT_EQ(Search({"--null", "floppy", "disk"}).out, expected);
 }
 
+// Titles holding a keyword first, then more hits; ties, here two files of one hit, by path.
+TEST_F(TevraSearch, OrderByRelevance) {
+  tree_.Write("r/a.htm", "<title>One</title>disk");
+  tree_.Write("r/b.htm", "<title>Two</title>disk disk " + std::string(40000, 'x') + " disk");
+  tree_.Write("r/c.htm", "<title>Disk care</title>x disk");
+  tree_.Write("r/d.htm", "<title>Four</title>disk");
+  dir_ = tree_.Root() + "r/";
+  EXPECT_EQ(Search({"--order", "relevance", "disk"}).out,
+            Lines({"c.htm", "b.htm", "a.htm", "d.htm"}));
+  EXPECT_EQ(Search({"--order", "path", "disk"}).out, Lines({"a.htm", "b.htm", "c.htm", "d.htm"}));
+  const Outcome bad = Search({"--order", "size", "disk"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--order takes path or relevance"), std::string::npos);
+}
+
 TEST_F(TevraSearch, HelpExplainsEveryOption) {
   const Outcome o = RunCommand(tree_, {"--help"});
   EXPECT_EQ(o.status, 0);
-  for (const char* option :
-       {"--all", "--any", "--phrase", "--case", "--whole-word", "--convert", "--dir", "--files",
-        "--no-subdirs", "--size", "--age", "--jobs", "--null", "Exit status", "Examples"}) {
+  for (const char* option : {"--all", "--any", "--phrase", "--case", "--whole-word", "--convert",
+                             "--dir", "--files", "--no-subdirs", "--size", "--age", "--jobs",
+                             "--null", "--order", "Exit status", "Examples"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
 }
