@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cerrno>
+#include <climits>
 #include <memory>
 
 #include <gmock/gmock.h>
@@ -284,6 +285,10 @@ TEST_F(PlatFormTest, SingleKeysThatChangeTheStart) {
          EXPECT_GE(w.y(), -30000);
        }},
       {"[StartUp]\nIdleSec=0\n", [](TFM_PlatForm& w) { EXPECT_EQ(Ui(w).Timer1->interval(), 0); }},
+      // Beyond what a timer holds, or below zero: the longest interval, or no idle return.
+      {"[StartUp]\nIdleSec=99999999999999999\n",
+       [](TFM_PlatForm& w) { EXPECT_EQ(Ui(w).Timer1->interval(), INT_MAX / 1000 * 1000); }},
+      {"[StartUp]\nIdleSec=-5\n", [](TFM_PlatForm& w) { EXPECT_EQ(Ui(w).Timer1->interval(), 0); }},
       {"[TEVRA]\nLocalRF=3\nResult_File=D:\\OLD\\RES.HTM\n",
        [](TFM_PlatForm& w) { EXPECT_EQ(w.ResultFile, "/tmp/tevra-temp/RES.HTM"); }},
       {"[TEVRA]\nDIR_RO=1\nDirectory=/typed\n",
@@ -948,8 +953,8 @@ TEST_F(PlatFormTest, DocumentAndLocationLineShareThePopupMenu) {
   for (QAction* a : Ui(w).PopupMenu1->actions()) items.push_back(a->text());
   // The described items, then what hands the document to other programs.
   EXPECT_THAT(items, ElementsAre("&Back", "&Forward", "&Copy selected text to clipboard",
-                                 "Copy &Link Location to clipboard", "",
-                                 "Open in S&ystem Browser", "Open Containing &Folder"));
+                                 "Copy &Link Location to clipboard", "", "Open in S&ystem Browser",
+                                 "Open Containing &Folder"));
 }
 
 // ---- Commands, hand-off, About ----
