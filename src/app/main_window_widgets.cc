@@ -28,15 +28,6 @@ namespace tevra {
 
 namespace {
 
-bool EnabledAsSet(QAction* item) {
-  if (item->isVisible()) return item->isEnabled();
-  const QSignalBlocker quiet(item);
-  item->setVisible(true);
-  const bool enabled = item->isEnabled();
-  item->setVisible(false);
-  return enabled;
-}
-
 QMenu* AddMenu(QMainWindow& window, const char* name, const QString& caption) {
   QMenu* menu = Named(window.menuBar()->addMenu(caption), name);
   Named(menu->menuAction(), name);
@@ -339,6 +330,15 @@ void AttachShortcut(QMainWindow& window, QAction* item, const QKeySequence& shor
   QObject::connect(key, &QAction::triggered, item, [item] {
     if (!Withdrawn(item) && EnabledAsSet(item)) item->trigger();
   });
+}
+
+bool EnabledAsSet(QAction* item) {
+  if (item->isVisible()) return item->isEnabled();
+  const QSignalBlocker quiet(item);
+  item->setVisible(true);
+  const bool enabled = item->isEnabled();
+  item->setVisible(false);
+  return enabled;
 }
 
 void SetWithdrawn(QAction* item, bool withdrawn) {

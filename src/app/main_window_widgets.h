@@ -142,6 +142,10 @@ void AttachShortcut(QMainWindow& window, QAction* item, const QKeySequence& shor
 // A withdrawn item is a command the access file does not offer (or that no access file
 // offers): hidden, and its shortcut does nothing.
 void SetWithdrawn(QAction* item, bool withdrawn);
+
+// Whether an item is enabled as the program set it; the toolkit reads every hidden item as
+// disabled.
+bool EnabledAsSet(QAction* item);
 bool Withdrawn(const QAction* item);
 
 // A tool picture: the theme's icon, else a file of `exe_dir`/icons, else a standard one.

@@ -155,6 +155,10 @@ void TFM_PlatForm::CreateControllers() {
                                           ResultFile, ResultLines, StopFlag, ED_Location);
   // A window closed during a search ends it at once, results page included.
   connect(this, &TFM_PlatForm::Closed, this, [this] { SearchController->Cancel(); });
+  connect(SearchController.get(), &TSearchController::SearchStarted, this,
+          [this] { SetScanning(true); });
+  connect(SearchController.get(), &TSearchController::SearchEnded, this,
+          [this] { SetScanning(false); });
 
   SearchPrefs = std::make_unique<TSearchPrefsController>(*this, *SearchPage, SearchSettings,
                                                          ResultFile, run_modal_);
@@ -352,6 +356,51 @@ void TFM_PlatForm::NB_MAINPageChanged(int index) {
     BT_Search->setText(QStringLiteral("Browser Screen"));
     SearchPage->ED_SearchString->setFocus();
   }
+}
+
+void TFM_PlatForm::SetScanning(bool scanning) {
+  // While a search runs, only STOP, Exit and what cannot disturb it (the bar toggles, copying,
+  // the About window) stay enabled: nothing may leave the search page or change what it
+  // searches.
+  const std::initializer_list<QWidget*> buttons = {BT_Prev, BT_Next,  BT_Home,   BT_ReLoad,
+                                                   BT_Open, BT_Print, BT_Search, BT_Edit};
+  const std::initializer_list<QAction*> items = {MNU_Open,
+                                                 MNU_SAVE,
+                                                 Refresh1,
+                                                 GoHome1,
+                                                 MNU_ExportASCII,
+                                                 MNU_CloseFile,
+                                                 MNU_Print,
+                                                 MNU_PrintSetup,
+                                                 MNU_SrhToggle,
+                                                 MNU_FindF2,
+                                                 FindAgain1,
+                                                 MNU_Back,
+                                                 MNU_Forward,
+                                                 MNU_Home,
+                                                 MNU_PATHLIST,
+                                                 Fonts,
+                                                 MNU_Helper,
+                                                 MNU_SrhDef,
+                                                 MNU_BuildIndex,
+                                                 MNU_BookMark->menuAction(),
+                                                 HistoryMenuItem->menuAction()};
+  if (scanning) {
+    if (!held_.empty()) return;
+    for (QWidget* b : buttons) held_.push_back({b, nullptr, b->isEnabled()});
+    for (QAction* a : items) held_.push_back({nullptr, a, EnabledAsSet(a)});
+    for (QWidget* b : buttons) b->setEnabled(false);
+    for (QAction* a : items) a->setEnabled(false);
+    return;
+  }
+  for (const THeld& h : held_) {
+    if (h.widget) h.widget->setEnabled(h.enabled);
+    if (h.item) h.item->setEnabled(h.enabled);
+  }
+  held_.clear();
+  // Back and Next follow the history, which the results page just changed.
+  BT_Prev->setEnabled(HTMLViewer1->BackButtonEnabled());
+  BT_Next->setEnabled(HTMLViewer1->FwdButtonEnabled());
 }
 
 void TFM_PlatForm::FormResize() {

@@ -166,6 +166,7 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   void MNU_MenuBarClick();
   void NB_MAINPageChanged(int index);
   void FormResize();
+  void SetScanning(bool scanning);
   void UpdateMenuBarVisible();
   void RunCommand(TCommandWord command);
   void Trace(const QString& line) const;
@@ -189,6 +190,13 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   // Children of the window.
   TBookmarkController* bookmarks_ = nullptr;
   TDirBarController* dir_bar_ = nullptr;
+  // Enabled states kept while a search runs.
+  struct THeld {
+    QWidget* widget;
+    QAction* item;
+    bool enabled;
+  };
+  std::vector<THeld> held_;
   TLocationController* locations_ = nullptr;
   TDocumentCommands* documents_ = nullptr;
   THomeController* home_ = nullptr;

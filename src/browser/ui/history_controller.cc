@@ -58,8 +58,9 @@ void THistoryController::HTMLViewer1HistoryChange() {
   const int count = static_cast<int>(history.size());
   const int index = viewer.HistoryIndex();
 
-  widgets_.BT_Next->setEnabled(index > 0);
-  widgets_.BT_Prev->setEnabled(index < count - 1);
+  // Frames included: what Back and Next can actually do.
+  widgets_.BT_Next->setEnabled(viewer.FwdButtonEnabled());
+  widgets_.BT_Prev->setEnabled(viewer.BackButtonEnabled());
   if (widgets_.HistoryMenuItem)
     widgets_.HistoryMenuItem->setVisible(count >= 1 && widgets_.MNU_MenuBar &&
                                          widgets_.MNU_MenuBar->isChecked());

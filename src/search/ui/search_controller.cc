@@ -127,6 +127,7 @@ void TSearchController::RunSearch() {
   run_ = std::make_unique<TSearchRun>();
   TSearchRun& run = *run_;
   searching_ = true;
+  emit SearchStarted();
   // Until the page phase takes the run over, leaving this routine ends the search.
   struct TDone {
     TSearchController* c;

@@ -66,6 +66,8 @@ class TSearchController : public QObject {
   void Cancel();
 
  signals:
+  // A search has started (Start was pressed and there is a directory to search).
+  void SearchStarted();
   // A search has ended, shown or not.
   void SearchEnded();
 

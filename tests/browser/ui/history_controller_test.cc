@@ -212,5 +212,20 @@ TEST_F(HistoryControllerTest, PopupEnablesBackAndForwardFromTheView) {
   EXPECT_TRUE(page_.w.POP_Forward->isEnabled());
 }
 
+TEST_F(HistoryControllerTest, BackAndNextFollowTheStepsInsideFrames) {
+  Load(test::FixturePath("frames.htm"));
+  EXPECT_FALSE(BackEnabled());
+  ASSERT_TRUE(test::ClickLink(page_.viewer, "Second in main"));
+  EXPECT_TRUE(BackEnabled());
+  EXPECT_FALSE(NextEnabled());
+  page_.w.BT_Prev->click();
+  EXPECT_FALSE(BackEnabled());
+  EXPECT_TRUE(NextEnabled());
+  page_.w.BT_Next->click();
+  EXPECT_TRUE(BackEnabled());
+  EXPECT_FALSE(NextEnabled());
+  EXPECT_NE(test::BrowserWithText(page_.viewer, "Page two"), nullptr);
+}
+
 }  // namespace
 }  // namespace tevra

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/main_window_widgets.h"
 #include "app/tfm_platform.h"
 #include "browser/ui/frame_viewer.h"
 #include "core/app_dirs.h"
@@ -137,6 +138,37 @@ TEST_F(ResultsLocationTest, AResultsFileOfAnEarlierRunIsAnOrdinaryDocument) {
   Ui(w).MNU_SAVE->trigger();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].file.file_name, "QXRESULT.HTM");
+}
+
+TEST_F(ResultsLocationTest, WhileASearchRunsOnlyStopExitAndHarmlessCommandsAreEnabled) {
+  TFM_PlatForm& w = Shown();
+  const TMainWindowWidgets& ui = Ui(w);
+  const bool print_before = EnabledAsSet(ui.MNU_Print);
+  w.ShowPage(1);
+  ui.SearchPage->ED_SearchString->setText("queen");
+  ui.SearchPage->BT_Start->click();
+  ASSERT_TRUE(w.SearchController->Searching());
+  for (QWidget* b : std::initializer_list<QWidget*>{ui.BT_Home, ui.BT_Search, ui.BT_ReLoad,
+                                                    ui.BT_Open, ui.BT_Print, ui.BT_Prev})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  for (QAction* a : {ui.GoHome1, ui.MNU_SrhToggle, ui.MNU_Open, ui.MNU_Print, ui.MNU_SrhDef,
+                     ui.Fonts, ui.MNU_Back})
+    EXPECT_FALSE(EnabledAsSet(a)) << a->objectName().toStdString();
+  EXPECT_TRUE(ui.BT_EXIT->isEnabled());
+  EXPECT_TRUE(ui.MNU_Exit->isEnabled());
+  EXPECT_TRUE(ui.SearchPage->BT_STOP->isEnabled());
+  EXPECT_TRUE(EnabledAsSet(ui.MNU_ViewToolBar));
+  // F1 would leave the search page unseen; it waits.
+  QTest::keyClick(&w, Qt::Key_F1);
+  EXPECT_EQ(w.CurrentPage(), 1);
+
+  ASSERT_TRUE(test::WaitForSearch(*w.SearchController));
+  EXPECT_EQ(Location(w), "TEVRA Results");
+  for (QWidget* b : std::initializer_list<QWidget*>{ui.BT_Home, ui.BT_Search, ui.BT_ReLoad})
+    EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_TRUE(EnabledAsSet(ui.GoHome1));
+  EXPECT_EQ(EnabledAsSet(ui.MNU_Print), print_before);
+  EXPECT_FALSE(ui.BT_Prev->isEnabled());  // the results page is the first document
 }
 
 }  // namespace
