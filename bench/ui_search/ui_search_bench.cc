@@ -237,10 +237,16 @@ int main(int argc, char** argv) {
   if (exit_asked >= 0) {
     // The search, the view and what they held go, as when the window is destroyed.
     ticker.stop();
+    const qint64 t0 = clock.nsecsElapsed();
     controller_owner.reset();
+    const qint64 t1 = clock.nsecsElapsed();
     view.reset();
+    const qint64 t2 = clock.nsecsElapsed();
     result_lines = {};
     scan.FoundFiles = {};
+    const qint64 t3 = clock.nsecsElapsed();
+    std::printf("  (waiting %.1f ms, the search %.1f ms, the view %.1f ms, its lines %.1f ms)\n",
+                (t0 - exit_asked) / 1e6, (t1 - t0) / 1e6, (t2 - t1) / 1e6, (t3 - t2) / 1e6);
     std::printf("exit asked %.1f ms after Start; the search and the view were gone %.1f ms later\n",
                 exit_asked / 1e6, (clock.nsecsElapsed() - exit_asked) / 1e6);
     std::fflush(stdout);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/application.h"
 #include "platform/prompts.h"
 #include "platform/single_instance.h"
+#include "search/ui/search_controller.h"
 
 namespace {
 
@@ -99,5 +101,12 @@ int main(int argc, char** argv) {
   if (!window.isMinimized()) window.activateWindow();
   const int code = app.exec();
   app.ReportEscapedError = nullptr;
-  return code;
+  // The window has closed: its settings are saved and a search still running was cancelled.
+  // The search ends here (a results page being replaced completes or is rolled back) and the
+  // instance channel goes; the rest of what the window holds goes with the process instead of
+  // being freed piece by piece, which takes a noticeable while after a large search.
+  window.SearchController.reset();
+  instance.Close();
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

@@ -35,6 +35,10 @@ TSingleInstance::TSingleInstance(const QString& name, QObject* parent)
 
 TSingleInstance::~TSingleInstance() = default;
 
+void TSingleInstance::Close() {
+  if (server_) server_->close();
+}
+
 QString TSingleInstance::DefaultName() {
   const QString from_env = qEnvironmentVariable("TEVRA_INSTANCE_NAME");
   return from_env.isEmpty() ? QStringLiteral("tevra-instance") : from_env;

@@ -28,6 +28,8 @@ class TSingleInstance : public QObject {
   // First start: listens for later starts. A socket left behind by a crashed instance is
   // replaced. False when listening is impossible (the program then runs without hand-off).
   bool Listen();
+  // Stops listening; the socket goes.
+  void Close();
 
  signals:
   // A later start asked to be shown; `location` holds its argument when it had one.

@@ -440,10 +440,13 @@ struct TFrameViewer::TImpl {
     } else {
       ResetNode(node);
     }
+    // Another part of the same document keeps its kind.
+    const bool results_page = part > 0 && node->file == file && node->results_page;
     node->file = file;
     node->anchor = anchor;
     node->page = TPreparedDocument();
     node->title.clear();
+    node->results_page = results_page;
     const bool attach = browser == nullptr;
     if (!browser) {
       browser = NewBrowser();
@@ -499,17 +502,18 @@ struct TFrameViewer::TImpl {
         node->page.base_target = stream->BaseTarget();
         browser->setHtml(slice.html);
         FinishLook(*doc, look);
-        TPreparedDocument head;
-        head.title = node->title;
-        head.html = slice.html;
-        node->results_page = IsResultsPage(head);
+        if (stream->Part() == 0) {
+          TPreparedDocument head;
+          head.title = node->title;
+          head.html = slice.html;
+          node->results_page = IsResultsPage(head);
+        }
         if (node->results_page) CompactResultsLayout(*doc);
         // The rules of the document's head apply to the slices after the first too.
         doc->setDefaultStyleSheet(stream->HeadCss());
         if (stream->Part() > 0) {
           QTextCursor top(doc);
-          top.insertHtml(PartLinks(stream->Part(), true));
-          top.insertBlock();
+          top.insertHtml(PartLinks(stream->Part(), true, true));
         }
         if (node == root.get()) HistoryChanged();  // the title is known now
       } else {
@@ -542,7 +546,7 @@ struct TFrameViewer::TImpl {
       node->pending_anchor.clear();
       ApplyPendingScroll(node, true);
       if (stream->HasNextPart() || stream->Part() > 0)
-        AppendLine(node, PartLinks(stream->Part(), stream->HasNextPart()));
+        AppendLine(node, PartLinks(stream->Part(), stream->HasNextPart(), false));
       DropStream(node);
     } else if (more && node->pump) {
       node->pump->start();
@@ -560,15 +564,16 @@ struct TFrameViewer::TImpl {
   }
 
   // The links between the parts of a document too large to show at once.
-  static QString PartLinks(int part, bool next) {
+  static QString PartLinks(int part, bool next, bool top) {
     QString text =
-        QStringLiteral("<hr><p><i>This document is long and shown in parts: this is part %1.</i>")
+        QStringLiteral("<p><i>This document is long and shown in parts: this is part %1.</i>")
             .arg(part + 1);
     if (part > 0)
       text += QStringLiteral(" <a href=\"%1%2\">Previous part</a>").arg(kPartPrefix).arg(part - 1);
     if (next)
       text += QStringLiteral(" <a href=\"%1%2\">Next part</a>").arg(kPartPrefix).arg(part + 1);
-    return text + QStringLiteral("</p>");
+    text += QStringLiteral("</p>");
+    return top ? text + QStringLiteral("<hr>") : QStringLiteral("<hr>") + text;
   }
 
   void AppendLine(TFrameNode* node, const QString& html) {
