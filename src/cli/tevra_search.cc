@@ -1,6 +1,7 @@
 // tevra-search: the document search engine from the command line, for scripts and measuring.
 // It applies the search page's rules and prints the accepted files sorted as the result list
 // sorts them.
+#include <dirent.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +223,14 @@ int Main(int argc, char** argv) {
   if (request.Directory.empty() || ::stat(request.Directory.c_str(), &st) != 0 ||
       !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "tevra-search: no such directory: %s\n", request.Directory.c_str());
+    return 2;
+  }
+  // A start folder that cannot be read is an error, not a search that found nothing.
+  if (DIR* start = ::opendir(request.Directory.c_str())) {
+    ::closedir(start);
+  } else {
+    std::fprintf(stderr, "tevra-search: cannot read the directory %s: %s\n",
+                 request.Directory.c_str(), std::strerror(errno));
     return 2;
   }
   request.Directory = tevra::AddBackslash(request.Directory);

@@ -1,6 +1,7 @@
 // Runs the built tevra-search command and checks its output and exit status.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +131,17 @@ TEST_F(TevraSearch, ExitStatusAndMessagesOnErrors) {
   const Outcome missing = RunCommand(tree_, {"--dir", tree_.Path("absent"), "x"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("no such directory: " + tree_.Path("absent")), std::string::npos);
+}
+
+TEST_F(TevraSearch, AnUnreadableStartFolderIsAnErrorNotNothingFound) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  tree_.Write("locked/a.htm", "x");
+  ::chmod(tree_.Path("locked").c_str(), 0);
+  const Outcome locked = RunCommand(tree_, {"--dir", tree_.Path("locked"), "x"});
+  ::chmod(tree_.Path("locked").c_str(), 0755);
+  EXPECT_EQ(locked.status, 2);
+  EXPECT_NE(locked.err.find("cannot read the directory " + tree_.Path("locked")), std::string::npos)
+      << locked.err;
 }
 
 TEST(TevraSearchLimits, FewDescriptorsStillFindEveryFile) {
