@@ -194,6 +194,7 @@ TEST_F(SearchWindowTest, AnAccentedKeywordFindsTheSamplesPagesInEveryEncoding) {
   }
   TFM_PlatForm& w = Shown();
   ASSERT_TRUE(w.SearchSettings.AnyEncoding);
+  EXPECT_FALSE(Ui(w).SearchPage->CHK_Convert->isEnabled());  // entities are found anyway
   SearchFor(w, QStringLiteral("cr\u00e8me"));
   const QString docs = exe_dir_ + "docs/";
   EXPECT_THAT(Ui(w).SearchPage->FoundFilesListBox1->Lines(),
@@ -209,6 +210,7 @@ TEST_F(SearchWindowTest, AnAccentedKeywordFindsTheSamplesPagesInEveryEncoding) {
     return int(QDialog::Accepted);
   });
   Ui(w).MNU_SrhDef->trigger();
+  EXPECT_TRUE(Ui(w).SearchPage->CHK_Convert->isEnabled());
   Ui(w).SearchPage->CHK_Convert->setChecked(false);
   SearchFor(w, QStringLiteral("cr\u00e8me"));
   EXPECT_THAT(Ui(w).SearchPage->FoundFilesListBox1->Lines(),
