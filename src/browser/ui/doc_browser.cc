@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QToolTip>
 
@@ -57,6 +58,16 @@ void TDocBrowser::leaveEvent(QEvent* event) {
 void TDocBrowser::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && OnEscape &&
       OnEscape()) {
+    event->accept();
+    return;
+  }
+  // Ctrl+Home and Ctrl+End go to the top and the end of the document, as in other viewers; a
+  // read-only view would otherwise leave them unanswered.
+  if (event->modifiers() == Qt::ControlModifier &&
+      (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(event->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     event->accept();
     return;
   }

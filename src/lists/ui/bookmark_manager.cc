@@ -286,6 +286,7 @@ void TBookmarkController::AddBookmark1Click() {
   widgets_.MNU_BMBAR->setVisible(true);
   AppendEntry(title, manager.Count());
   manager.Append(title, file);
+  host_.SetStatusText(tr("Bookmark added: %1").arg(title.isEmpty() ? file : title));
 }
 
 void TBookmarkController::BookmarkManager1Click() {

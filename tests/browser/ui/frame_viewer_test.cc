@@ -663,5 +663,17 @@ TEST_F(FrameViewerTest, ResultsPageEntriesLieClose) {
   EXPECT_TRUE(browser->document()->begin().text().endsWith(QChar(QChar::LineSeparator)));
 }
 
+TEST_F(FrameViewerTest, CtrlHomeAndCtrlEndGoToTheTopAndTheEnd) {
+  view_.LoadFromFile(FixturePath("page1.htm"));
+  auto* browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
+  ASSERT_NE(browser, nullptr);
+  QScrollBar* bar = browser->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);  // the page is longer than the view
+  QTest::keyClick(browser, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  QTest::keyClick(browser, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(bar->value(), bar->minimum());
+}
+
 }  // namespace
 }  // namespace tevra

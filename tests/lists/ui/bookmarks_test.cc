@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -145,6 +146,7 @@ TEST_F(BookmarksTest, AddBookmarkAppendsTheShownDocumentAtOnce) {
   EXPECT_EQ(Read("BOOKMARK.TXT"),
             "docs/a.htm A\r\n" + (exe_dir_ + "docs/bees.htm").toUtf8() + " Keeping Bees\r\n");
   EXPECT_EQ(Entries(), QStringList({"A", "Keeping Bees"}));
+  EXPECT_EQ(Ui(w).PA_URL->text(), "Bookmark added: Keeping Bees");
   window_->recorded_locations = &opened_;
   Entry(1)->trigger();
   EXPECT_EQ(opened_, QStringList{exe_dir_ + "docs/bees.htm"});
