@@ -148,14 +148,12 @@ struct TKeyText {
 
 int CompareKeys(const TKeyText& x, const TKeyText& y) {
   const size_t n = std::min(x.size, y.size);
-  if (!x.fold && !y.fold) {
-    const int c = std::string_view(x.data, n).compare(std::string_view(y.data, n));
-    if (c != 0) return c;
-  } else {
-    for (size_t i = 0; i < n; ++i) {
-      const unsigned char a = x.At(i), b = y.At(i);
-      if (a != b) return a < b ? -1 : 1;
-    }
+  // Bytes that are the same are the same folded: only where they differ are they folded.
+  for (size_t i = 0; i < n; ++i) {
+    i = static_cast<size_t>(std::mismatch(x.data + i, x.data + n, y.data + i).first - x.data);
+    if (i == n) break;
+    const unsigned char a = x.At(i), b = y.At(i);
+    if (a != b) return a < b ? -1 : 1;
   }
   return x.size < y.size ? -1 : x.size > y.size ? 1 : 0;
 }
