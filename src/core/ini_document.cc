@@ -176,10 +176,16 @@ std::string OneLine(const std::string& text) {
 
 std::string LineEndingOf(std::string_view data) {
   const size_t newline = data.find('\n');
-  if (newline != std::string_view::npos && newline > 0 && data[newline - 1] == '\r') {
-    return "\r\n";
+  if (newline != std::string_view::npos) {
+    return newline > 0 && data[newline - 1] == '\r' ? "\r\n" : "\n";
   }
-  return "\n";
+  // A text of one line that ends in a carriage return becomes CR LF once it is terminated.
+  return !data.empty() && data.back() == '\r' ? "\r\n" : "\n";
+}
+
+// What ends the text's unterminated last line: a carriage return there is half of CR LF.
+std::string TerminatorAfter(std::string_view data, const std::string& eol) {
+  return !data.empty() && data.back() == '\r' ? "\n" : eol;
 }
 
 // Why a key name would not read back as itself; empty when it would.
@@ -201,7 +207,7 @@ void AppendSection(std::string& text, const std::string& section, const TIniRows
     last_kind = line.kind;
     return true;
   });
-  if (!text.empty() && text.back() != '\n') text += eol;
+  if (!text.empty() && text.back() != '\n') text += TerminatorAfter(text, eol);
   if (!text.empty() && last_kind != LineKind::kBlank) text += eol;
   text += "[" + OneLine(section) + "]" + eol;
   for (const auto& [key, value] : rows) text += key + "=" + OneLine(value) + eol;
@@ -412,7 +418,8 @@ void TIniDocument::WriteString(const std::string& section, const std::string& ke
     text_.replace(value_begin, value_end - value_begin, new_value);
   } else if (section_seen) {
     std::string line = key + "=" + new_value + eol;
-    if (insert_after_unterminated) line = eol + line;
+    if (insert_after_unterminated)
+      line = TerminatorAfter(std::string_view(text_).substr(0, insert_at), eol) + line;
     text_.insert(insert_at, line);
   } else {
     AppendSection(text_, section, {{key, value}});
@@ -482,7 +489,7 @@ void TIniDocument::ReplaceSection(const std::string& section, const TIniRows& ro
     if (i == insert_before) result += block;
     if (drop[i]) continue;
     result.append(text_, lines[i].begin, lines[i].next - lines[i].begin);
-    if (!lines[i].terminated && i + 1 == insert_before) result += eol;
+    if (!lines[i].terminated && i + 1 == insert_before) result += TerminatorAfter(result, eol);
   }
   if (insert_before >= lines.size()) result += block;
   text_ = std::move(result);

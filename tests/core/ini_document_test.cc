@@ -216,10 +216,19 @@ TEST_F(IniDocumentTest, ReplacingASectionKeepsItsPlaceAndItsComments) {
        {},
        "; about A\n[A]\na=1\n"},
       {"junk lines stay", "[H]\nno equals\nk=1\n", "H", {{"k", "2"}}, "[H]\nno equals\nk=2\n"},
+      // A last line that ends in a lone carriage return is ended as CR LF, and so is the rest.
+      {"lone CR at the end", "x\r", "H", {{"k", "v"}}, "x\r\n\r\n[H]\r\nk=v\r\n"},
+      {"header with a lone CR",
+       "[A]\r\na=1\r\n[H]\r",
+       "H",
+       {{"k", "v"}},
+       "[A]\r\na=1\r\n[H]\r\nk=v\r\n"},
   };
   for (const auto& c : cases) {
     TIniDocument doc = TIniDocument::FromText(c.before);
     doc.ReplaceSection(c.section, c.rows);
+    EXPECT_EQ(doc.Text(), c.after) << c.name;
+    doc.ReplaceSection(c.section, c.rows);  // OK pressed again changes nothing
     EXPECT_EQ(doc.Text(), c.after) << c.name;
   }
 }

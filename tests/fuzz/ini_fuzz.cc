@@ -45,5 +45,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(trim(again.ReadString(section, key, "\x02")) == trim(value));
   if (!SameTextNoCase(section, "Other") || !SameTextNoCase(key, "Kept"))
     FUZZ_CHECK(again.ReadString("Other", "Kept", "none") == before);
+
+  // A list dialog's OK: the section holds exactly the rows, the rest stays, and pressing OK
+  // again changes nothing (no empty lines pile up, the section does not move).
+  if (SameTextNoCase(section, "Other")) return 0;
+  TIniRows rows = {{key, value}, {key + "2", trim(value) + "x"}};
+  TIniDocument list = TIniDocument::FromText(f[0]);
+  const std::string kept = list.ReadString("Other", "Kept", "none");
+  try {
+    list.ReplaceSection(section, rows);
+  } catch (const TIniWriteError&) {
+    return 0;
+  }
+  const TIniRows stored = list.ReadRows(section);
+  FUZZ_CHECK(stored.size() == 2);
+  FUZZ_CHECK(trim(stored[0].second) == trim(value));
+  FUZZ_CHECK(list.ReadString("Other", "Kept", "none") == kept);
+  const std::string once = list.Text();
+  list.ReplaceSection(section, rows);
+  FUZZ_CHECK(list.Text() == once);
+  list.EraseSection(section);
+  FUZZ_CHECK(!list.SectionExists(section));
+  FUZZ_CHECK(list.ReadString("Other", "Kept", "none") == kept);
+  list.ReplaceSection(section, rows);
+  const std::string re_added = list.Text();
+  list.EraseSection(section);
+  list.ReplaceSection(section, rows);
+  FUZZ_CHECK(list.Text() == re_added);
   return 0;
 }
