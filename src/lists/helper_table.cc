@@ -54,18 +54,18 @@ std::string ReadWebBrowser(const std::string& settings_file) {
   return TIniFile(settings_file).ReadString(kWebBrowserSection, kProgramKey, "");
 }
 
-std::string ListKeyFromTyped(const std::string& typed) {
-  static const char* const kEmpty = "File Extension cannot be empty";
-  if (typed.empty()) throw std::runtime_error(kEmpty);
+std::string ListKeyFromTyped(const std::string& typed, const std::string& what) {
+  const std::string empty = what + " cannot be empty";
+  if (typed.empty()) throw std::runtime_error(empty);
   const std::string key = typed.front() == '.' ? typed.substr(1) : typed;
   // A line break would end the line early and start a comment or a section of its own.
   if (key.find_first_of("\r\n") != std::string::npos)
-    throw std::runtime_error("File Extension cannot contain a line break");
+    throw std::runtime_error(what + " cannot contain a line break");
   // The settings file drops blanks around a key, so what is left decides how the line reads.
   const size_t first = key.find_first_not_of(" \t");
-  if (first == std::string::npos) throw std::runtime_error(kEmpty);
+  if (first == std::string::npos) throw std::runtime_error(empty);
   if (key.find('=') != std::string::npos || key[first] == '[' || key[first] == ';')
-    throw std::runtime_error("File Extension cannot contain \"=\" or begin with \"[\" or \";\"");
+    throw std::runtime_error(what + " cannot contain \"=\" or begin with \"[\" or \";\"");
   return key;
 }
 

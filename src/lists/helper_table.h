@@ -58,7 +58,8 @@ std::string ReadWebBrowser(const std::string& settings_file);
 // (also a lone dot or blanks, which would be stored as a line that reads back as nothing), and
 // another message for a text holding "=" or a line break or beginning with "[" or ";", which
 // would be read back as a different key, a section header or a comment.
-std::string ListKeyFromTyped(const std::string& typed);
+// `what` names the key in the messages ("Description" in the path list).
+std::string ListKeyFromTyped(const std::string& typed, const std::string& what = "File Extension");
 
 // The tool button's hint for a program path: its file name, lower-cased, without the four
 // characters from its first dot on, with its first letter upper-cased ("NOTEPAD.EXE" gives

@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "core/command_line.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -83,8 +85,15 @@ void RunProgram(TLauncher& launcher, TPrompts& prompts, QWidget* parent, const Q
 }
 
 void StartProgramLink(TLauncher& launcher, const QString& program, const QString& argument) {
+  // The argument text is split into words as a shell would split it (quotes, backslashes);
+  // no shell runs. A text that does not split (an open quote) goes as one argument.
   QStringList arguments;
-  if (!argument.isEmpty()) arguments << argument;
+  try {
+    for (const std::string& word : SplitCommandLine(argument.toStdString()))
+      arguments << QString::fromStdString(word);
+  } catch (const TCommandLineError&) {
+    arguments = QStringList{argument};
+  }
   launcher.StartDetached(program, arguments);
 }
 

@@ -129,7 +129,8 @@ TEST_F(LinksWindowTest, EveryKindOfLinkOnTheDemoPage) {
   Click("with a question mark before its argument");
   Click("example.org");
   const QStringList ran = MarkerLines(3);
-  EXPECT_TRUE(ran.contains("hello.exe [from the links page]")) << ran.join("\n").toStdString();
+  EXPECT_TRUE(ran.contains("hello.exe [from] [the] [links] [page]"))
+      << ran.join("\n").toStdString();
   EXPECT_TRUE(ran.contains("hello.exe [with-a-question-mark]")) << ran.join("\n").toStdString();
   EXPECT_TRUE(ran.contains("browser.sh [https://example.org/]")) << ran.join("\n").toStdString();
 

@@ -107,10 +107,11 @@ TEST_F(ProcessTest, EmptyParametersGiveNoArgument) {
   EXPECT_EQ(Marker(), "0\n");
 }
 
-TEST_F(ProcessTest, ProgramLinkStartsWithItsArgument) {
+TEST_F(ProcessTest, ProgramLinkStartsWithTheWordsOfItsArgument) {
   const QString tool = QString::fromStdString(Script("tool.exe"));
-  StartProgramLink(launcher_, tool, QStringLiteral("x y"));
-  EXPECT_EQ(Marker(), "1\n[x y]\n");
+  StartProgramLink(launcher_, tool, QStringLiteral("x 'y z' $(touch pwned)"));
+  EXPECT_EQ(Marker(), "4\n[x]\n[y z]\n[$(touch]\n[pwned)]\n");
+  EXPECT_FALSE(fs::exists("pwned"));
 }
 
 TEST_F(ProcessTest, FailuresGiveTheirMessages) {

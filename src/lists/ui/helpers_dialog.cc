@@ -311,7 +311,7 @@ void TFM_Helpers::BT_NewItemClick() {
 bool TFM_Helpers::BT_ApplyClick() {
   std::string key;
   try {
-    key = ListKeyFromTyped(Std(ED_EXT->text()));
+    key = ListKeyFromTyped(Std(ED_EXT->text()), Std(KeyName));
   } catch (const std::runtime_error& e) {
     prompts_.Message(this, TMsgType::Error, QString::fromUtf8(e.what()), TMsgButtons::Ok);
     return false;

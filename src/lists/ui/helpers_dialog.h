@@ -28,6 +28,9 @@ class TFM_Helpers : public QDialog {
  public:
   explicit TFM_Helpers(TPrompts& prompts, QWidget* parent = nullptr);
 
+  // What the left column holds, as messages name it.
+  QString KeyName = QStringLiteral("File Extension");
+
   // ---- Rows (row i of Ext_List belongs to row i of App_List) ----
   int RowCount() const;
   void AppendRow(const QString& key, const QString& value);

@@ -18,6 +18,7 @@ void SetUpPathListDialog(TFM_Helpers& dialog) {
   dialog.LB_EXTH->setText(QStringLiteral("Description"));
   dialog.LB_APPH->setText(QStringLiteral("Path"));
   dialog.LB_EXT->setText(QStringLiteral("Description"));
+  dialog.KeyName = QStringLiteral("Description");
   dialog.LB_APP->setText(QStringLiteral("Full Path"));
   dialog.PA_WEBEDIT->hide();
   dialog.BT_TREE->setToolTip(QStringLiteral("Click here to select a directory to search"));

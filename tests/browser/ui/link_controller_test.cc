@@ -152,8 +152,11 @@ TEST_F(LinkControllerTest, EachKindOfLinkDoesItsOwnThing) {
       {"../up/tool.EXE arg with blanks",
        "",
        true,
-       {"start " + QFileInfo(d_ + "..").canonicalFilePath() + "/up/tool.EXE|arg with blanks"},
+       {"start " + QFileInfo(d_ + "..").canonicalFilePath() + "/up/tool.EXE|arg|with|blanks"},
        true},
+      // The argument text is split as a shell splits it; an open quote keeps it whole.
+      {"tool.exe a \"b c\" d\\ e", "", true, {"start %Dtool.exe|a|b c|d e"}, true},
+      {"tool.exe \"open", "", true, {"start %Dtool.exe|\"open"}, true},
       {"tool.exe#x", "", true, {"start %Dtool.exe"}, true},  // the expansion drops the anchor
       // The message pseudo-link stays on the page.
       {"SHOWMESSAGE?Hello%20world", "", true, {"message Hello world"}, false},

@@ -341,6 +341,11 @@ TEST_F(HelpersDialogTest, PathListDialogIsRelabelledAndShorter) {
     EXPECT_TRUE(d.BT_SetApp->isHidden());
     EXPECT_EQ(d.focusWidget(), d.ED_EXT);
     EXPECT_THAT(Rows(d), ElementsAre(Row("Docs", "/docs/"), Row("Web", "%exedir%HTML")));
+    // A refused entry is named as the dialog names it.
+    d.BT_NewItemClick();
+    d.ED_EXT->clear();
+    EXPECT_FALSE(d.BT_ApplyClick());
+    EXPECT_EQ(prompts_.asked.back().text, "Description cannot be empty");
     return QDialog::Rejected;
   });
 }
