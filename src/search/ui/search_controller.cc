@@ -255,6 +255,7 @@ void TSearchController::EndRun() {
     run_.reset();
   }
   searching_ = false;
+  page_.LB_Scan->hide();  // nothing is scanned any more, however the run ended
   SetFieldsEnabled(true);
 #ifdef __GLIBC__
   // A large search leaves much memory free on the threads' heaps; it goes back to the system

@@ -614,6 +614,7 @@ TEST_F(SearchControllerTest, UnwritableResultsFileIsReportedAndTheWindowGoesOn) 
   EXPECT_TRUE(page_->BT_Start->isEnabled());
   EXPECT_FALSE(controller_->Searching());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(page_->LB_Scan->isVisibleTo(page_.get())) << "still reads \"Scanning\"";
 }
 
 TEST_F(SearchControllerTest, BadInputStillGivesAWellFormedPage) {
