@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils openbox fonts-dejavu-core
   libsqlite3-dev
-  hyperfine ripgrep grep poppler-utils clang-format
+  hyperfine ripgrep grep poppler-utils clang-format clang-tidy dpkg-dev
   clang libclang-rt-14-dev
 )
 

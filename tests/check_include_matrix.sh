@@ -17,7 +17,7 @@ bad=0
 checked=0
 while IFS= read -r file; do
   rel=${file#"$root"/src/}
-  folder=$(dirname "$rel")
+  folder=${rel%/*}
   [[ $folder == */ui/* ]] && folder=${folder%%/ui/*}/ui
   [[ $folder != */ui && $folder == */* ]] && folder=${folder%%/*}
   if [[ -z ${allowed[$folder]+set} ]]; then
@@ -27,12 +27,13 @@ while IFS= read -r file; do
   fi
   checked=$((checked + 1))
   while IFS= read -r header; do
-    target=$(dirname "$header")
+    target=${header%/*}
     [[ $target == "$folder" ]] && continue
     [[ ${allowed[$folder]} == *" $target "* || ${allowed[$folder]} == *" $header "* ]] && continue
     echo "$rel includes \"$header\": $folder may not use $target"
     bad=$((bad + 1))
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z_]*\(\/ui\)\?\/[^"]*\)".*/\1/p' "$file")
+  done < <(grep -oE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]+(/ui)?/[^"]*"' "$file" |
+    sed -E 's/.*"(.*)"/\1/')
 done < <(find "$root/src" -type f \( -name '*.h' -o -name '*.cc' -o -name '*.cpp' \) | sort)
 
 if [ "$bad" -gt 0 ]; then

@@ -46,12 +46,6 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-std::string Format(const char* pattern, long long value) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, pattern, value);
-  return buffer;
-}
-
 // On systems whose file names are case-sensitive the lower-cased path names no file, so only
 // the shown text is lower-cased there.
 std::string ItalicLinkAddress(const std::string& path) {
@@ -368,8 +362,8 @@ std::vector<std::string> HeadLines(const TResultsPageRequest& request) {
                   EscapeHtmlMarkup(BlankControls(ShownPath(request.keywords))) +
                   "</TITLE><META charset=\"utf-8\"><BODY>");
   lines.push_back(ExpandExeMacros(request.banner, request.exe_dir));
-  lines.push_back(Format("<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>%lld documents found</H1>",
-                         CountDocuments(request.entries)));
+  lines.push_back("<H3><A HREF=\"TEVRA\">New Search</A></H3><H1>" +
+                  std::to_string(CountDocuments(request.entries)) + " documents found</H1>");
   if (request.aborted) lines.push_back("<H3>*** Search Aborted by User ***</H3>");
   return lines;
 }

@@ -16,8 +16,8 @@
 #include "browser/ui/frame_viewer.h"
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
-#include "support/scripted_prompts.h"
 #include "search/file_scan.h"
+#include "support/scripted_prompts.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;

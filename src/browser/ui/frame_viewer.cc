@@ -651,31 +651,31 @@ struct TFrameViewer::TImpl {
   QWidget* BuildFrameset(TFrameNode* node, const TFrameSpec& spec, const QString& id_prefix,
                          int level) {
     const TFrameSpec flat = level >= kMaxFrameDepth ? FlattenFrameset(spec) : TFrameSpec();
-    const TFrameSpec& layout = level >= kMaxFrameDepth ? flat : spec;
-    int rows = static_cast<int>(layout.rows.size());
-    int cols = static_cast<int>(layout.cols.size());
+    const TFrameSpec& shape = level >= kMaxFrameDepth ? flat : spec;
+    int rows = static_cast<int>(shape.rows.size());
+    int cols = static_cast<int>(shape.cols.size());
     bool by_rows = rows > 1 || cols == 1;
     auto* outer = new TFrameSplitter(by_rows ? Qt::Vertical : Qt::Horizontal,
-                                     by_rows ? layout.rows : layout.cols);
-    outer->setHandleWidth(layout.border ? 4 : 0);
+                                     by_rows ? shape.rows : shape.cols);
+    outer->setHandleWidth(shape.border ? 4 : 0);
     size_t child_index = 0;
     int outer_count = by_rows ? rows : cols;
     for (int r = 0; r < outer_count; ++r) {
       QSplitter* row = outer;
       int inner_count = 1;
       if (by_rows && cols > 1) {
-        auto* inner = new TFrameSplitter(Qt::Horizontal, layout.cols);
-        inner->setHandleWidth(layout.border ? 4 : 0);
+        auto* inner = new TFrameSplitter(Qt::Horizontal, shape.cols);
+        inner->setHandleWidth(shape.border ? 4 : 0);
         outer->addWidget(inner);
         row = inner;
         inner_count = cols;
       }
       for (int c = 0; c < inner_count; ++c) {
-        if (child_index >= layout.children.size()) {
+        if (child_index >= shape.children.size()) {
           row->addWidget(new QWidget);  // a frameset with fewer frames than panes
           continue;
         }
-        const TFrameSpec& child_spec = layout.children[child_index++];
+        const TFrameSpec& child_spec = shape.children[child_index++];
         if (child_spec.is_frameset) {
           row->addWidget(BuildFrameset(node, child_spec, id_prefix, level + 1));
           continue;

@@ -383,9 +383,9 @@ void TViewerPrefsController::NoteStoredColors(const TViewerSettings& stored) {
   TFrameViewer& view = *widgets_.HTMLViewer1;
   auto note = [](const std::string& text, const QColor& shown, TColor& held) {
     if (IsSet(text)) {
-      if (const std::optional<TColor> stored = TextToColor(text);
-          stored && QColorFromTColor(*stored) == shown) {
-        held = *stored;
+      if (const std::optional<TColor> color = TextToColor(text);
+          color && QColorFromTColor(*color) == shown) {
+        held = *color;
         return;
       }
     }

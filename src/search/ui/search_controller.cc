@@ -406,8 +406,8 @@ void TSearchController::StartKeywordScan(const std::string& path) {
   }
   scan_.CountHits = settings_.RelevanceOrder && keywords_ != nullptr;
   scan_.PrepareFoundFile = [summary, keywords = keywords_, around = settings_.SummaryAroundHit](
-                               const std::string& path, int fd) {
-    return PrepareResultEntry(path, fd, summary, keywords.get(), around);
+                               const std::string& file, int fd) {
+    return PrepareResultEntry(file, fd, summary, keywords.get(), around);
   };
   // The result list's sort keys are made as each line is found, while its bytes are at hand.
   found_keys_ = TFoundKeys();
