@@ -6,6 +6,7 @@
 // With --view the results page is opened in the document view as the window opens it, and the
 // bench prints when its first screen showed after the scan's end, the longest time the window
 // did not answer (from Start until the page is loaded), and the peak memory of the process.
+// --summary-around-hit and --relevance switch on those Search Engine Preferences.
 // With --exit-after MS the window is closed that long after Start, as Exit closes it, and the
 // bench prints how long the process took to end after that.
 #include <sys/resource.h>
@@ -77,7 +78,8 @@ class TBenchHost : public tevra::THost {
 int Usage() {
   std::fputs(
       "Usage: ui-search-bench [--case] [--all|--phrase] [--no-summary] [--stop-after MS]\n"
-      "                       [--view] [--exit-after MS] --dir DIR KEYWORDS...\n",
+      "                       [--view] [--exit-after MS] [--summary-around-hit] [--relevance]\n"
+      "                       --dir DIR KEYWORDS...\n",
       stderr);
   return 2;
 }
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
   bool case_sense = false, summary = true;
   int type = 0, stop_after = -1, exit_after = -1;
   bool with_view = false;
+  bool around_hit = false, relevance = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--case") {
@@ -108,6 +111,10 @@ int main(int argc, char** argv) {
       dir = QString::fromLocal8Bit(argv[++i]);
     } else if (a == "--view") {
       with_view = true;
+    } else if (a == "--summary-around-hit") {
+      around_hit = true;
+    } else if (a == "--relevance") {
+      relevance = true;
     } else if (a == "--exit-after" && i + 1 < argc) {
       exit_after = std::atoi(argv[++i]);
     } else if (a == "--stop-after" && i + 1 < argc) {
@@ -126,6 +133,8 @@ int main(int argc, char** argv) {
   tevra::TSearchSettings settings =
       tevra::ReadSearchSettings(tevra::TIniDocument::Load(host.exe_dir.toStdString() + "none.ini"),
                                 host.exe_dir.toStdString());
+  settings.SummaryAroundHit = around_hit;
+  settings.RelevanceOrder = relevance;
   const std::string result_file = host.exe_dir.toStdString() + "QXRESULT.HTM";
   // As after an earlier search, a results page of the same size is there to be replaced.
   {

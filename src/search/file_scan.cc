@@ -137,6 +137,14 @@ std::string FormatThousands(int64_t value) {
   return FormatThousandsWith(value, LocaleThousandsSeparator());
 }
 
+std::string CoverageText(const TScanCoverage& coverage) {
+  const std::string sep = LocaleThousandsSeparator();
+  const auto n = [&sep](int64_t value) { return FormatThousandsWith(value, sep); };
+  return n(coverage.examined) + (coverage.examined == 1 ? " file" : " files") + " examined; " +
+         n(coverage.over_size) + " over the size limit; " + n(coverage.outside_age) +
+         " older/newer than the age limit; " + n(coverage.unreadable) + " unreadable";
+}
+
 // One scan: the traversal, the look-ahead of folder listings and file tests, and the
 // examination in order. The calling thread walks the tree and examines every file in traversal
 // order; workers list the folders it will enter next and test the files it will examine next.
@@ -186,6 +194,8 @@ class TFileScan::Run {
     bool present = false;  // still a regular file when tested
     bool size_age_pass = false;
     int32_t content = kNoMatch;
+    bool over_size = false;    // left out by the size test
+    bool outside_age = false;  // left out by the age test
     int64_t hits = 0;
     TPreparedFile prepared;
     std::exception_ptr failure;  // what the test threw, thrown again where it is examined
@@ -616,12 +626,17 @@ void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
   if (!S_ISREG(st.st_mode) || !FillSearchRec(entry_name, st, slot.rec)) return;
   slot.present = true;
   slot.size_age_pass = true;
+  slot.over_size = slot.outside_age = false;
   if (size_comp_ != fctNone && !Compare(slot.rec.Size, size_comp_, size_limit_)) {
     slot.size_age_pass = false;
+    slot.over_size = true;
   } else if (age_comp_ != fctNone) {
     const int64_t age =
         static_cast<int64_t>(std::trunc(dir.end_of_day - LocalDayNumber(slot.rec.MTime)));
-    if (!Compare(age, age_comp_, age_limit_)) slot.size_age_pass = false;
+    if (!Compare(age, age_comp_, age_limit_)) {
+      slot.size_age_pass = false;
+      slot.outside_age = true;
+    }
   }
   if (slot.size_age_pass && content_ && hinted && fd < 0 &&
       scan_.ContentKnownAbsent(dir.path + entry_name, st)) {
@@ -681,6 +696,11 @@ void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
   if (slot.failure) std::rethrow_exception(std::exchange(slot.failure, nullptr));
   // Gone, or not a regular file: the listing would not have shown it.
   if (!slot.present) return;
+  TScanCoverage& coverage = scan_.Coverage;
+  ++coverage.examined;
+  if (slot.over_size) ++coverage.over_size;
+  if (slot.outside_age) ++coverage.outside_age;
+  if (slot.size_age_pass && content_ && slot.content < 0) ++coverage.unreadable;
   const std::string& dir_path = slot.dir->path;
   TSearchRec& rec = slot.rec;
   if (scan_.CurrInfoLabel) {
@@ -786,6 +806,7 @@ TMatchSettings TFileScan::CurrentMatchSettings() const {
 void TFileScan::SetStartScan(bool value) {
   if (!value) return;
   Aborted = false;
+  Coverage = TScanCoverage();
   if (!AppendItems) FoundFiles.clear();
   if (!AppendItems || !PrepareFoundFile) FoundPrepared.clear();
   if (OnStartSearch) OnStartSearch();

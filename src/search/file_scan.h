@@ -68,6 +68,17 @@ struct TPreparedFile {
   int64_t hits = 0;        // with CountHits: the keywords' occurrences in the file
 };
 
+// What a scan examined and what it left out, counted in traversal order.
+struct TScanCoverage {
+  int64_t examined = 0;     // files that passed the name and attribute tests
+  int64_t over_size = 0;    // left out by the size limit
+  int64_t outside_age = 0;  // left out by the age limit
+  int64_t unreadable = 0;   // could not be read for the content test
+};
+
+// "N files examined; M over the size limit; K older/newer than the age limit; U unreadable".
+std::string CoverageText(const TScanCoverage& coverage);
+
 class TFileScan {
  public:
   TFileScan();
@@ -155,6 +166,8 @@ class TFileScan {
   // keywords' occurrences into its TPreparedFile (the files found are the same).
   bool CountHits = false;
   std::vector<TPreparedFile> FoundPrepared;
+  // Of the last scan; reset when one starts.
+  TScanCoverage Coverage;
   // When set, asked by the thread about to test a file's contents, with the file's path and
   // metadata: true means the file is known not to hold the keywords (an index says so), and it
   // is not read. Called on several threads at once.

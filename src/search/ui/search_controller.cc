@@ -240,10 +240,22 @@ void TSearchController::PageWritten(const TSearchRun* run_id) {
 
     host_.ShowPage(0);
     host_.OpenLocation(Qs(result_file_));
+    // What was examined and what was left out, where the user looks after a search.
+    const TScanCoverage& coverage = scan_.Coverage;
+    const QString covered = Qs(CoverageText(coverage));
+    page_.LB_Result->setText(covered);
+    host_.SetStatusText(covered);
 
     stop_flag_ = false;
     page_.PA_Result->hide();
     page_.HTML_MSG->show();
+    const int64_t left_out = coverage.over_size + coverage.outside_age + coverage.unreadable;
+    if (CountDocuments(scan_.FoundFiles) == 0 && left_out > 0) {
+      host_.Prompts().Message(host_.MainWindow(), TMsgType::Information,
+                              QStringLiteral("No document was found, but files were left out: ") +
+                                  covered + QLatin1Char('.'),
+                              TMsgButtons::Ok);
+    }
   });
 }
 

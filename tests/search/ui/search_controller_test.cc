@@ -273,6 +273,40 @@ TEST_F(SearchControllerTest, SizeAndAgeLimits) {
   }
 }
 
+// After a search the progress label and the status bar say what was examined and what was
+// left out; when nothing was found and files were left out, a message says so.
+TEST_F(SearchControllerTest, CoverageOfTheSearchIsShown) {
+  Doc("small.htm", "word");
+  Doc("big.htm", "word" + std::string(100, 'x'));
+  const auto old = Doc("old.htm", "word");
+  fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(24 * 10));
+  const auto locked = Doc("locked.htm", "word");
+  fs::permissions(locked, fs::perms::none);
+  const bool can_lock = ::access(locked.c_str(), R_OK) != 0;  // not so for root
+  page_->FileSizeComp1->setEditText("<=");
+  page_->FileSizeLimit->setValue(50);
+  page_->FileAgeComp1->setEditText("<");
+  page_->FileAgeLimit->setValue(5);
+  Search("word");
+  const std::string unreadable = can_lock ? "1 unreadable" : "0 unreadable";
+  const std::string expected =
+      "4 files examined; 1 over the size limit; 1 older/newer than the "
+      "age limit; " +
+      unreadable;
+  EXPECT_EQ(page_->LB_Result->text().toStdString(), expected);
+  ASSERT_FALSE(host_.statuses.isEmpty());
+  EXPECT_EQ(host_.statuses.last().toStdString(), expected);
+  EXPECT_TRUE(host_.prompts.asked.empty()) << "small.htm was found";
+
+  Search("nowhere");
+  ASSERT_EQ(host_.prompts.asked.size(), 1u);
+  EXPECT_EQ(host_.prompts.asked[0].text.toStdString(),
+            "No document was found, but files were left out: 4 files examined; 1 over the size "
+            "limit; 1 older/newer than the age limit; " +
+                unreadable + ".");
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
 TEST_F(SearchControllerTest, SizeAndAgeLimitsSelectFiles) {
   Doc("small.htm", "x");
   Doc("big.htm", std::string(100, 'x'));
