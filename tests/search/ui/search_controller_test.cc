@@ -347,7 +347,10 @@ TEST_F(SearchControllerTest, StartSearchesWritesAndOpensTheResultsPage) {
   EXPECT_THAT(Found(), ElementsAre("a.htm", "sub/c.htm"));
   EXPECT_EQ(page_->FoundFileNo->text(), "2");
   EXPECT_EQ(controller_->FindText, "computer");
-  EXPECT_EQ(page_->LB_Result->text(), "Generate summary for file 0");
+  // The label showed the progress; once the page is written it tells what was examined.
+  EXPECT_EQ(page_->LB_Result->text().toStdString(),
+            "3 files examined; 0 over the size limit; 0 older/newer than the age limit; 0 "
+            "unreadable");
   EXPECT_THAT(host_.errors, IsEmpty());
   EXPECT_EQ(host_.page, 0);
   EXPECT_EQ(host_.opened, QStringList({QString::fromStdString(result_file_)}));
