@@ -265,6 +265,14 @@ void BuildMenus(QMainWindow& window, TMainWindowWidgets& w) {
                            QStringLiteral("Enable Image Cache"), QKeySequence(), true);
   w.MNU_AutoRefresh = AddItem(window, w.MNU_Option, "MNU_AutoRefresh",
                               QStringLiteral("&Auto Refresh Window"), QKeySequence(), true);
+  w.N6 = AddSeparator(w.MNU_Option, "N6");
+  w.MNU_ZoomIn = AddItem(window, w.MNU_Option, "MNU_ZoomIn", QObject::tr("Zoom &In"),
+                         QKeySequence(Qt::CTRL | Qt::Key_Plus));
+  AttachSecondShortcut(window, w.MNU_ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal));
+  w.MNU_ZoomOut = AddItem(window, w.MNU_Option, "MNU_ZoomOut", QObject::tr("Zoom &Out"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  w.MNU_ZoomNormal = AddItem(window, w.MNU_Option, "MNU_ZoomNormal", QObject::tr("&Normal Size"),
+                             QKeySequence(Qt::CTRL | Qt::Key_0));
   w.N5 = AddSeparator(w.MNU_Option, "N5");
   w.MNU_AutoSave = AddItem(window, w.MNU_Option, "MNU_AutoSave",
                            QStringLiteral("Auto save options at exit"), QKeySequence(), true);
@@ -315,21 +323,36 @@ void BuildPopupMenu(QMainWindow& window, TMainWindowWidgets& w) {
 
 }  // namespace
 
+namespace {
+
+// An action of the window that carries `shortcut` for `item`.
+QAction* AddShortcutTwin(QMainWindow& window, QAction* item, const QKeySequence& shortcut,
+                         const QString& name) {
+  auto* key = new QAction(&window);
+  key->setObjectName(name);
+  key->setShortcut(shortcut);
+  key->setShortcutContext(Qt::WindowShortcut);
+  window.addAction(key);
+  QObject::connect(key, &QAction::triggered, item, [item] {
+    if (!Withdrawn(item) && EnabledAsSet(item)) item->trigger();
+  });
+  return key;
+}
+
+}  // namespace
+
 void AttachShortcut(QMainWindow& window, QAction* item, const QKeySequence& shortcut) {
   // The item shows its key; a twin on the window carries it, so that it also acts while the
   // item or its menu (or the whole menu bar) is hidden, as long as the item is enabled.
   item->setShortcut(shortcut);
   item->setShortcutContext(Qt::WidgetShortcut);
-  auto* key = new QAction(&window);
-  key->setObjectName(item->objectName() + QStringLiteral("_Key"));
-  key->setShortcut(shortcut);
-  key->setShortcutContext(Qt::WindowShortcut);
-  window.addAction(key);
+  QAction* key = AddShortcutTwin(window, item, shortcut, item->objectName() + "_Key");
   QObject::connect(item, &QAction::changed, key,
                    [item, key] { key->setShortcut(item->shortcut()); });
-  QObject::connect(key, &QAction::triggered, item, [item] {
-    if (!Withdrawn(item) && EnabledAsSet(item)) item->trigger();
-  });
+}
+
+void AttachSecondShortcut(QMainWindow& window, QAction* item, const QKeySequence& shortcut) {
+  AddShortcutTwin(window, item, shortcut, item->objectName() + "_Key2");
 }
 
 bool EnabledAsSet(QAction* item) {

@@ -106,6 +106,10 @@ struct TMainWindowWidgets {
   QAction* MNU_ImgCache = nullptr;
   QAction* MNU_AutoRefresh = nullptr;
   QAction* N5 = nullptr;
+  QAction* N6 = nullptr;
+  QAction* MNU_ZoomIn = nullptr;
+  QAction* MNU_ZoomOut = nullptr;
+  QAction* MNU_ZoomNormal = nullptr;
   QAction* MNU_AutoSave = nullptr;
   QAction* MNU_SaveOpt = nullptr;
   QMenu* HistoryMenuItem = nullptr;
@@ -138,6 +142,8 @@ void BuildDirButtons(TMainWindowWidgets& w);
 // Gives a menu item its shortcut key, which acts while the item is enabled, also while it or
 // its menu (or the whole menu bar) is hidden, unless the item is withdrawn.
 void AttachShortcut(QMainWindow& window, QAction* item, const QKeySequence& shortcut);
+// Another key for the same item (the item shows its first).
+void AttachSecondShortcut(QMainWindow& window, QAction* item, const QKeySequence& shortcut);
 
 // A withdrawn item is a command the access file does not offer (or that no access file
 // offers): hidden, and its shortcut does nothing.

@@ -41,6 +41,7 @@
 #include "browser/ui/html_viewer.h"
 #include "browser/ui/link_controller.h"
 #include "browser/ui/location_controller.h"
+#include "browser/ui/view_look.h"
 #include "browser/ui/viewer_prefs_dialog.h"
 #include "core/color_text.h"
 #include "core/command_words.h"
@@ -164,6 +165,13 @@ void TFM_PlatForm::CreateControllers() {
                                                          ResultFile, run_modal_);
   ConnectHandler(*this, MNU_SrhDef, &QAction::triggered, this,
                  [this] { SearchPrefs->MNU_SrhDefClick(); });
+  ConnectHandler(*this, MNU_ZoomIn, &QAction::triggered, this,
+                 [this] { HTMLViewer1->SetZoom(StepZoom(HTMLViewer1->Zoom(), 1)); });
+  ConnectHandler(*this, MNU_ZoomOut, &QAction::triggered, this,
+                 [this] { HTMLViewer1->SetZoom(StepZoom(HTMLViewer1->Zoom(), -1)); });
+  ConnectHandler(*this, MNU_ZoomNormal, &QAction::triggered, this,
+                 [this] { HTMLViewer1->SetZoom(100); });
+  HTMLViewer1->OnZoomChange = [this](int percent) { SetStatusText(tr("Zoom: %1%").arg(percent)); };
   ConnectHandler(*this, MNU_BuildIndex, &QAction::triggered, this,
                  [this] { SearchController->MNU_BuildIndexClick(); });
   TViewerColorTargets targets;

@@ -70,6 +70,7 @@ TWindowSettings TFM_PlatForm::CurrentWindowSettings() const {
   s.ImgCache = MNU_ImgCache->isChecked();
   s.DisplayImg = MNU_DisplayImg->isChecked();
   s.AutoRefresh = MNU_AutoRefresh->isChecked();
+  s.Zoom = HTMLViewer1->Zoom();
   return s;
 }
 
@@ -102,6 +103,7 @@ void TFM_PlatForm::ApplyWindowSettings(const TWindowSettings& s) {
   if (!s.MenuBar) {
     for (QAction* menu : menuBar()->actions()) menu->setVisible(false);
   }
+  if (s.Zoom >= 10 && s.Zoom <= 1000) HTMLViewer1->SetZoom(static_cast<int>(s.Zoom));
 }
 
 TViewerSettings TFM_PlatForm::CurrentViewerSettings() const {

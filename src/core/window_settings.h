@@ -26,6 +26,7 @@ struct TWindowSettings {
   bool ImgCache = true;
   bool DisplayImg = true;
   bool AutoRefresh = false;
+  long long Zoom = 100;  // the view's zoom, in percent
 };
 
 // In the order Save Options writes them. Position and size default to the window's place
@@ -46,6 +47,7 @@ inline constexpr TIniKey<TWindowSettings> kWindowKeys[] = {
     IniBool("HTMLViewer1", "ImgCache", &TWindowSettings::ImgCache, true),
     IniBool("HTMLViewer1", "DisplayImg", &TWindowSettings::DisplayImg, true),
     IniBool("HTMLViewer1", "AutoRefresh", &TWindowSettings::AutoRefresh, false),
+    IniInteger("HTMLViewer1", "Zoom", &TWindowSettings::Zoom, 100).WrittenWhenUsed(),
 };
 
 }  // namespace tevra

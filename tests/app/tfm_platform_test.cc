@@ -23,8 +23,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cerrno>
 #include <climits>
 #include <memory>
@@ -413,6 +415,39 @@ TEST_F(PlatFormTest, SaveOptionsWritesExactlyItsKeysInOrderAndReadsThemBack) {
   EXPECT_EQ(Ui(again).SearchPage->FileSizeLimit->value(), 1234);
   EXPECT_EQ(Ui(again).SearchPage->FileAgeComp1->currentText(), ">");
   EXPECT_EQ(Ui(again).SearchPage->FileAgeLimit->value(), 9);
+}
+
+TEST_F(PlatFormTest, ZoomStepsEveryFrameKeepsTheFontsAndIsSavedWithTheOptions) {
+  WriteFile(QStringLiteral("doc.htm"), "<p>text</p>");
+  {
+    TFM_PlatForm& w = Shown();
+    w.OpenLocation(Path("doc.htm"));
+    auto* frame = qobject_cast<QTextBrowser*>(Ui(w).HTMLViewer1->ActiveViewer());
+    ASSERT_NE(frame, nullptr);
+    const QFont first = frame->document()->defaultFont();
+    QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&w, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(Ui(w).HTMLViewer1->Zoom(), 125);
+    EXPECT_EQ(Ui(w).PA_URL->text(), "Zoom: 125%");
+    EXPECT_EQ(frame->document()->defaultFont().family(), first.family());
+    EXPECT_GT(frame->document()->defaultFont().pointSizeF(), first.pointSizeF());
+    QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(frame->document()->defaultFont(), first);
+    QTest::keyClick(&w, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(Ui(w).HTMLViewer1->Zoom(), 90);
+    // Ctrl with the wheel zooms the same way instead of the widget's own font change.
+    QWheelEvent wheel(QPointF(5, 5), frame->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(frame->viewport(), &wheel);
+    EXPECT_EQ(Ui(w).HTMLViewer1->Zoom(), 100);
+    QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
+    Ui(w).MNU_SaveOpt->trigger();
+  }
+  EXPECT_EQ(TIniFile(exe_dir_ + "TEVRA.INI").ReadString("HTMLViewer1", "Zoom", ""), "110");
+  window_->hide();
+  window_.reset();
+  TFM_PlatForm& again = Make();
+  EXPECT_EQ(Ui(again).HTMLViewer1->Zoom(), 110);
 }
 
 TEST_F(PlatFormTest, SaveOptionsIntoAnUnwritablePlaceReportsTheFile) {

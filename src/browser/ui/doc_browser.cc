@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace tevra {
 
@@ -72,6 +73,17 @@ void TDocBrowser::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTextBrowser::keyPressEvent(event);
+}
+
+void TDocBrowser::wheelEvent(QWheelEvent* event) {
+  // The widget's own Ctrl+wheel zoom would replace the document's fonts with its own.
+  if ((event->modifiers() & Qt::ControlModifier) && OnZoomWheel) {
+    const int delta = event->angleDelta().y();
+    if (delta != 0) OnZoomWheel(delta > 0 ? 1 : -1);
+    event->accept();
+    return;
+  }
+  QTextBrowser::wheelEvent(event);
 }
 
 void TDocBrowser::focusInEvent(QFocusEvent* event) {

@@ -30,6 +30,8 @@ class TDocBrowser : public QTextBrowser {
   std::function<void()> OnFocused;
   // Esc pressed in the browser; true when it was used.
   std::function<bool()> OnEscape;
+  // Ctrl with the wheel: steps up (> 0) or down; the view zooms every frame alike.
+  std::function<void(int steps)> OnZoomWheel;
 
   QVariant loadResource(int type, const QUrl& name) override;
   // Forgets the link under the mouse and the one pressed, before another document is set.
@@ -45,6 +47,7 @@ class TDocBrowser : public QTextBrowser {
   void leaveEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
 
  private:

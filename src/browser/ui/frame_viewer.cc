@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -330,6 +331,7 @@ struct TFrameViewer::TImpl {
       LinkClicked(browser, target, address);
     };
     browser->OnFocused = [this, browser] { active = browser; };
+    browser->OnZoomWheel = [this](int steps) { q->SetZoom(StepZoom(look.zoom, steps)); };
     // Esc while a large document comes in: what is shown stays, the rest is not read.
     browser->OnEscape = [this] {
       if (!AnyStream(root.get())) return false;
@@ -1267,6 +1269,25 @@ QColor TFrameViewer::DefBackground() const {
 }
 void TFrameViewer::SetDefBackground(const QColor& color) {
   d_->look.background = color;
+}
+
+int TFrameViewer::Zoom() const {
+  return d_->look.zoom;
+}
+
+void TFrameViewer::SetZoom(int percent) {
+  percent = std::clamp(percent, kZoomLevels[0], std::end(kZoomLevels)[-1]);
+  if (percent == d_->look.zoom) return;
+  d_->look.zoom = percent;
+  // Every document shown takes the new size of its own font; the page's fonts stay.
+  for (TDocBrowser* browser : findChildren<TDocBrowser*>()) {
+    QTextDocument* doc = browser->document();
+    QFont font = doc->defaultFont();
+    const int size = d_->look.font_size > 0 ? d_->look.font_size : 12;
+    font.setPointSizeF(std::max(1.0, size * percent / 100.0));
+    doc->setDefaultFont(font);
+  }
+  if (OnZoomChange) OnZoomChange(percent);
 }
 
 }  // namespace tevra

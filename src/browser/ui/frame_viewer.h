@@ -96,6 +96,11 @@ class TFrameViewer : public QWidget {
   void SetDefHotSpotColor(const QColor& color);
   QColor DefBackground() const;
   void SetDefBackground(const QColor& color);
+  // Zoom in percent of the fonts' sizes, for every frame at once; kept across documents.
+  int Zoom() const;
+  void SetZoom(int percent);
+  // Told of each change of the zoom (Ctrl+wheel included).
+  std::function<void(int percent)> OnZoomChange;
 
   // Called before any link is followed; set `handled` to keep the view from following it.
   std::function<void(const QString& target, const QString& url, bool& handled)>

@@ -8,6 +8,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,26 @@ void ApplyLook(TDocBrowser& browser, const TViewLook& look, bool plain_text) {
   browser.setPalette(palette);
   QTextDocument* doc = browser.document();
   doc->setUndoRedoEnabled(false);
+  doc->setDefaultFont(LookFont(look, plain_text));
+}
+
+QFont LookFont(const TViewLook& look, bool plain_text) {
   QFont font(plain_text ? look.pre_font_name : look.font_name);
-  font.setPointSize(look.font_size > 0 ? look.font_size : 12);
+  const int size = look.font_size > 0 ? look.font_size : 12;
+  font.setPointSizeF(std::max(1.0, size * look.zoom / 100.0));
   if (plain_text) font.setStyleHint(QFont::TypeWriter);
-  doc->setDefaultFont(font);
+  return font;
+}
+
+int StepZoom(int zoom, int steps) {
+  const int* begin = std::begin(kZoomLevels);
+  const int* end = std::end(kZoomLevels);
+  if (steps > 0) {
+    const int* next = std::upper_bound(begin, end, zoom);
+    return next == end ? end[-1] : *next;
+  }
+  const int* at = std::lower_bound(begin, end, zoom);
+  return at == begin ? *begin : at[-1];
 }
 
 void FinishLook(QTextDocument& doc, const TViewLook& look, int from) {

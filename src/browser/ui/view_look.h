@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <string>
 
@@ -20,7 +21,15 @@ struct TViewLook {
   QColor font_color = Qt::black;
   QColor hot_spot_color = Qt::blue;
   QColor background = QColor(0xF0, 0xF0, 0xF0);
+  int zoom = 100;  // percent of the fonts' sizes
 };
+
+// The zoom levels the zoom commands step through, in percent.
+inline constexpr int kZoomLevels[] = {50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+// The next level up (`steps` > 0) or down from `zoom`, within the levels.
+int StepZoom(int zoom, int steps);
+// The default font of a document under the look, at its zoom.
+QFont LookFont(const TViewLook& look, bool plain_text);
 
 // Applies the look to a browser before its document is set; `plain_text` uses the fixed font.
 void ApplyLook(TDocBrowser& browser, const TViewLook& look, bool plain_text);
