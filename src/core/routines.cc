@@ -182,7 +182,7 @@ void ChangeDirTo(const std::string& path) {
   // The root keeps its only separator: without it there would be no directory left to enter.
   if (dir.size() > 1 && IsSeparator(dir.back())) dir.pop_back();
   if (IsBlank(dir)) return;
-  if (::chdir(dir.c_str()) != 0) throw std::runtime_error(ErrnoText(errno));
+  if (::chdir(dir.c_str()) != 0) ThrowFileError("Cannot change to the folder", dir, errno);
 }
 
 void CopyFileKeepDate(const std::string& source, const std::string& target) {

@@ -73,10 +73,17 @@ void RunProgram(TLauncher& launcher, TPrompts& prompts, QWidget* parent, const Q
   switch (launcher.StartDetached(NativeProgram(QString::fromStdString(kept_program)), arguments)) {
     case TStartResult::Started:
       break;
-    case TStartResult::NotFound:
-      prompts.Message(parent, TMsgType::Error, program + QStringLiteral(" not found"),
-                      TMsgButtons::Ok);
+    case TStartResult::NotFound: {
+      QString text = program + QStringLiteral(" not found");
+      // "NOTEPAD" is the desktop's text viewer here: say which program that was.
+      const QString native = NativeProgram(program);
+      if (native != program)
+        text += QStringLiteral(": the text viewer \"%1\" is not installed. Install it (it comes "
+                               "with the desktop's xdg-utils) to open the text.")
+                    .arg(native);
+      prompts.Message(parent, TMsgType::Error, text, TMsgButtons::Ok);
       break;
+    }
     case TStartResult::CannotExecute:
       prompts.Message(parent, TMsgType::Error, QStringLiteral("Cannot execute, system error"),
                       TMsgButtons::Ok);

@@ -201,7 +201,8 @@ TEST_F(FileRoutinesTest, ChangeDirToReportsTheSystemMessage) {
     ChangeDirTo((dir_ / "missing").string());
     FAIL() << "no error";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), std::strerror(ENOENT));
+    EXPECT_EQ(e.what(), "Cannot change to the folder " + (dir_ / "missing").string() + ": " +
+                            std::strerror(ENOENT));
   }
 }
 

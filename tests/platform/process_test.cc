@@ -148,7 +148,9 @@ TEST_F(ProcessTest, NotepadIsTheDesktopTextViewer) {
   recorder.answer = TStartResult::NotFound;
   RunProgram(recorder, prompts_, nullptr, QStringLiteral("notepad.exe"), QStringLiteral("x"));
   ASSERT_EQ(prompts_.messages.size(), 1u);
-  EXPECT_EQ(prompts_.messages[0].second, "notepad.exe not found");
+  EXPECT_EQ(prompts_.messages[0].second,
+            "notepad.exe not found: the text viewer \"xdg-open\" is not installed. Install it "
+            "(it comes with the desktop's xdg-utils) to open the text.");
   RunProgram(recorder, prompts_, nullptr, QStringLiteral("/usr/bin/notepad"), QString());
   EXPECT_EQ(recorder.program, "/usr/bin/notepad");
 }

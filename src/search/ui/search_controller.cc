@@ -121,6 +121,13 @@ void TSearchController::RunSearch() {
                             TMsgButtons::Ok);
     return;
   }
+  // A folder that is not there would give "0 documents found", as if it held nothing.
+  if (!QFileInfo(Qs(directory)).isDir()) {
+    host_.Prompts().Message(host_.MainWindow(), TMsgType::Error,
+                            QStringLiteral("Directory not found: ") + Qs(directory),
+                            TMsgButtons::Ok);
+    return;
+  }
 
   // The last search's writer is done; it may still be removing the page it replaced.
   last_writer_.reset();

@@ -529,13 +529,14 @@ TEST_F(SearchControllerTest, NoDirectoryToSearchAsksForOne) {
   }
 }
 
-TEST_F(SearchControllerTest, MissingDirectoryGivesZeroDocuments) {
+TEST_F(SearchControllerTest, AMissingDirectoryIsNamedInsteadOfSearched) {
   page_->DirTreeLimit->setEditText(QString::fromStdString(root_ + "/nowhere"));
   Search("computer");
-  EXPECT_THAT(host_.errors, IsEmpty());
-  EXPECT_EQ(host_.opened.size(), 1);
-  EXPECT_EQ(page_->FoundFileNo->text(), "0");
-  EXPECT_THAT(ReadAll(result_file_), HasSubstr("<H1>0 documents found</H1>"));
+  ASSERT_EQ(host_.prompts.asked.size(), 1u);
+  EXPECT_EQ(host_.prompts.asked[0].text,
+            QString::fromStdString("Directory not found: " + root_ + "/nowhere"));
+  EXPECT_TRUE(host_.opened.isEmpty());
+  EXPECT_FALSE(controller_->Searching());
 }
 
 TEST_F(SearchControllerTest, StopAndEscEndARunningScan) {
