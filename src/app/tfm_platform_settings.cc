@@ -138,7 +138,7 @@ void TFM_PlatForm::ApplySearchOptions(const TSearchOptions& s) {
   SearchPage->CHK_Convert->setChecked(s.ConvertSymbol);
   SearchPage->CHK_Summary->setChecked(s.GetSummary);
   SearchPage->FileSizeComp1->setCurrentIndex(ClampInt(s.FSComp));
-  SearchPage->FileSizeLimit->setValue(ClampInt(s.FSize));
+  SearchPage->FileSizeLimit->setValue(s.FSize);
   SearchPage->FileAgeComp1->setCurrentIndex(ClampInt(s.FGComp));
   SearchPage->FileAgeLimit->setValue(ClampInt(s.FGDays));
 }

@@ -381,7 +381,7 @@ TEST_F(PlatFormTest, SaveOptionsWritesExactlyItsKeysInOrderAndReadsThemBack) {
     Ui(w).MNU_AutoRefresh->trigger();
     Ui(w).SearchPage->CHK_Convert->setChecked(false);
     Ui(w).SearchPage->FileSizeComp1->setCurrentIndex(2);
-    Ui(w).SearchPage->FileSizeLimit->setValue(1234);
+    Ui(w).SearchPage->FileSizeLimit->setValue(5000001234LL);  // beyond 2 GB
     Ui(w).SearchPage->FileAgeComp1->setCurrentIndex(1);
     Ui(w).SearchPage->FileAgeLimit->setValue(9);
     Ui(w).MNU_SaveOpt->trigger();
@@ -412,7 +412,7 @@ TEST_F(PlatFormTest, SaveOptionsWritesExactlyItsKeysInOrderAndReadsThemBack) {
   EXPECT_TRUE(Ui(again).MNU_AutoRefresh->isChecked());
   EXPECT_FALSE(Ui(again).SearchPage->CHK_Convert->isChecked());
   EXPECT_EQ(Ui(again).SearchPage->FileSizeComp1->currentText(), ">=");
-  EXPECT_EQ(Ui(again).SearchPage->FileSizeLimit->value(), 1234);
+  EXPECT_EQ(Ui(again).SearchPage->FileSizeLimit->value(), 5000001234LL);
   EXPECT_EQ(Ui(again).SearchPage->FileAgeComp1->currentText(), ">");
   EXPECT_EQ(Ui(again).SearchPage->FileAgeLimit->value(), 9);
 }

@@ -250,8 +250,7 @@ TSearchPage::TSearchPage(QWidget* parent) : QWidget(parent) {
     FileSizeComp1->addItems(CompItems());
     FileSizeComp1->setCurrentIndex(4);
     FileSizeComp1->setFixedWidth(60);
-    FileSizeLimit = Named(new QSpinBox(BOX_Advance), "FileSizeLimit");
-    FileSizeLimit->setRange(INT_MIN, INT_MAX);
+    FileSizeLimit = Named(new TSizeSpinBox(BOX_Advance), "FileSizeLimit");
     FileSizeLimit->setValue(32000);
     FileSizeLimit->setFixedWidth(110);
     Label3 = Named(new QLabel(QStringLiteral("Bytes"), BOX_Advance), "Label3");

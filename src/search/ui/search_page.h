@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "search/search_settings.h"
+#include "search/ui/size_spin_box.h"
 
 class QCheckBox;
 class QComboBox;
@@ -76,7 +77,7 @@ class TSearchPage : public QWidget {
   QLabel* Label7;
   QLabel* Label3;
   QComboBox* FileSizeComp1;
-  QSpinBox* FileSizeLimit;
+  TSizeSpinBox* FileSizeLimit;  // bytes, 64-bit
   QLabel* Label6;
   QLabel* Label5;
   QComboBox* FileAgeComp1;

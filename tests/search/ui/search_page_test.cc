@@ -97,6 +97,14 @@ TEST(SearchPageTest, ControlsCarryTheirNamesCaptionsAndHints) {
   // Size and age are not bounded by the control.
   page.FileSizeLimit->setValue(2000000000);
   EXPECT_EQ(page.FileSizeLimit->value(), 2000000000);
+  // Sizes beyond 2 GB, set or typed.
+  page.FileSizeLimit->setValue(5'000'000'000LL);
+  EXPECT_EQ(page.FileSizeLimit->value(), 5'000'000'000LL);
+  page.FileSizeLimit->clear();
+  QTest::keyClicks(page.FileSizeLimit, "8589934592");
+  EXPECT_EQ(page.FileSizeLimit->value(), 8589934592LL);
+  page.FileSizeLimit->stepBy(1);
+  EXPECT_EQ(page.FileSizeLimit->value(), 8589934593LL);
 }
 
 TEST(SearchPageTest, ResultListSortsWithoutRegardToCase) {
