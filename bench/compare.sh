@@ -90,6 +90,10 @@ for tree in "${trees[@]}"; do
     t_list=$(list_of "$t_cmd"); r_list=$(list_of "$r_cmd")
     if [[ $t_list == "$r_list" ]]; then
       echo "  $q: tevra-search and ripgrep list the same $(grep -c . <<< "$t_list" || true) files"
+    elif [[ $q == word ]]; then
+      # ripgrep's -w takes any character but a letter, digit or "_" as a word's edge; the
+      # search's whole-word rule only blanks, line breaks and ! , . / : ? (a zero byte is none).
+      echo "  $q: whole-word rules differ (tevra $(grep -c . <<< "$t_list"), rg $(grep -c . <<< "$r_list") files)"
     else
       echo "  $q: FILE LISTS DIFFER (tevra $(grep -c . <<< "$t_list"), rg $(grep -c . <<< "$r_list"))"
       diff <(echo "$t_list") <(echo "$r_list") | head -5 || true
