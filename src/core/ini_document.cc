@@ -199,16 +199,18 @@ std::string KeyNameFault(const std::string& key) {
   return {};
 }
 
-// Appends a new section at the end of `text`, separated from what is above by one blank line.
+// Appends a new section at the end of `text`, separated from what is above by one blank line
+// (blank lines that ended the text make way for it, so none pile up).
 void AppendSection(std::string& text, const std::string& section, const TIniRows& rows) {
   const std::string eol = LineEndingOf(text);
-  LineKind last_kind = LineKind::kBlank;
-  ForEachLine(text, [&last_kind](const IniLine& line) {
-    last_kind = line.kind;
+  size_t content_end = 0;  // just after the last line that is not blank
+  ForEachLine(text, [&content_end](const IniLine& line) {
+    if (line.kind != LineKind::kBlank) content_end = line.next;
     return true;
   });
+  text.resize(content_end);
   if (!text.empty() && text.back() != '\n') text += TerminatorAfter(text, eol);
-  if (!text.empty() && last_kind != LineKind::kBlank) text += eol;
+  if (!text.empty()) text += eol;
   text += "[" + OneLine(section) + "]" + eol;
   for (const auto& [key, value] : rows) text += key + "=" + OneLine(value) + eol;
 }

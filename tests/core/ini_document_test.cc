@@ -208,6 +208,11 @@ TEST_F(IniDocumentTest, ReplacingASectionKeepsItsPlaceAndItsComments) {
        {{"Docs", "/a/"}, {"Web", "/w/"}, {"DOCS", "/b/"}},
        "[H]\nDocs=/b/\nWeb=/w/\n"},
       {"new section", "[A]\na=1\n", "H", {{"k", "v"}}, "[A]\na=1\n\n[H]\nk=v\n"},
+      {"new section after blank lines",
+       "[A]\na=1\n\n \n\n",
+       "H",
+       {{"k", "v"}},
+       "[A]\na=1\n\n[H]\nk=v\n"},
       {"no rows erase it", "[A]\na=1\n\n[H]\nk=v\n\n[B]\nb=1\n", "H", {}, "[A]\na=1\n\n[B]\nb=1\n"},
       {"erase the last section", "[A]\na=1\n\n[H]\nk=v\n", "H", {}, "[A]\na=1\n"},
       {"erase the first section",
@@ -230,6 +235,11 @@ TEST_F(IniDocumentTest, ReplacingASectionKeepsItsPlaceAndItsComments) {
     EXPECT_EQ(doc.Text(), c.after) << c.name;
     doc.ReplaceSection(c.section, c.rows);  // OK pressed again changes nothing
     EXPECT_EQ(doc.Text(), c.after) << c.name;
+    // Emptied and filled again, it has no empty lines piled up.
+    doc.ReplaceSection(c.section, {});
+    doc.ReplaceSection(c.section, c.rows);
+    EXPECT_EQ(doc.Text().find("\n\n\n"), std::string::npos) << c.name;
+    EXPECT_EQ(doc.Text().find("\n\r\n\r\n"), std::string::npos) << c.name;
   }
 }
 
