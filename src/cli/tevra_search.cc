@@ -60,7 +60,8 @@ Files:
 Other:
   --order ORDER       path (the default) or relevance: files whose title holds a keyword
                       first, then by the number of hits, ties by path
-  --jobs N            files tested at once (default: the number of processors)
+  --jobs N            threads searching at once (default: one per processor the command
+                      may run on; at most 32)
   -0, --null          end each name with a zero byte instead of a line break, so that a name
                       holding a line break stays one name (for xargs -0)
 Index (optional; answers are the same as without it, only faster on large trees):
