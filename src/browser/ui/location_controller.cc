@@ -1,5 +1,7 @@
 #include "browser/ui/location_controller.h"
 
+#include <stdexcept>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -63,6 +65,8 @@ void TLocationController::ED_LocationKeyPress(QChar& key) {
   if (IsSet(dir)) {
     if (dir[0] != '/' && IsSet(expanded) && expanded[0] != '/')
       open = QDir::currentPath() + QLatin1Char('/') + Qs(expanded);
+    // A folder that is not there (a web address, a mistyped path) names no file to open.
+    if (!QFileInfo(Qs(dir)).isDir()) throw std::runtime_error("Can't locate file: " + Std(text));
     ChangeDirTo(dir);
   }
   host_.OpenLocation(open);

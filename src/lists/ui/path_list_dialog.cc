@@ -1,5 +1,6 @@
 #include "lists/ui/path_list_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -21,6 +22,9 @@ void SetUpPathListDialog(TFM_Helpers& dialog) {
   dialog.KeyName = QStringLiteral("Description");
   dialog.LB_APP->setText(QStringLiteral("Full Path"));
   dialog.PA_WEBEDIT->hide();
+  // A path is neither saved to disk nor opened with the desktop's program.
+  dialog.CHK_SAVE->hide();
+  dialog.CHK_DEF->hide();
   dialog.BT_TREE->setToolTip(QStringLiteral("Click here to select a directory to search"));
   dialog.BT_TREE->show();
   dialog.ED_EXT->setFocus();

@@ -199,8 +199,13 @@ TEST_F(LocationControllerTest, EnterOnEmptyLineOrBadDirectory) {
 
   TypeLocation("nosuchdir/page.htm");
   ASSERT_EQ(host_.errors.size(), 1) << "the directory cannot be made current";
+  EXPECT_EQ(host_.errors[0], "Can't locate file: nosuchdir/page.htm");
   EXPECT_EQ(widgets_.HTMLViewer1->CurrentFile(), "");
   EXPECT_EQ(QDir::currentPath(), QFileInfo(FixturePath("")).canonicalFilePath());
+  // A web address typed into the line is a file name like any other.
+  TypeLocation("http://example.org/page.htm");
+  ASSERT_EQ(host_.errors.size(), 2);
+  EXPECT_EQ(host_.errors[1], "Can't locate file: http://example.org/page.htm");
 }
 
 TEST_F(LocationControllerTest, CtrlCInTheLineCopiesItsSelection) {

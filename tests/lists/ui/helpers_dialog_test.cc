@@ -339,6 +339,7 @@ TEST_F(HelpersDialogTest, PathListDialogIsRelabelledAndShorter) {
     EXPECT_FALSE(d.BT_TREE->isHidden());
     EXPECT_EQ(d.BT_TREE->toolTip(), "Click here to select a directory to search");
     EXPECT_TRUE(d.BT_SetApp->isHidden());
+    EXPECT_TRUE(d.CHK_SAVE->isHidden() && d.CHK_DEF->isHidden());
     EXPECT_EQ(d.focusWidget(), d.ED_EXT);
     EXPECT_THAT(Rows(d), ElementsAre(Row("Docs", "/docs/"), Row("Web", "%exedir%HTML")));
     // A refused entry is named as the dialog names it.
