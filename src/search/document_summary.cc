@@ -23,7 +23,8 @@ constexpr int kPieceCharacters = 200;
 constexpr size_t kReadBlock = 4096;
 // A title is looked for in this many bytes of the document's beginning.
 constexpr size_t kTitleReach = 4096;
-// Characters read at most to find a hit for the summary around it: first, and at all.
+// Bytes of text read to find a hit for the summary around it: first 8 KB, then these, and at
+// most a megabyte.
 constexpr size_t kAroundFirstReach = 64 * 1024;
 constexpr size_t kAroundReach = 1024 * 1024;
 
@@ -63,6 +64,18 @@ class TDocumentReader {
   bool Missing() const { return open_error_ == ENOENT || open_error_ == ENOTDIR; }
 
   bool AtEnd() { return !Fill(); }
+
+  // Appends the text that follows until `out` holds `max_bytes` or the text ends (a block at a
+  // time, whole characters); line breaks become blanks, as in pieces.
+  void ReadBytes(std::string& out, size_t max_bytes) {
+    while (out.size() < max_bytes && Fill()) {
+      const size_t from = out.size();
+      out.append(decoded_, pos_, std::string::npos);
+      pos_ = decoded_.size();
+      std::replace(out.begin() + static_cast<ptrdiff_t>(from), out.end(), '\r', ' ');
+      std::replace(out.begin() + static_cast<ptrdiff_t>(from), out.end(), '\n', ' ');
+    }
+  }
 
   // Appends characters to `piece` until `max_counted` have been counted or the text ends; a
   // carriage return or line feed adds a blank and is not counted.
@@ -244,6 +257,10 @@ std::string VisibleText(std::string text, size_t title_open, size_t title_close)
   return StripTags(text, in_tag);
 }
 
+std::optional<std::string> AroundFirstVisibleHit(const std::string& text, size_t& from,
+                                                 size_t title_open, size_t title_close,
+                                                 bool complete, const TMatchSettings& rules);
+
 void ReadDocument(TDocumentReader& reader, TDocumentSummary& result,
                   const TSummaryOptions& options) {
   // The document's text from its start, line breaks as blanks: the pieces one after the other.
@@ -289,13 +306,12 @@ void ReadDocument(TDocumentReader& reader, TDocumentSummary& result,
     result.title_hit = !FindTextHits(result.title, *options.keywords).empty();
   if (!options.around_hit) return;
   // The text is read on only as far as it takes to find a hit, at most a megabyte.
-  for (const size_t reach : {kAroundFirstReach, kAroundReach}) {
-    if (text.size() < reach && reader.Opened() && !reader.AtEnd()) {
-      reader.ReadPiece(text, static_cast<int>(reach - text.size()));
-    }
+  size_t searched = 0;
+  for (const size_t reach : {size_t{8192}, kAroundFirstReach, kAroundReach}) {
+    if (text.size() < reach && reader.Opened() && !reader.AtEnd()) reader.ReadBytes(text, reach);
     const bool complete = !reader.Opened() || reader.AtEnd();
     std::optional<std::string> around =
-        SummaryAroundHit(VisibleText(text, title_open, close), complete, *options.keywords);
+        AroundFirstVisibleHit(text, searched, title_open, close, complete, *options.keywords);
     if (around) {
       result.summary = std::move(*around);
       result.marked = true;
@@ -303,6 +319,82 @@ void ReadDocument(TDocumentReader& reader, TDocumentSummary& result,
     }
     if (complete) return;
   }
+}
+
+// Whether `pos` lies inside a tag, or inside a STYLE, SCRIPT or the TITLE element.
+bool Hidden(const std::string& text, size_t pos, size_t title_open, size_t title_close) {
+  if (title_open != std::string::npos && title_close != std::string::npos && pos >= title_open &&
+      pos < title_close) {
+    return true;
+  }
+  const size_t lt = pos == 0 ? std::string::npos : text.rfind('<', pos - 1);
+  if (lt == std::string::npos) return false;
+  const size_t gt = text.rfind('>', pos - 1);
+  if (gt == std::string::npos || gt < lt) return true;
+  // The nearest start or end tag of a style sheet or script before the position decides.
+  for (size_t q = lt;; --q) {
+    q = text.rfind('<', q);
+    if (q == std::string::npos) return false;
+    if (StartTagAt(text, q, "<STYLE") || StartTagAt(text, q, "<SCRIPT")) return true;
+    if (StartTagAt(text, q, "</STYLE") || StartTagAt(text, q, "</SCRIPT")) return false;
+    if (q == 0) return false;
+  }
+}
+
+// The summary around the first hit that a reader sees, from `from` on in the document's text
+// (line breaks as blanks); `from` is moved past the candidates looked at. Occurrences are
+// found in the text as it is and confirmed in the tag-free text around them, so a long
+// document is not stripped whole.
+std::optional<std::string> AroundFirstVisibleHit(const std::string& text, size_t& from,
+                                                 size_t title_open, size_t title_close,
+                                                 bool complete, const TMatchSettings& rules) {
+  std::vector<std::string> needles;
+  for (const std::string& keyword : rules.SearchStrings) {
+    std::string needle = PrepareSearchString(keyword, rules.CaseSense);
+    if (!needle.empty()) needles.push_back(std::move(needle));
+  }
+  if (needles.empty()) return std::nullopt;
+  const auto* hay = reinterpret_cast<const unsigned char*>(text.data());
+  constexpr size_t kRegion = 2 * kTextLimit + 1024;
+  for (int candidates = 0; candidates < 256; ++candidates) {
+    size_t pos = text.size();
+    for (const std::string& needle : needles) {
+      if (from >= text.size()) break;
+      const size_t at = from + FindBytes(hay + from, text.size() - from,
+                                         reinterpret_cast<const unsigned char*>(needle.data()),
+                                         needle.size(), !rules.CaseSense);
+      pos = std::min(pos, at);
+    }
+    if (pos >= text.size()) {
+      // An occurrence may straddle the end of the text read so far.
+      if (!complete)
+        from = text.size() > kMaxSearchStringLength ? text.size() - kMaxSearchStringLength : 0;
+      return std::nullopt;
+    }
+    from = pos + 1;
+    if (Hidden(text, pos, title_open, title_close)) continue;
+    // A region that begins outside a tag: just after one ends.
+    size_t start = 0;
+    if (pos > kRegion) {
+      const size_t gt = text.rfind('>', pos - kRegion);
+      start = gt == std::string::npos ? 0 : gt + 1;
+    }
+    const size_t end = std::min(text.size(), pos + kRegion);
+    std::string region = text.substr(start, end - start);
+    // The title's text is no part of the page's text.
+    if (title_open != std::string::npos && title_close != std::string::npos && title_open < end &&
+        title_close > start) {
+      const size_t cut_from = std::max(title_open, start) - start;
+      region.erase(cut_from, std::min(title_close, end) - start - cut_from);
+    }
+    RemoveStylesAndScripts(region);
+    bool in_tag = false;
+    const std::string visible = StripTags(region, in_tag);
+    std::optional<std::string> around =
+        SummaryAroundHit(visible, complete && end == text.size(), rules, kTextLimit, start == 0);
+    if (around) return around;
+  }
+  return std::nullopt;
 }
 
 bool IsBlank(char c) {
@@ -350,7 +442,8 @@ std::vector<std::pair<size_t, size_t>> FindTextHits(std::string_view text,
 }
 
 std::optional<std::string> SummaryAroundHit(std::string_view text, bool complete,
-                                            const TMatchSettings& rules, size_t limit) {
+                                            const TMatchSettings& rules, size_t limit,
+                                            bool starts_document) {
   const std::vector<std::pair<size_t, size_t>> hits = FindTextHits(text, rules);
   if (hits.empty()) return std::nullopt;
   const auto [hit, hit_length] = hits.front();
@@ -406,7 +499,7 @@ std::optional<std::string> SummaryAroundHit(std::string_view text, bool complete
   while (end > start && near[end - 1] == ' ') --end;
   const std::string_view window = std::string_view(near).substr(start, end - start);
   std::string out;
-  if (from > 0 || start > 0) out += "...";
+  if (from > 0 || start > 0 || !starts_document) out += "...";
   size_t at = 0;
   for (const auto& [pos, length] : FindTextHits(window, rules)) {
     out.append(window.substr(at, pos - at));

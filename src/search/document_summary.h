@@ -47,9 +47,11 @@ std::vector<std::pair<size_t, size_t>> FindTextHits(std::string_view text,
 // About `limit` bytes of `text` (tag-free, UTF-8) around the first hit of the keywords: the hit
 // in the first third, cut at word boundaries (else at character boundaries, never inside an
 // entity), runs of blanks made one, "..." where text was left out (`complete` false: more of
-// the document follows `text`), every hit in it between <B> and </B>. None without a hit.
+// the document follows `text`; `starts_document` false: some of it comes before), every hit in
+// it between <B> and </B>. None without a hit.
 std::optional<std::string> SummaryAroundHit(std::string_view text, bool complete,
-                                            const TMatchSettings& rules, size_t limit = kTextLimit);
+                                            const TMatchSettings& rules, size_t limit = kTextLimit,
+                                            bool starts_document = true);
 
 // Reads at most six pieces of 200 characters (line breaks become uncounted blanks) from the
 // beginning of a document, decoded by its declared charset, else as UTF-8 when valid, else as

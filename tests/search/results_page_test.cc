@@ -662,6 +662,14 @@ TEST(ReadTitleAndSummaryTest, AroundTheFirstHitWhenAsked) {
   EXPECT_NE(around.summary.find("The floppy <B>disk</B> is here."), std::string::npos)
       << around.summary;
   EXPECT_EQ(around.summary.find(".disk"), std::string::npos) << "styles are not text";
+  // Occurrences in an attribute and in a script are passed over, also far into the document.
+  const std::string far =
+      dir.File("far.htm", "<a title=\"disk\">x</a><script>var disk = 1;</script>" +
+                              Repeat("Intro. ", 3000) + "<p>a <i>hard</i> disk at last");
+  const TDocumentSummary deep = ReadTitleAndSummary(far, {&rules, true});
+  EXPECT_EQ(deep.summary.substr(deep.summary.size() - 26), "a hard <B>disk</B> at last")
+      << deep.summary;
+  EXPECT_EQ(deep.summary.substr(0, 3), "...");
   // A keyword found only in markup: the beginning as before.
   const TMatchSettings markup = Keywords({"style"});
   EXPECT_EQ(ReadTitleAndSummary(path, {&markup, true}).summary, begin.summary);
