@@ -173,62 +173,105 @@ void TSearchController::RunSearch() {
   }
   // The window was closed during the scan: nothing more is done.
   if (run.cancel.stop_requested()) return;
+  // STOP after the scan has no effect on the page.
+  run.aborted = stop_flag_;
 
-  // The result list's lines in its order, as the list shows them and as indexes into FoundFiles.
-  QStringList texts;
-  std::vector<size_t> order;
-  try {
-    ChangeDirTo(Std(host_.ExeDir()));
-  } catch (...) {
-    SortResultLines(texts, order);
-    FillResultList(texts);
-    throw;
-  }
-
-  TResultsPageRequest request;
-  request.keywords = Std(page_.ED_SearchString->text());
-  // The page is written from the file names as the scanner found them: one that is not UTF-8
-  // would not survive the list's text.
-  request.entries = scan_.FoundFiles;
-  // What the relevance order needs of the found files, before they go to the page.
-  std::vector<TPreparedFile> relevance;
-  if (settings_.RelevanceOrder && keywords_) {
-    relevance.resize(scan_.FoundPrepared.size());
-    for (size_t i = 0; i < relevance.size(); ++i) {
-      relevance[i].title_hit = scan_.FoundPrepared[i].title_hit;
-      relevance[i].hits = scan_.FoundPrepared[i].hits;
-    }
-  }
-  request.prepared = std::move(scan_.FoundPrepared);
-  scan_.FoundPrepared.clear();
-  request.summary = page_.CHK_Summary->isChecked();
-  request.hit_rules = keywords_;
-  request.summary_around_hit = settings_.SummaryAroundHit;
-  request.aborted = stop_flag_;
-  request.banner = settings_.SrhBanner;
-  request.exe_dir = Std(host_.ExeDir());
-  // The page's entries are prepared on other threads while the list is sorted and filled;
-  // then the page is saved there while the window goes on, and its end comes back as a queued
-  // call.
-  run.writer = std::make_unique<TResultsPageWriter>(std::move(request), run.cancel.get_token());
-  TResultsPageWriter& writer = *run.writer;
+  // The window answers its input between the steps that follow the scan.
   TSearchRun* const run_id = &run;
-  SortResultLines(texts, order, [&] {
-    // The hidden list keeps the order of its paths; the page may follow relevance.
-    writer.Write(relevance.empty() ? order : RelevanceOrder(order, relevance), result_file_,
-                 [this, run_id] {
-                   QMetaObject::invokeMethod(
-                       this, [this, run_id] { PageWritten(run_id); }, Qt::QueuedConnection);
-                 });
-  });
-  FillResultList(texts);
-  ShowProgress(QStringLiteral("Generate summary for file %1").arg(0));
-  run.progress.setInterval(kRepaintIntervalMs);
-  connect(&run.progress, &QTimer::timeout, this, [this, &writer] {
-    ShowProgress(QStringLiteral("Generate summary for file %1").arg(writer.Progress()));
-  });
-  run.progress.start();
+  QTimer::singleShot(0, this, [this, run_id] { MakePageWriter(run_id); });
   done.handed_over = true;
+}
+
+void TSearchController::MakePageWriter(const TSearchRun* run_id) {
+  if (!run_ || run_.get() != run_id) return;
+  host_.Guarded([this] {
+    struct TDone {
+      TSearchController* c;
+      bool handed_over = false;
+      ~TDone() {
+        if (!handed_over) c->EndRun();
+      }
+    } done{this};
+    TSearchRun& run = *run_;
+    if (run.cancel.stop_requested()) return;
+    // The result list's lines in its order, as the list shows them and as indexes into FoundFiles.
+    QStringList texts;
+    std::vector<size_t> order;
+    try {
+      ChangeDirTo(Std(host_.ExeDir()));
+    } catch (...) {
+      SortResultLines(texts, order);
+      FillResultList(texts);
+      throw;
+    }
+
+    TResultsPageRequest request;
+    request.keywords = Std(page_.ED_SearchString->text());
+    // The page is written from the file names as the scanner found them: one that is not UTF-8
+    // would not survive the list's text.
+    request.entries = scan_.FoundFiles;
+    // What the relevance order needs of the found files, before they go to the page.
+    std::vector<TPreparedFile> relevance;
+    if (settings_.RelevanceOrder && keywords_) {
+      relevance.resize(scan_.FoundPrepared.size());
+      for (size_t i = 0; i < relevance.size(); ++i) {
+        relevance[i].title_hit = scan_.FoundPrepared[i].title_hit;
+        relevance[i].hits = scan_.FoundPrepared[i].hits;
+      }
+    }
+    request.prepared = std::move(scan_.FoundPrepared);
+    scan_.FoundPrepared.clear();
+    request.summary = page_.CHK_Summary->isChecked();
+    request.hit_rules = keywords_;
+    request.summary_around_hit = settings_.SummaryAroundHit;
+    request.aborted = run.aborted;
+    request.banner = settings_.SrhBanner;
+    request.exe_dir = Std(host_.ExeDir());
+    // The page's entries are prepared on other threads while the list is sorted and filled;
+    // then the page is saved there while the window goes on, and its end comes back as a queued
+    // call.
+    run.writer = std::make_unique<TResultsPageWriter>(std::move(request), run.cancel.get_token());
+    run.relevance = std::move(relevance);
+    TSearchRun* const this_run = &run;
+    QTimer::singleShot(0, this, [this, this_run] { SortAndWrite(this_run); });
+    done.handed_over = true;
+  });
+}
+
+void TSearchController::SortAndWrite(const TSearchRun* run_id) {
+  if (!run_ || run_.get() != run_id) return;
+  host_.Guarded([this] {
+    struct TDone {
+      TSearchController* c;
+      bool handed_over = false;
+      ~TDone() {
+        if (!handed_over) c->EndRun();
+      }
+    } done{this};
+    TSearchRun& run = *run_;
+    if (run.cancel.stop_requested()) return;
+    TResultsPageWriter& writer = *run.writer;
+    TSearchRun* const this_run = &run;
+    QStringList texts;
+    std::vector<size_t> order;
+    SortResultLines(texts, order, [&] {
+      // The hidden list keeps the order of its paths; the page may follow relevance.
+      writer.Write(run.relevance.empty() ? order : RelevanceOrder(order, run.relevance),
+                   result_file_, [this, this_run] {
+                     QMetaObject::invokeMethod(
+                         this, [this, this_run] { PageWritten(this_run); }, Qt::QueuedConnection);
+                   });
+    });
+    run.relevance = {};
+    FillResultList(texts);
+    ShowProgress(QStringLiteral("Generate summary for file %1").arg(0));
+    run.progress.setInterval(kRepaintIntervalMs);
+    connect(&run.progress, &QTimer::timeout, this, [this, &writer] {
+      ShowProgress(QStringLiteral("Generate summary for file %1").arg(writer.Progress()));
+    });
+    run.progress.start();
+    done.handed_over = true;
+  });
 }
 
 void TSearchController::PageWritten(const TSearchRun* run_id) {

@@ -19,6 +19,7 @@
 
 #include "core/thread_group.h"
 #include "platform/qt_text.h"
+#include "search/file_scan.h"
 
 class QLineEdit;
 
@@ -84,11 +85,18 @@ class TSearchController : public QObject {
   struct TSearchRun {
     std::stop_source cancel;
     std::unique_ptr<TResultsPageWriter> writer;
+    std::vector<TPreparedFile> relevance;  // what the relevance order needs of the found files
+    bool aborted = false;                  // the scan was stopped
     QTimer progress;  // "Generate summary for file %d" while the page is written
     std::optional<TWaitCursor> hourglass;
   };
   // Runs the scan; the page is then written on other threads and PageWritten ends the search.
   void RunSearch();
+  // The steps after the scan, each a call of its own so the window answers its input between
+  // them: the page's writer is made (its threads begin preparing the entries), then the result
+  // list is sorted, the page written in its order and the list filled.
+  void MakePageWriter(const TSearchRun* run);
+  void SortAndWrite(const TSearchRun* run);
   void PageWritten(const TSearchRun* run);
   void EndRun();
   // The list's order of the scanner's lines, as indexes into FoundFiles, and their texts in
