@@ -78,8 +78,9 @@ void RunProgram(TLauncher& launcher, TPrompts& prompts, QWidget* parent, const Q
       // "NOTEPAD" is the desktop's text viewer here: say which program that was.
       const QString native = NativeProgram(program);
       if (native != program)
-        text += QStringLiteral(": the text viewer \"%1\" is not installed. Install it (it comes "
-                               "with the desktop's xdg-utils) to open the text.")
+        text += QStringLiteral(
+                    ": the text viewer \"%1\" is not installed. Install it (it comes "
+                    "with the desktop's xdg-utils) to open the text.")
                     .arg(native);
       prompts.Message(parent, TMsgType::Error, text, TMsgButtons::Ok);
       break;
