@@ -59,6 +59,7 @@
 #include "search/file_scan.h"
 #include "search/results_page.h"
 #include "search/ui/search_controller.h"
+#include "search/ui/search_history_controller.h"
 #include "search/ui/search_page.h"
 #include "search/ui/search_prefs_dialog.h"
 
@@ -144,6 +145,9 @@ void TFM_PlatForm::CreateControllers() {
           [this] { SetScanning(true); });
   connect(SearchController.get(), &TSearchController::SearchEnded, this,
           [this] { SetScanning(false); });
+  SearchHistory = new TSearchHistoryController(*this, *SearchPage, SearchSettings);
+  connect(SearchController.get(), &TSearchController::SearchStarted, SearchHistory,
+          [this] { SearchHistory->RememberSearch(); });
 
   SearchPrefs = std::make_unique<TSearchPrefsController>(*this, *SearchPage, SearchSettings,
                                                          ResultFile, run_modal_);

@@ -54,6 +54,7 @@ class TSoundPlayer;
 class TFileScan;
 class TWindowEvents;
 class TSearchController;
+class TSearchHistoryController;
 class TSearchPrefsController;
 class TViewerPrefsController;
 
@@ -137,6 +138,7 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   std::unique_ptr<TSearchController> SearchController;
   std::unique_ptr<TSearchPrefsController> SearchPrefs;  // "&Search Engine Preferences"
   TViewerPrefsController* ViewerPrefs = nullptr;        // child of the window
+  TSearchHistoryController* SearchHistory = nullptr;    // child of the search page
 
  signals:
   // The window has closed for good (the program ends).

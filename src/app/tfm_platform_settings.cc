@@ -25,6 +25,7 @@
 #include "lists/ui/helpers_controller.h"
 #include "platform/color_map.h"
 #include "platform/qt_text.h"
+#include "search/ui/search_history_controller.h"
 #include "search/ui/search_page.h"
 
 namespace tevra {
@@ -182,6 +183,7 @@ void TFM_PlatForm::ReadINISettings(const TIniDocument& ini) {
 
     Guarded([this, &ini] { helpers_->FillPathCombo(ini); });
     SearchPage->ApplySearchSettings(SearchSettings);
+    SearchHistory->Read(ini);
   }
 
   const TIniDocument access = TIniDocument::Load(dirs_.AccessFile);
