@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -19,6 +21,8 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpacerItem>
+#include <QTreeView>
 #include <algorithm>
 
 namespace tevra {
@@ -84,6 +88,18 @@ void FillColorChoice(QComboBox& box, const QColor& current) {
   box.setCurrentIndex(std::max(selected, 0));
 }
 
+// A file chooser shows its columns (size, type, date) without cutting them.
+void WideEnough(QFileDialog& dialog) {
+  dialog.resize(std::max(dialog.width(), 800), std::max(dialog.height(), 480));
+  auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = tree ? qobject_cast<QFileSystemModel*>(tree->model()) : nullptr;
+  if (!model) return;
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, [tree] {
+    for (int column = 1; column < tree->model()->columnCount(); ++column)
+      tree->resizeColumnToContents(column);
+  });
+}
+
 QFileDialog::Options DialogOptions() {
   return QFileDialog::Options();
 }
@@ -115,6 +131,14 @@ TMsgResult TQtPrompts::Message(QWidget* parent, TMsgType type, const QString& te
       IconOf(type), TitleOf(type), text,
       buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
+  // A short text would make the box narrower than its title and the window manager's buttons
+  // beside it: the box keeps room for both.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int least =
+        std::max(320, box.fontMetrics().horizontalAdvance(box.windowTitle()) * 2 + 160);
+    grid->addItem(new QSpacerItem(least, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   const int answer = box.exec();
   switch (answer) {
     case QMessageBox::Yes:
@@ -132,16 +156,19 @@ std::optional<QString> TQtPrompts::OpenFile(QWidget* parent, const TFileDialogRe
   QString start = request.start_dir;
   if (!request.file_name.isEmpty())
     start = start.isEmpty() ? request.file_name : start + QLatin1Char('/') + request.file_name;
-  const QString chosen = QFileDialog::getOpenFileName(
-      parent, request.caption, start, QtFilterFromPairs(request.filter), nullptr, DialogOptions());
-  if (chosen.isEmpty()) return std::nullopt;
-  return chosen;
+  QFileDialog dialog(parent, request.caption, start, QtFilterFromPairs(request.filter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOptions(DialogOptions());
+  WideEnough(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
 }
 
 std::optional<QString> TQtPrompts::SaveFile(QWidget* parent, const TFileDialogRequest& request) {
   QFileDialog dialog(parent, request.caption, request.start_dir, QtFilterFromPairs(request.filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOptions(DialogOptions());
+  WideEnough(dialog);
   if (!request.default_suffix.isEmpty()) dialog.setDefaultSuffix(request.default_suffix);
   if (!request.file_name.isEmpty()) dialog.selectFile(request.file_name);
   // The program asks "File already exists, overwrite?" itself.
