@@ -152,6 +152,7 @@ struct TFrameNode {
   QString pending_anchor;
   int pending_scroll = 0;
   bool results_page = false;  // laid out closer, slice by slice
+  int part = 0;               // of a document shown in parts
 };
 
 struct TFrameViewer::TImpl {
@@ -159,6 +160,7 @@ struct TFrameViewer::TImpl {
   QVBoxLayout* layout = nullptr;
   QProgressBar* progress = nullptr;  // shown while a large document comes in
   QString load_whole;                // a streamed document that turned out to be a frameset
+  int reload_part = -1;              // while the shown document is read again
   std::unique_ptr<TFrameNode> root;
   THistoryModel history;
   TFrameLog frame_log;
@@ -385,7 +387,9 @@ struct TFrameViewer::TImpl {
     TDocKind kind = DocKindOf(Std(file));
     if (kind == TDocKind::Html && file != load_whole &&
         QFileInfo(file).size() >= StreamedDocumentBytes()) {
-      StreamFile(node, file, anchor, container, 0);
+      // A document read again shows the part it showed.
+      const int part = reload_part >= 0 && node->file == file ? reload_part : 0;
+      StreamFile(node, file, anchor, container, part);
       return;
     }
     TPreparedDocument page;
@@ -449,6 +453,7 @@ struct TFrameViewer::TImpl {
     node->page = TPreparedDocument();
     node->title.clear();
     node->results_page = results_page;
+    node->part = part;
     const bool attach = browser == nullptr;
     if (!browser) {
       browser = NewBrowser();
@@ -996,6 +1001,11 @@ void TFrameViewer::Reload() {
   if (!root || root->file.isEmpty()) return;
   if (!IsRegularFile(Std(root->file))) throw TViewerError("Can't locate file: " + Std(root->file));
   TImpl::TProcessing processing(d_);
+  d_->reload_part = root->part;
+  struct TReloaded {
+    TImpl* d;
+    ~TReloaded() { d->reload_part = -1; }
+  } reloaded{d_};
   // Remember what every frame shows and where it is scrolled.
   struct TState {
     QString id, file, anchor;

@@ -146,6 +146,10 @@ TEST_F(LargeDocumentTest, ADocumentLargerThanAPartIsShownInParts) {
   EXPECT_FALSE(second.contains("Page 0 caf\u00e9"));
   EXPECT_TRUE(clicked_.isEmpty()) << "part links are the view's own";
   EXPECT_EQ(view_.DocumentTitle(), "Search Results for kestrel");
+  // Read again, the document shows the same part.
+  view_.Reload();
+  ASSERT_TRUE(WaitLoaded());
+  EXPECT_EQ(Browser()->toPlainText(), second);
   ASSERT_TRUE(test::ClickLink(&view_, "Previous part"));
   ASSERT_TRUE(WaitLoaded());
   EXPECT_EQ(Browser()->toPlainText(), first);
