@@ -1,8 +1,10 @@
 #include "core/ini_file.h"
+#include "core/write_fault.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,8 +249,21 @@ TEST_F(IniFileTest, FailedWriteThrowsWithThePathAndKeepsTheOldFile) {
   }
   EXPECT_THROW(TIniFile(dir_.string()).WriteString("A", "k", "v"), TIniWriteError);
 
-  if (IsRoot()) GTEST_SKIP() << "permissions do not apply to root";
+  // A disk that fills up half way through the write, whoever runs the test.
   Write("[A]\nk=1\n");
+  ArmWriteFault({"TEVRA.INI", ENOSPC, 3});
+  try {
+    TIniFile(path_).WriteString("A", "k", "2");
+    ADD_FAILURE() << "no error";
+  } catch (const TIniWriteError& e) {
+    EXPECT_STREQ(e.what(), ("Unable to write to " + path_ + ": No space left on device").c_str());
+  }
+  EXPECT_THROW(TIniFile(path_).EraseSection("A"), TIniWriteError);
+  DisarmWriteFault();
+  EXPECT_EQ(Read(), "[A]\nk=1\n");
+
+  // A folder that cannot be written (file modes do not stop root).
+  if (IsRoot()) return;
   ::chmod(dir_.c_str(), 0500);
   EXPECT_THROW(TIniFile(path_).WriteString("A", "k", "2"), TIniWriteError);
   EXPECT_THROW(TIniFile(path_).EraseSection("A"), TIniWriteError);
