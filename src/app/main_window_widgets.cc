@@ -109,6 +109,8 @@ void BuildToolBar(QMainWindow& window, const std::string& exe_dir, TMainWindowWi
   w.BT_Open->hide();
   w.BT_Print->hide();
   w.BT_Edit->hide();
+  // The buttons stand in fixed places: the window is never narrower than the last of them.
+  w.PA_ToolBar->setMinimumWidth(w.BT_EXIT->geometry().right() + 6);
 }
 
 void BuildBrowserPage(QMainWindow& window, const std::string& exe_dir, TMainWindowWidgets& w) {

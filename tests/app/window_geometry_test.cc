@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,22 @@ TEST_F(WindowGeometryTest, AShortenedHeadingShowsItsWholeTextAsToolTip) {
   EXPECT_EQ(Ui(w).SearchPage->BT_Start->text(), "Go");
   EXPECT_GE(Ui(w).SearchPage->BT_Start->width(), 20);
   EXPECT_EQ(Ui(w).SearchPage->BT_Start->toolTip(), "Start the Find process");
+}
+
+TEST_F(WindowGeometryTest, ALongDirectoryButtonCaptionIsCutWithItsWholeTextAsToolTip) {
+  const QByteArray caption = QByteArray("Documents of the whole department ").repeated(4).trimmed();
+  Settings("[Directory]\nButton0=a.htm," + caption + ",0\nButton1=b.htm,Short,0\n");
+  TFM_PlatForm& w = Shown();
+  QToolButton* long_one = Ui(w).DirButtons[0];
+  EXPECT_TRUE(long_one->text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(long_one->toolTip(), QString::fromLatin1(caption));
+  EXPECT_EQ(Ui(w).DirButtons[1]->text(), "Short");
+  EXPECT_EQ(Ui(w).DirButtons[1]->toolTip(), QString());
+  EXPECT_LE(w.minimumSizeHint().width(), 622);
+  EXPECT_TRUE(InsideWindow(Ui(w).BT_EXIT));
+  w.resize(300, w.height());
+  Settle();
+  EXPECT_TRUE(InsideWindow(Ui(w).BT_EXIT)) << "the tool bar keeps its buttons in the window";
 }
 
 TEST_F(WindowGeometryTest, ABlankStartCaptionFallsBackToStart) {

@@ -10,6 +10,7 @@
 #include "core/command_line.h"
 #include "core/routines.h"
 #include "lists/ui/dir_button_dialog.h"
+#include "platform/elided_text.h"
 #include "platform/host.h"
 #include "platform/process.h"
 #include "platform/qt_text.h"
@@ -70,8 +71,9 @@ void TDirBarController::ArrangeDirButtons() {
   for (size_t k = 0; k < slots_.size(); ++k) {
     QToolButton* button = widgets_.DirButtons ? (*widgets_.DirButtons)[k] : nullptr;
     if (button == nullptr) continue;
-    button->setText(Qs(slots_[k].Caption));
     const TDirBarLayout::TPlace& place = layout.buttons[k];
+    // A caption longer than its button is cut with an ellipsis; the tool tip holds it whole.
+    SetElidedCaption(*button, Qs(slots_[k].Caption), place.visible ? place.width : 1 << 20);
     if (place.visible) button->setGeometry(place.left, button->y(), place.width, button->height());
     button->setVisible(place.visible);
   }
