@@ -286,6 +286,20 @@ int Main(int argc, char** argv) {
     }
   }
 
+  // What could not be read is named, so that a search that found little is not taken for one
+  // that looked everywhere.
+  const tevra::TScanCoverage& coverage = scan.Coverage;
+  for (const tevra::TUnreadablePath& unreadable : coverage.unreadable_paths) {
+    std::fprintf(stderr, "tevra-search: cannot read %s: %s\n", unreadable.path.c_str(),
+                 unreadable.error != 0 ? std::strerror(unreadable.error) : "read error");
+  }
+  const int64_t unnamed = coverage.unreadable + coverage.unreadable_folders -
+                          static_cast<int64_t>(coverage.unreadable_paths.size());
+  if (unnamed > 0) {
+    std::fprintf(stderr, "tevra-search: %lld more files and folders could not be read\n",
+                 static_cast<long long>(unnamed));
+  }
+
   std::vector<std::string> lines = std::move(scan.FoundFiles);
   if (relevance) {
     const std::vector<size_t> order =

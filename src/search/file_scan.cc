@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -142,8 +143,28 @@ std::string CoverageText(const TScanCoverage& coverage) {
   const auto n = [&sep](int64_t value) { return FormatThousandsWith(value, sep); };
   return n(coverage.examined) + (coverage.examined == 1 ? " file" : " files") + " examined; " +
          n(coverage.over_size) + " over the size limit; " + n(coverage.outside_age) +
-         " older/newer than the age limit; " + n(coverage.unreadable) + " unreadable";
+         " older/newer than the age limit; " + n(coverage.unreadable) + " unreadable" +
+         (coverage.unreadable_folders == 0
+              ? std::string()
+              : "; " + n(coverage.unreadable_folders) +
+                    (coverage.unreadable_folders == 1 ? " unreadable folder"
+                                                      : " unreadable folders"));
 }
+
+namespace {
+
+// Whether a failure to open or look at an entry means it is simply not there (removed since
+// it was listed, or a link to nothing), which a scan passes over without a word.
+bool Absent(int error) {
+  return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
+
+void NoteUnreadable(TScanCoverage& coverage, const std::string& path, int error) {
+  if (coverage.unreadable_paths.size() < TScanCoverage::kMaxUnreadablePaths)
+    coverage.unreadable_paths.push_back(TUnreadablePath{path, error});
+}
+
+}  // namespace
 
 // One scan: the traversal, the look-ahead of folder listings and file tests, and the
 // examination in order. The calling thread walks the tree and examines every file in traversal
@@ -165,6 +186,7 @@ class TFileScan::Run {
     std::string path;  // ends with "/"
     TDirectoryListing listing;
     bool opened = false;
+    int error = 0;         // why it could not be listed, when it counts as unreadable
     bool by_name = false;  // the listing's descriptor is kept for opening the files
     std::atomic<int>* handles = nullptr;
     std::shared_ptr<const TListedDirectory> listed;  // set when found files are prepared
@@ -192,6 +214,7 @@ class TFileScan::Run {
     std::string event_path;                           // the entered folder's parent
     TSearchRec rec;        // the file's metadata, or the entered folder's record
     bool present = false;  // still a regular file when tested
+    int error = 0;         // why the file, or the entered folder, could not be read
     bool size_age_pass = false;
     int32_t content = kNoMatch;
     bool over_size = false;    // left out by the size test
@@ -224,6 +247,7 @@ class TFileScan::Run {
   void Examine(uint64_t index, Slot& slot);
   std::string ResultLine(const std::string& dir_path, const TSearchRec& rec) const;
   void Stop();
+  void NoteUnreadableFolder(const std::string& path, int error);
   void Shutdown();
   void WorkerLoop(const std::stop_token& token);
   void TestFile(Slot& slot, TMatchBuffer& buffer) const;
@@ -398,7 +422,11 @@ std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::ListDir(const std::strin
   auto dir = std::make_shared<Listed>();
   dir->path = !path.empty() && path.back() == '/' ? path : path + "/";
   dir->end_of_day = EndOfToday();
-  if (!dir->listing.Open(dir->path)) return dir;
+  if (!dir->listing.Open(dir->path)) {
+    const int error = errno;
+    if (!Absent(error)) dir->error = error != 0 ? error : EIO;
+    return dir;
+  }
   dir->opened = true;
   if (prepare_found_)
     dir->listed = std::make_shared<const TListedDirectory>(dir->path, dir->listing);
@@ -496,6 +524,7 @@ bool TFileScan::Run::NextItem(Slot& slot) {
           slot.dir = f.dir;
           slot.entry = &e;
           slot.present = false;
+          slot.error = 0;
           slot.size_age_pass = false;
           slot.content = kNoMatch;
           slot.prepared = TPreparedFile();
@@ -521,6 +550,7 @@ bool TFileScan::Run::NextItem(Slot& slot) {
       slot.is_dir = true;
       slot.event_path = f.path;
       slot.rec = rec;
+      slot.error = child->error;
       PushFrame(std::move(child));  // invalidates f
       return true;
     }
@@ -622,7 +652,12 @@ void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
   if (slot.entry->type == DT_REG && !hinted && (content_ || prepare_found_)) {
     fd = ::openat(dir_fd, name, kOpenFlags);
   }
-  if (fd >= 0 ? fstat(fd, &st) != 0 : ::fstatat(dir_fd, name, &st, 0) != 0) return;
+  if (fd >= 0 ? fstat(fd, &st) != 0 : ::fstatat(dir_fd, name, &st, 0) != 0) {
+    // Gone since the listing, or a broken link: as if never listed. Anything else (no
+    // permission to look, a path too long to name) is counted as unreadable.
+    if (!Absent(errno)) slot.error = errno;
+    return;
+  }
   if (!S_ISREG(st.st_mode) || !FillSearchRec(entry_name, st, slot.rec)) return;
   slot.present = true;
   slot.size_age_pass = true;
@@ -647,6 +682,7 @@ void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
     if (fd < 0) {
       fd = ::openat(dir_fd, name, kOpenFlags);
       regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+      if (fd < 0) slot.error = errno;
     }
     if (!regular) {
       slot.content = kReadFailure;
@@ -694,14 +730,24 @@ std::string TFileScan::Run::ResultLine(const std::string& dir_path, const TSearc
 void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
   Await(index);
   if (slot.failure) std::rethrow_exception(std::exchange(slot.failure, nullptr));
-  // Gone, or not a regular file: the listing would not have shown it.
-  if (!slot.present) return;
   TScanCoverage& coverage = scan_.Coverage;
+  const std::string& dir_path = slot.dir->path;
+  // Gone, or not a regular file: the listing would not have shown it. One that could not even
+  // be looked at is counted unreadable.
+  if (!slot.present) {
+    if (slot.error != 0) {
+      ++coverage.unreadable;
+      NoteUnreadable(coverage, dir_path + slot.entry->name, slot.error);
+    }
+    return;
+  }
   ++coverage.examined;
   if (slot.over_size) ++coverage.over_size;
   if (slot.outside_age) ++coverage.outside_age;
-  if (slot.size_age_pass && content_ && slot.content < 0) ++coverage.unreadable;
-  const std::string& dir_path = slot.dir->path;
+  if (slot.size_age_pass && content_ && slot.content < 0) {
+    ++coverage.unreadable;
+    NoteUnreadable(coverage, dir_path + slot.entry->name, slot.error);
+  }
   TSearchRec& rec = slot.rec;
   if (scan_.CurrInfoLabel) {
     label_.assign(dir_path);
@@ -748,6 +794,11 @@ void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
   }
 }
 
+void TFileScan::Run::NoteUnreadableFolder(const std::string& path, int error) {
+  ++scan_.Coverage.unreadable_folders;
+  NoteUnreadable(scan_.Coverage, path, error);
+}
+
 void TFileScan::Run::Stop() {
   stopped_ = true;
   cancel_ = true;
@@ -764,6 +815,7 @@ void TFileScan::Run::Execute() {
     enter_pseudo_ = IsPseudoFileSystem(root, root_stat.st_dev);
   std::shared_ptr<Listed> top = ListDir(root);
   if (top->opened) visited_.insert(DirKey{top->listing.Dev(), top->listing.Ino()});
+  if (top->error != 0) NoteUnreadableFolder(top->path, top->error);
   PushFrame(std::move(top));
   while (!stopped_) {
     if (produced_ - consumed_ <= capacity_ * 3 / 4) Fill();
@@ -775,8 +827,9 @@ void TFileScan::Run::Execute() {
     if (group_.StopRequested()) break;  // a worker failed: thrown below
     if (!slot.is_dir) {
       Examine(index, slot);
-    } else if (scan_.OnFoundDirectory) {
-      scan_.OnFoundDirectory(slot.event_path, slot.rec);
+    } else {
+      if (slot.error != 0) NoteUnreadableFolder(slot.event_path + slot.rec.Name + "/", slot.error);
+      if (scan_.OnFoundDirectory) scan_.OnFoundDirectory(slot.event_path, slot.rec);
     }
     slot.dir.reset();  // the folder's handle goes with its last file
     ++consumed_;

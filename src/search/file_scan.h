@@ -68,15 +68,27 @@ struct TPreparedFile {
   int64_t hits = 0;        // with CountHits: the keywords' occurrences in the file
 };
 
+// A file or folder a scan could not read, and the system's error number for it.
+struct TUnreadablePath {
+  std::string path;
+  int error = 0;
+};
+
 // What a scan examined and what it left out, counted in traversal order.
 struct TScanCoverage {
   int64_t examined = 0;     // files that passed the name and attribute tests
   int64_t over_size = 0;    // left out by the size limit
   int64_t outside_age = 0;  // left out by the age limit
-  int64_t unreadable = 0;   // could not be read for the content test
+  int64_t unreadable = 0;   // could not be read for the content test, or not looked at at all
+  int64_t unreadable_folders = 0;  // could not be listed (no permission, path too long, ...)
+  // The first kMaxUnreadablePaths of the files and folders counted unreadable, with the
+  // reason, in traversal order (a file counted for a failed read may have no error number).
+  std::vector<TUnreadablePath> unreadable_paths;
+  static constexpr size_t kMaxUnreadablePaths = 1000;
 };
 
-// "N files examined; M over the size limit; K older/newer than the age limit; U unreadable".
+// "N files examined; M over the size limit; K older/newer than the age limit; U unreadable",
+// followed by "; F unreadable folders" when a folder could not be listed.
 std::string CoverageText(const TScanCoverage& coverage);
 
 class TFileScan {

@@ -15,6 +15,7 @@
 
 #include "../search/result_order_table.h"
 #include "support/temp_tree.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -32,9 +33,10 @@ std::string ReadAll(const std::string& path) {
 }
 
 // `max_files`, when set, limits the descriptors the command may hold open, `max_bytes` its
-// address space. A command still running after 60 seconds is ended.
+// address space. A command still running after 60 seconds is ended. `unprivileged` runs it
+// without root's right to read everything.
 Outcome RunCommand(const tevra::testing::TempTree& tree, std::vector<std::string> args,
-                   rlim_t max_files = 0, rlim_t max_bytes = 0) {
+                   rlim_t max_files = 0, rlim_t max_bytes = 0, bool unprivileged = false) {
   const std::string bin = std::string(TEVRA_BINARY_DIR) + "/src/cli/tevra-search";
   args.insert(args.begin(), bin);
   const std::string out = tree.Path(".out"), err = tree.Path(".err");
@@ -52,6 +54,7 @@ Outcome RunCommand(const tevra::testing::TempTree& tree, std::vector<std::string
     if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
       ::_exit(127);
     }
+    if (unprivileged && !tevra::testing::DropRootPrivileges()) ::_exit(126);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -134,14 +137,27 @@ TEST_F(TevraSearch, ExitStatusAndMessagesOnErrors) {
 }
 
 TEST_F(TevraSearch, AnUnreadableStartFolderIsAnErrorNotNothingFound) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   tree_.Write("locked/a.htm", "x");
   ::chmod(tree_.Path("locked").c_str(), 0);
-  const Outcome locked = RunCommand(tree_, {"--dir", tree_.Path("locked"), "x"});
-  ::chmod(tree_.Path("locked").c_str(), 0755);
+  tevra::testing::OpenTreeToOthers(tree_.Root());
+  const Outcome locked = RunCommand(tree_, {"--dir", tree_.Path("locked"), "x"}, 0, 0, true);
   EXPECT_EQ(locked.status, 2);
   EXPECT_NE(locked.err.find("cannot read the directory " + tree_.Path("locked")), std::string::npos)
       << locked.err;
+}
+
+TEST_F(TevraSearch, UnreadableFilesAndFoldersInsideTheTreeAreNamed) {
+  tree_.Write("locked/a.htm", "floppy");
+  tree_.Write("noread.htm", "floppy");
+  ::chmod(tree_.Path("locked").c_str(), 0);
+  ::chmod(tree_.Path("noread.htm").c_str(), 0);
+  tevra::testing::OpenTreeToOthers(tree_.Root());
+  const Outcome o = RunCommand(tree_, {"--dir", dir_, "floppy"}, 0, 0, true);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, Lines({"b.htm", "sub/C.html"}));
+  EXPECT_EQ(o.err, "tevra-search: cannot read " + tree_.Path("noread.htm") +
+                       ": Permission denied\ntevra-search: cannot read " + tree_.Path("locked/") +
+                       ": Permission denied\n");
 }
 
 TEST(TevraSearchLimits, FewDescriptorsStillFindEveryFile) {

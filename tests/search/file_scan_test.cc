@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 
 #include "core/thread_group.h"
 #include "support/temp_tree.h"
+#include "support/unprivileged.h"
 
 namespace tevra {
 namespace {
@@ -420,6 +423,11 @@ TEST(FileScanBadInput, DeepTreesLinkLoopsAndOddEntriesNeitherHangNorCrash) {
   const Lines deep = Scan(levels, deep_tree.Root());
   ASSERT_GE(deep.size(), 2u);  // the levels that a path can still name
   EXPECT_EQ(deep[0], deep_tree.Root() + "level.htm");
+  // The first folder too deep to name is counted, not dropped without a word.
+  EXPECT_EQ(levels.Coverage.unreadable_folders, 1);
+  ASSERT_EQ(levels.Coverage.unreadable_paths.size(), 1u);
+  EXPECT_EQ(levels.Coverage.unreadable_paths[0].error, ENAMETOOLONG);
+  EXPECT_GT(levels.Coverage.unreadable_paths[0].path.size(), size_t{PATH_MAX} - 256);
 
   TFileScan empty_patterns;
   empty_patterns.FileSpecs = ";;";
@@ -452,6 +460,63 @@ TEST(FileScanBadInput, UnreadableAndVanishingFilesAreRejectedAndTheScanGoesOn) {
   } else {
     EXPECT_EQ(Scan(scan, r),
               (Lines{r + "a.htm", r + "noread.htm", r + "later/stays.htm", r + "locked/b.htm"}));
+  }
+}
+
+// What an ordinary user cannot read is counted and named, in traversal order: a file without
+// read permission, a folder without any, and the files of a folder that may be listed but not
+// looked into.
+TEST(FileScanBadInput, UnreadableFilesAndFoldersAreCountedAndNamed) {
+  TempTree tree;
+  const std::string r = tree.Root();
+  tree.Write("a.htm", "data");
+  tree.Write("noread.htm", "data");
+  tree.Write("locked/b.htm", "data");
+  tree.Write("listonly/c.htm", "data");
+  tree.Write("open/d.htm", "data");
+  ::chmod((r + "noread.htm").c_str(), 0);
+  ::chmod((r + "locked").c_str(), 0);
+  ::chmod((r + "listonly").c_str(), 0444);
+  testing::OpenTreeToOthers(r);
+  for (const int jobs : {1, 4}) {
+    // The scan runs in a child that cannot read what it is not allowed to, also under root.
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pipe_fds[0]);
+      std::ostringstream report;
+      if (!testing::DropRootPrivileges()) {
+        report << "cannot give up root\n";
+      } else {
+        TFileScan scan;
+        scan.Jobs = jobs;
+        scan.SearchStrings = {"data"};
+        for (const std::string& line : Scan(scan, r)) report << line << "\n";
+        report << CoverageText(scan.Coverage) << "\n";
+        for (const TUnreadablePath& u : scan.Coverage.unreadable_paths)
+          report << u.path << " " << u.error << "\n";
+      }
+      const std::string text = report.str();
+      const bool written =
+          ::write(pipe_fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe_fds[1]);
+    std::string got;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;) got.append(chunk, n);
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string access = " " + std::to_string(EACCES) + "\n";
+    EXPECT_EQ(got, r + "a.htm\n" + r + "open/d.htm\n" +
+                       "3 files examined; 0 over the size limit; 0 older/newer than the age "
+                       "limit; 2 unreadable; 1 unreadable folder\n" +
+                       r + "noread.htm" + access + r + "listonly/c.htm" + access + r + "locked/" +
+                       access)
+        << "jobs " << jobs;
   }
 }
 

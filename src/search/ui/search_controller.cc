@@ -299,7 +299,8 @@ void TSearchController::PageWritten(const TSearchRun* run_id) {
     stop_flag_ = false;
     page_.PA_Result->hide();
     page_.HTML_MSG->show();
-    const int64_t left_out = coverage.over_size + coverage.outside_age + coverage.unreadable;
+    const int64_t left_out = coverage.over_size + coverage.outside_age + coverage.unreadable +
+                             coverage.unreadable_folders;
     if (CountDocuments(scan_.FoundFiles) == 0 && left_out > 0) {
       host_.Prompts().Message(host_.MainWindow(), TMsgType::Information,
                               QStringLiteral("No document was found, but files were left out: ") +
