@@ -121,12 +121,23 @@ void TDocumentCommands::DocumentShown() {
     marked_file_.clear();
     return;
   }
-  // The same document again (reloaded, or moved to an anchor) keeps its marks.
+  // The same document again (reloaded, moved to an anchor, or whole after its first slices)
+  // keeps its marks, and the hit shown stays the current one.
   if (marked_rules_ && shown == marked_file_) {
-    if (viewer.HitCount() == 0) viewer.HighlightHits(*marked_rules_, HitHighlighting.color);
+    const int current = viewer.CurrentHit();
+    const int hits = viewer.HighlightHits(*marked_rules_, HitHighlighting.color);
+    if (first_hit_pending_ && hits > 0) {  // a document whose text came after its opening
+      first_hit_pending_ = false;
+      viewer.ShowHit(0);
+      host_.SetStatusText(QStringLiteral("Hit 1 of %1").arg(hits));
+    } else if (current >= 0 && current < hits) {
+      viewer.SetCurrentHit(current);
+      host_.SetStatusText(QStringLiteral("Hit %1 of %2").arg(current + 1).arg(hits));
+    }
     return;
   }
   marked_file_.clear();
+  first_hit_pending_ = false;
   if (!HitHighlighting.enabled || !search_hit_rules_ || before.isEmpty() ||
       CanonicalOrAbsolute(before) != results) {
     return;
@@ -144,6 +155,7 @@ int TDocumentCommands::Highlight(const THitRules& rules, bool go) {
   }
   marked_rules_ = std::make_shared<THitRules>(rules);
   marked_file_ = CanonicalOrAbsolute(viewer.CurrentFile());
+  first_hit_pending_ = go && hits == 0;
   if (!go) return hits;
   if (hits == 0) {
     host_.SetStatusText(QStringLiteral("No hit in the text shown"));

@@ -123,6 +123,7 @@ class TDocumentCommands : public QObject {
   QString shown_file_;   // the document shown last
   QString marked_file_;  // the document whose hits are marked, empty when none
   std::shared_ptr<THitRules> marked_rules_;
+  bool first_hit_pending_ = false;      // to go to once the document's text is in
   TFindDialog* find_dialog_ = nullptr;  // child of the main window
   std::unique_ptr<QPrinter> printer_;
   QString save_dir_;

@@ -555,6 +555,8 @@ struct TFrameViewer::TImpl {
       if (stream->HasNextPart() || stream->Part() > 0)
         AppendLine(node, PartLinks(stream->Part(), stream->HasNextPart(), false));
       DropStream(node);
+      // The whole document is there now: what was marked on its first slices is marked anew.
+      DocumentShown();
     } else if (more && node->pump) {
       node->pump->start();
     }
@@ -1169,6 +1171,10 @@ int TFrameViewer::HitCount() const {
 
 int TFrameViewer::CurrentHit() const {
   return d_->current_hit;
+}
+
+void TFrameViewer::SetCurrentHit(int index) {
+  if (index >= 0 && index < HitCount()) d_->current_hit = index;
 }
 
 void TFrameViewer::ShowHit(int index) {

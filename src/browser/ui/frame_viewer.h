@@ -72,7 +72,8 @@ class TFrameViewer : public QWidget {
   int HighlightHits(const THitRules& rules, const QColor& color);
   void ClearHits();
   int HitCount() const;
-  int CurrentHit() const;  // -1 before the first is shown
+  int CurrentHit() const;         // -1 before the first is shown
+  void SetCurrentHit(int index);  // without moving to it
   // Selects hit `index` (0 to HitCount() - 1), makes its frame the active one and scrolls it to
   // about a third from the top.
   void ShowHit(int index);
@@ -109,7 +110,8 @@ class TFrameViewer : public QWidget {
   std::function<void(const QString& target, const QString& url)> OnHotSpotTargetCovered;
   std::function<void()> OnHistoryChange;
   std::function<void(bool processing)> OnProcessing;
-  // A document has been shown (opened, reloaded, or moved to in the history, in any frame).
+  // A document has been shown (opened, reloaded, or moved to in the history, in any frame); a
+  // large one shown slice by slice reports again once it is whole.
   std::function<void()> OnDocumentShown;
   // A link the view follows itself names no existing file: "Can't locate file: <path>". The
   // view keeps its document; the window shows the text as an error.

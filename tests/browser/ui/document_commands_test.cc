@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@
 #include "browser/hit_finder.h"
 #include "browser/ui/find_dialog.h"
 #include "browser/ui/frame_viewer.h"
+#include "browser/ui/page_stream.h"
 #include "browser_test_window.h"
 #include "platform/process.h"
 #include "support/scripted_prompts.h"
@@ -238,6 +241,36 @@ TEST_F(DocumentCommandsTest, HitsOfTheLastSearchAreMarkedAndWalked) {
   // On request the hits are marked all the same.
   Run(&TDocumentCommands::MNU_HighlightHitsClick);
   EXPECT_EQ(page_.viewer->HitCount(), 3);
+}
+
+// A large document comes in slice by slice: once it is whole, every hit in it is marked and the
+// first stays the current one.
+TEST_F(DocumentCommandsTest, HitsOfALargeDocumentShownSliceBySlice) {
+  SetPageStreamSizes(64 * 1024, 0);
+  struct TReset {
+    ~TReset() { SetPageStreamSizes(0, 0); }
+  } reset;
+  WriteFile(path_ + "results.htm", "<A HREF=\"big.htm\">Big</A>");
+  QByteArray big = "<title>Big</title>";
+  for (int i = 0; i < 3000; ++i)
+    big += "<p>Paragraph " + QByteArray::number(i) + " on a floppy disk.</p>\n";
+  WriteFile(path_ + "big.htm", big);
+  THitRules rules;
+  rules.keywords = {"floppy disk"};
+  commands_->SetSearchHits([&] { return rules; }, [&] { return path_ + "results.htm"; });
+  page_.viewer->resize(500, 300);
+  page_.viewer->show();
+  page_.viewer->LoadFromFile(path_ + "results.htm");
+  page_.viewer->LoadFromFile(path_ + "big.htm");
+  auto* loading = page_.viewer->findChild<QProgressBar*>("PB_Loading");
+  ASSERT_NE(loading, nullptr);
+  QDeadlineTimer deadline(60000);
+  while (loading->isVisible() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  }
+  EXPECT_EQ(page_.viewer->HitCount(), 3000);
+  EXPECT_EQ(page_.viewer->CurrentHit(), 0);
+  EXPECT_EQ(host_.status_text, "Hit 1 of 3000");
 }
 
 TEST_F(DocumentCommandsTest, FindPreviousFindsBackwardsFromTheCaret) {
