@@ -2,7 +2,10 @@
 // decoded text, and a documentation page with its stylesheets against the same page without
 // them. Prints the best CPU time of the thread over the rounds and the ratios.
 //
-//   tevra_view_bench [--rounds N] [--page FILE.html]
+//   tevra_view_bench [--rounds N] [--page FILE.html] [--classes N] [--classes-only]
+//
+// --classes N (0 leaves it out) also opens a page of N elements, each with a class of its own,
+// with a sheet of one rule per class and without it.
 //
 // Without --page the documentation page is /usr/share/doc/rust-doc/html/std/vec/struct.Vec.html
 // when installed, else a generated page of the same shape (900 KB, 30 KB of stylesheets).
@@ -98,6 +101,25 @@ QByteArray GeneratedSheet() {
   return out;
 }
 
+// A page of `count` paragraphs, each with a class of its own, and a <style> sheet with one rule
+// for each class, when `with_sheet`.
+QByteArray ManyClassesDocument(int count, bool with_sheet) {
+  QByteArray out = "<html><head><title>Classes</title>";
+  if (with_sheet) {
+    out += "<style>\n";
+    for (int i = 0; i < count; ++i)
+      out += ".c" + QByteArray::number(i) + "{color:#" +
+             QByteArray::number(0x100000 + (i * 7919) % 0xefffff, 16) + "}\n";
+    out += "</style>";
+  }
+  out += "</head><body>\n";
+  for (int i = 0; i < count; ++i)
+    out += "<p class=\"c" + QByteArray::number(i) + "\">Paragraph " + QByteArray::number(i) +
+           " with a few words of text.</p>\n";
+  out += "</body></html>\n";
+  return out;
+}
+
 void Settle(QTextBrowser& browser) {
   browser.document()->size();  // the layout that showing needs
   QCoreApplication::processEvents();
@@ -115,16 +137,46 @@ int main(int argc, char** argv) {
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   int rounds = 5;
   bool styled_only = false;
+  bool classes_only = false;
+  int classes = 16000;
   QString page = QStringLiteral("/usr/share/doc/rust-doc/html/std/vec/struct.Vec.html");
   for (int i = 1; i < argc; ++i)
     if (QByteArray(argv[i]) == "--styled-only") styled_only = true;
+  for (int i = 1; i < argc; ++i)
+    if (QByteArray(argv[i]) == "--classes-only") classes_only = true;
   for (int i = 1; i + 1 < argc; ++i) {
     if (QByteArray(argv[i]) == "--rounds")
       rounds = std::max(1, atoi(argv[++i]));
     else if (QByteArray(argv[i]) == "--page")
       page = QString::fromLocal8Bit(argv[++i]);
+    else if (QByteArray(argv[i]) == "--classes")
+      classes = std::max(0, atoi(argv[++i]));
   }
   QTemporaryDir dir;
+
+  // A sheet with a rule for each of many classes, each used once.
+  if (classes > 0) {
+    auto open_page = [&](bool with_sheet) {
+      const QString path = dir.filePath(with_sheet ? "classes.htm" : "classes_plain.htm");
+      const QByteArray bytes = ManyClassesDocument(classes, with_sheet);
+      Write(path, bytes);
+      const double ms = BestMs(rounds, [&] {
+        TFrameViewer view;
+        view.resize(1000, 800);
+        view.LoadFromFile(path);
+        Settle(*qobject_cast<QTextBrowser*>(view.ActiveViewer()));
+      });
+      return std::make_pair(ms, bytes.size());
+    };
+    const auto [plain_ms, plain_size] = open_page(false);
+    const auto [sheet_ms, sheet_size] = open_page(true);
+    std::printf("A page of %d classes, each with a rule (best of %d rounds):\n", classes, rounds);
+    std::printf("  without its sheet %9.1f ms  (%lld KB)\n", plain_ms,
+                static_cast<long long>(plain_size / 1024));
+    std::printf("  with its sheet    %9.1f ms  (%lld KB)  ratio %.2f\n", sheet_ms,
+                static_cast<long long>(sheet_size / 1024), sheet_ms / plain_ms);
+    if (classes_only) return 0;
+  }
 
   std::printf("Opening without stylesheets (best of %d rounds, thread CPU time):\n", rounds);
   struct TCase {
