@@ -69,7 +69,13 @@ TAppDirs ResolveAppDirs(const std::string& exe_dir) {
   dirs.AccessFile = FindFileNoCase(dirs.ExeDir, "QXACCESS.INI");
   dirs.SettingsDir = dirs.ExeDir;
   TIniFile access(dirs.AccessFile);
-  if (access.Exists()) dirs.SettingsDir = access.ReadString("APPINFO", "INIPATH", dirs.ExeDir);
+  if (access.Exists()) {
+    dirs.SettingsDir = access.ReadString("APPINFO", "INIPATH", dirs.ExeDir);
+    // A folder named without its final separator is still that folder, not a name prefix.
+    if (!dirs.SettingsDir.empty() && dirs.SettingsDir.back() != '/' &&
+        dirs.SettingsDir.back() != '\\')
+      dirs.SettingsDir += '/';
+  }
   return dirs;
 }
 

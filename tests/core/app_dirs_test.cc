@@ -59,9 +59,11 @@ TEST_F(AppDirsTest, SettingsDirComesFromTheAccessFile) {
   EXPECT_EQ(moved.SettingsDir, "/shared/settings/");
   EXPECT_EQ(moved.SettingsFile(), "/shared/settings/TEVRA.INI");
 
-  // Used as stored: no separator added, no placeholder expanded.
+  // No placeholder is expanded; a folder without its final "/" is still the folder.
   Write("QXACCESS.INI", "[appinfo]\ninipath=%exedir%conf\n");
-  EXPECT_EQ(ResolveAppDirs(dir_).SettingsFile(), "%exedir%confTEVRA.INI");
+  EXPECT_EQ(ResolveAppDirs(dir_).SettingsFile(), "%exedir%conf/TEVRA.INI");
+  Write("QXACCESS.INI", "[APPINFO]\nINIPATH=/shared/settings\n");
+  EXPECT_EQ(ResolveAppDirs(dir_).SettingsFile(), "/shared/settings/TEVRA.INI");
 
   Write("QXACCESS.INI", "[Advance]\nNOEXIT=1\n");
   EXPECT_EQ(ResolveAppDirs(dir_).SettingsDir, dir_);

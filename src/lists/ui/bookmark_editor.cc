@@ -40,6 +40,10 @@ TFM_BookMark::TFM_BookMark(QWidget* parent) : QDialog(parent) {
   grid->addLayout(buttons, 2, 0, 1, 2);
   grid->setColumnMinimumWidth(1, 320);
 
+  // A bookmark without a location would lead nowhere: OK waits for one.
+  auto location_given = [this] { BT_OK->setEnabled(!ED_BMDEST->text().trimmed().isEmpty()); };
+  connect(ED_BMDEST, &QLineEdit::textChanged, this, location_given);
+  location_given();
   connect(BT_OK, &QPushButton::clicked, this, &QDialog::accept);
   connect(BT_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -49,7 +53,8 @@ bool EditBookmark(QWidget* parent, const std::function<int(QDialog&)>& run_modal
   TFM_BookMark dialog(parent);
   dialog.ED_BMDESC->setText(description);
   dialog.ED_BMDEST->setText(location);
-  if (run_modal(dialog) != QDialog::Accepted) return false;
+  if (run_modal(dialog) != QDialog::Accepted || dialog.ED_BMDEST->text().trimmed().isEmpty())
+    return false;
   description = dialog.ED_BMDESC->text();
   location = dialog.ED_BMDEST->text();
   return true;

@@ -294,8 +294,11 @@ void TBookmarkController::BookmarkManager1Click() {
   CentreOnScreen(manager);
   const int result = run_modal_(manager);
   GenerateBMList();
-  if (result == TFM_BMMgr::kGotoResult && manager.BMGotoIndex < manager.BMLocations.size())
+  // A relative location opens from ExeDir, as from the Bookmark menu.
+  if (result == TFM_BMMgr::kGotoResult && manager.BMGotoIndex < manager.BMLocations.size()) {
+    ChangeDirTo(Std(host_.ExeDir()));
     host_.OpenLocation(manager.BMLocations[manager.BMGotoIndex]);
+  }
 }
 
 }  // namespace tevra

@@ -246,5 +246,28 @@ TEST_F(BookmarksTest, FailedWritesLeaveMenuListsAndFileAsTheyWere) {
   EXPECT_EQ(Entries(), QStringList{"Kept"});
 }
 
+TEST(BookmarkEditorTest, ABookmarkWithoutALocationIsRefused) {
+  TFM_BookMark dialog;
+  EXPECT_FALSE(dialog.BT_OK->isEnabled());
+  dialog.ED_BMDEST->setText(QStringLiteral("  "));
+  EXPECT_FALSE(dialog.BT_OK->isEnabled());
+  dialog.ED_BMDEST->setText(QStringLiteral("a.htm"));
+  EXPECT_TRUE(dialog.BT_OK->isEnabled());
+
+  QString description = QStringLiteral("Kept"), location = QStringLiteral("k.htm");
+  const bool stored = EditBookmark(
+      nullptr,
+      [](QDialog& d) {
+        auto& editor = static_cast<TFM_BookMark&>(d);
+        editor.ED_BMDESC->setText(QStringLiteral("Nowhere"));
+        editor.ED_BMDEST->clear();
+        return int(QDialog::Accepted);
+      },
+      description, location);
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(description, "Kept");
+  EXPECT_EQ(location, "k.htm");
+}
+
 }  // namespace
 }  // namespace tevra
