@@ -1,5 +1,5 @@
-// A stand-in for the main window in tests of the browser controllers: a THost that records
-// what it is asked, and the browser page's widgets made free-standing.
+// The browser page's widgets made free-standing, for tests of the browser controllers (the
+// host they talk to is support/fake_host.h).
 #pragma once
 
 #include <QAction>
@@ -17,45 +17,10 @@
 #include "browser/ui/frame_viewer.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
+#include "support/fake_host.h"
 #include "support/scripted_prompts.h"
 
 namespace tevra::test {
-
-class TTestHost : public THost {
- public:
-  // Words RunCommandWord accepts; each one run is appended to `log` as "word <WORD>".
-  QStringList command_words{"EXIT", "BACK",    "NEXT",  "PRINT",        "HOME",
-                            "OPEN", "REFRESH", "TEVRA", "TEVRA RESULTS"};
-  std::function<void(const QString&)> on_command_word;
-  QStringList* log = nullptr;
-  QString settings_file;
-  QString status_text;
-  QString caption;
-  QStringList errors;
-  QStringList opened;
-  int page = 0;
-  TScriptedPrompts prompts;
-  QWidget window;
-
-  void OpenLocation(const QString& location) override { opened << location; }
-  bool RunCommandWord(const QString& word) override {
-    if (!command_words.contains(word)) return false;
-    if (log) *log << QStringLiteral("word ") + word;
-    if (on_command_word) on_command_word(word);
-    return true;
-  }
-  QString ExeDir() const override { return QStringLiteral("/"); }
-  QString SettingsFile() const override { return settings_file; }
-  QString ApplicationTitle() const override { return QStringLiteral("TEVRA"); }
-  TPrompts& Prompts() override { return prompts; }
-  QWidget* MainWindow() override { return &window; }
-  int CurrentPage() const override { return page; }
-  void ShowPage(int index) override { page = index; }
-  void SetCaption(const QString& text) override { caption = text; }
-  void SetStatusText(const QString& text) override { status_text = text; }
-  void ReportError(const QString& text) override { errors << text; }
-  int RunModal(QDialog&) override { return 0; }
-};
 
 // The widgets of the browser page, owned here.
 struct TTestBrowserPage {

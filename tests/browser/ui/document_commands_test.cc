@@ -93,7 +93,7 @@ class DocumentCommandsTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   QString path_;
-  test::TTestHost host_;
+  test::TFakeHost host_;
   test::TTestBrowserPage page_;
   std::vector<std::string> result_lines_;
   std::vector<std::string> search_strings_;
@@ -382,7 +382,7 @@ TEST_F(DocumentCommandsTest, SaveAsOntoItselfOrIntoNowhereFailsAndKeepsEverythin
 
 TEST_F(DocumentCommandsTest, PrintProposesTheWholeDocumentAndPrintsTheChosenPages) {
   TPrintRecordingPrompts prompts;
-  struct THost2 : test::TTestHost {
+  struct THost2 : test::TFakeHost {
     TPrompts* p = nullptr;
     TPrompts& Prompts() override { return *p; }
   } host;

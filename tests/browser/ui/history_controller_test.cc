@@ -52,7 +52,7 @@ class HistoryControllerTest : public ::testing::Test {
   QTemporaryDir dir_;
   QString root_;
   int refreshes_ = 0;
-  test::TTestHost host_;
+  test::TFakeHost host_;
   test::TTestBrowserPage page_;
   THistoryController history_{host_, page_.w, [this] { ++refreshes_; }};
 };

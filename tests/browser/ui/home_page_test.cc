@@ -138,7 +138,7 @@ class HomeCommandTest : public ::testing::Test {
   QString Home() const { return QFileInfo(dir_.filePath("home.htm")).absoluteFilePath(); }
 
   QTemporaryDir dir_;
-  test::TTestHost host_;
+  test::TFakeHost host_;
   test::TTestBrowserPage page_;
   bool load_home_ = false, show_tevs_ = false, go_back_ = false;
   std::string home_page_;

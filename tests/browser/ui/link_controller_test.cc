@@ -96,7 +96,7 @@ class LinkControllerTest : public ::testing::Test {
   QTemporaryDir dir_;
   QString d_;
   QStringList log_;
-  test::TTestHost host_;
+  test::TFakeHost host_;
   test::TTestBrowserPage page_;
   TRecordingLauncher launcher_{log_};
   TRecordingPlayer player_{log_};

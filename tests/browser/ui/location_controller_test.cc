@@ -19,6 +19,7 @@
 #include "browser/ui/frame_viewer.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
+#include "support/fake_host.h"
 #include "support/scripted_prompts.h"
 #include "support/view_driver.h"
 
@@ -31,39 +32,13 @@ QString Canonical(const QString& name) {
   return QFileInfo(FixturePath(name)).canonicalFilePath();
 }
 
-class TFakeHost : public THost {
- public:
-  void OpenLocation(const QString& location) override { controller->OpenLocation(location); }
-  bool RunCommandWord(const QString& word) override {
-    commands << word;
-    return true;
-  }
-  QString ExeDir() const override { return exe_dir; }
-  QString SettingsFile() const override { return QString(); }
-  QString ApplicationTitle() const override { return QStringLiteral("TEVRA"); }
-  TPrompts& Prompts() override { return prompts; }
-  QWidget* MainWindow() override { return &window; }
-  int CurrentPage() const override { return page; }
-  void ShowPage(int index) override { page = index; }
-  void SetCaption(const QString& text) override { caption = text; }
-  void SetStatusText(const QString&) override {}
-  void ReportError(const QString& text) override { errors << text; }
-  int RunModal(QDialog&) override { return 0; }
-
-  TLocationController* controller = nullptr;
-  QString exe_dir;
-  TScriptedPrompts prompts;
-  QWidget window;
-  QStringList commands, errors;
-  int page = 1;
-  QString caption = QStringLiteral("before");
-};
-
 class LocationControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_dir_ = QDir::currentPath();
     host_.exe_dir = QFileInfo(FixturePath("")).canonicalFilePath() + "/";
+    host_.page = 1;
+    host_.caption = QStringLiteral("before");
     auto* layout = new QVBoxLayout(&host_.window);
     widgets_.ED_Location = new QLineEdit;
     widgets_.HTMLViewer1 = new TFrameViewer;
@@ -81,7 +56,7 @@ class LocationControllerTest : public ::testing::Test {
     TAppDirs dirs;
     dirs.ExeDir = host_.exe_dir.toStdString();
     controller_ = std::make_unique<TLocationController>(host_, widgets_, dirs);
-    host_.controller = controller_.get();
+    host_.on_open = [c = controller_.get()](const QString& l) { c->OpenLocation(l); };
   }
   void TearDown() override { QDir::setCurrent(old_dir_); }
 
@@ -92,7 +67,7 @@ class LocationControllerTest : public ::testing::Test {
   }
 
   QString old_dir_;
-  TFakeHost host_;
+  test::TFakeHost host_;
   TBrowserWidgets widgets_;
   std::unique_ptr<TLocationController> controller_;
 };
@@ -107,9 +82,9 @@ TEST_F(LocationControllerTest, SpecialNamesInAnyCaseRunTheirCommands) {
                {"tevra results", "TEVRA RESULTS"},
                {"TEVRA Results", "TEVRA RESULTS"}};
   for (const auto& c : cases) {
-    host_.commands.clear();
+    host_.words.clear();
     controller_->OpenLocation(c.location);
-    EXPECT_EQ(host_.commands, QStringList{c.command}) << c.location.toStdString();
+    EXPECT_EQ(host_.words, QStringList{c.command}) << c.location.toStdString();
   }
   EXPECT_EQ(host_.page, 1) << "the browser page is not shown for them";
   EXPECT_EQ(widgets_.HTMLViewer1->CurrentFile(), "");
@@ -124,7 +99,7 @@ TEST_F(LocationControllerTest, NamesThatAreNotSpecialAreFiles) {
       EXPECT_EQ(QString::fromUtf8(e.what()), "Can't locate file: " + location);
     }
   }
-  EXPECT_TRUE(host_.commands.isEmpty());
+  EXPECT_TRUE(host_.words.isEmpty());
 }
 
 TEST_F(LocationControllerTest, OpensAFileAtItsAnchor) {
@@ -172,7 +147,7 @@ TEST_F(LocationControllerTest, BlankLocationsAreIgnored) {
     controller_->OpenLocation(blank);
   }
   EXPECT_EQ(host_.page, 1);
-  EXPECT_TRUE(host_.commands.isEmpty());
+  EXPECT_TRUE(host_.words.isEmpty());
 }
 
 TEST_F(LocationControllerTest, EnterMakesTheTypedDirectoryCurrent) {

@@ -30,6 +30,7 @@
 #include "search/search_settings.h"
 #include "search/trigram_index.h"
 #include "search/ui/search_page.h"
+#include "support/fake_host.h"
 #include "support/scripted_prompts.h"
 #include "support/search_wait.h"
 
@@ -61,31 +62,6 @@ class QtEnvironment : public ::testing::Environment {
 };
 const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-class TFakeHost : public THost {
- public:
-  void OpenLocation(const QString& location) override { opened << location; }
-  bool RunCommandWord(const QString&) override { return false; }
-  QString ExeDir() const override { return exe_dir; }
-  QString SettingsFile() const override { return exe_dir + "TEVRA.INI"; }
-  QString ApplicationTitle() const override { return QStringLiteral("TEVRA"); }
-  TPrompts& Prompts() override { return prompts; }
-  QWidget* MainWindow() override { return &window; }
-  int CurrentPage() const override { return page; }
-  void ShowPage(int index) override { page = index; }
-  void SetCaption(const QString&) override {}
-  void SetStatusText(const QString& text) override { statuses << text; }
-  void ReportError(const QString& text) override { errors << text; }
-  int RunModal(QDialog&) override { return 0; }
-
-  QString exe_dir;
-  QStringList opened;
-  QStringList errors;
-  QStringList statuses;
-  int page = 1;
-  TScriptedPrompts prompts;
-  QWidget window;
-};
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -104,6 +80,9 @@ class SearchControllerTest : public ::testing::Test {
     fs::create_directories(exe_dir_);
     fs::create_directories(docs_);
     host_.exe_dir = QString::fromStdString(exe_dir_);
+    host_.settings_file = host_.exe_dir + "TEVRA.INI";
+    host_.page = 1;
+    host_.command_words.clear();  // no command word runs here
 
     settings_ = ReadSearchSettings(TIniDocument::Load(exe_dir_ + "none.ini"), exe_dir_);
     settings_.SrhBanner = "<H4>Banner</H4>";
@@ -160,7 +139,7 @@ class SearchControllerTest : public ::testing::Test {
 
   fs::path old_cwd_;
   std::string root_, exe_dir_, docs_;
-  TFakeHost host_;
+  test::TFakeHost host_;
   TSearchSettings settings_;
   std::string result_file_;
   std::vector<std::string> result_lines_;
