@@ -123,6 +123,8 @@ bool TFM_DirBtn::BT_ApplyClick() {
   slot.File = file;
   slot.Local = local;
   DirBtns[static_cast<size_t>(c)]->setText(ED_Capt->text());
+  // The field shows what was stored: the bare name of a file in the program's folder.
+  ED_HTML->setText(Qs(slot.File));
   return true;
 }
 

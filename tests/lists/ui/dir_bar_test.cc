@@ -141,6 +141,7 @@ TEST_F(DirBarTest, DialogEditsSlotsAndTheBarFollowsWhenItCloses) {
     dlg.CHK_LOCAL->setChecked(true);
     dlg.BT_APPLY->click();
     EXPECT_EQ(dlg.DirBtns[7]->text(), "Seventh");
+    EXPECT_EQ(dlg.ED_HTML->text(), "seven.htm");   // what is stored, shown at once
     EXPECT_TRUE(Ui(w).DirButtons[7]->isHidden());  // the bar waits for the dialog to close
     // Unapplied edits are dropped.
     dlg.DirBtns[1]->click();
