@@ -112,6 +112,7 @@ TViewerSettings TFM_PlatForm::CurrentViewerSettings() const {
   s.FontName = Std(HTMLViewer1->DefFontName());
   s.PreFontName = Std(HTMLViewer1->DefPreFontName());
   s.FontSize = HTMLViewer1->DefFontSize();
+  s.OwnColors = HTMLViewer1->OwnColors();
   return s;
 }
 
@@ -122,6 +123,7 @@ void TFM_PlatForm::ApplyViewerSettings(const TViewerSettings& s) {
   if (s.FontSize > 0) HTMLViewer1->SetDefFontSize(static_cast<int>(std::min(s.FontSize, 1000LL)));
   if (auto c = StoredColor(s.LinkColor)) HTMLViewer1->SetDefHotSpotColor(*c);
   if (auto c = StoredColor(s.Background)) HTMLViewer1->SetDefBackground(*c);
+  HTMLViewer1->SetOwnColors(s.OwnColors);
 }
 
 TSearchOptions TFM_PlatForm::CurrentSearchOptions() const {

@@ -18,6 +18,8 @@ struct TViewerSettings {
   long long FontSize = 12;  // points
   std::string LinkColor;
   std::string Background;
+  // "Use my colours for every page": the colours above replace those pages set themselves.
+  bool OwnColors = false;
 };
 
 // Fonts and size default to what the view shows before reading.
@@ -28,6 +30,7 @@ inline constexpr TIniKey<TViewerSettings> kViewerKeys[] = {
     IniInteger("HTMLViewer1", "FontSize", &TViewerSettings::FontSize, TIniKeepField{}),
     IniText("HTMLViewer1", "LinkColor", &TViewerSettings::LinkColor, ""),
     IniText("HTMLViewer1", "Background", &TViewerSettings::Background, ""),
+    IniBool("HTMLViewer1", "OwnColors", &TViewerSettings::OwnColors, false).WrittenWhenUsed(),
 };
 
 // How the view marks the search hits in a document opened from the results page; written

@@ -1286,6 +1286,12 @@ QColor TFrameViewer::DefBackground() const {
 void TFrameViewer::SetDefBackground(const QColor& color) {
   d_->look.background = color;
 }
+bool TFrameViewer::OwnColors() const {
+  return d_->look.own_colors;
+}
+void TFrameViewer::SetOwnColors(bool on) {
+  d_->look.own_colors = on;
+}
 
 int TFrameViewer::Zoom() const {
   return d_->look.zoom;

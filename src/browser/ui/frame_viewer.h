@@ -97,6 +97,9 @@ class TFrameViewer : public QWidget {
   void SetDefHotSpotColor(const QColor& color);
   QColor DefBackground() const;
   void SetDefBackground(const QColor& color);
+  // "Use my colours for every page": the default colours replace the document's own.
+  bool OwnColors() const;
+  void SetOwnColors(bool on);
   // Zoom in percent of the fonts' sizes, for every frame at once; kept across documents.
   int Zoom() const;
   void SetZoom(int percent);

@@ -164,5 +164,13 @@ void THTMLViewer::SetDefBackground(const QColor& color) {
   d_->look.background = color;
   d_->Show();
 }
+bool THTMLViewer::OwnColors() const {
+  return d_->look.own_colors;
+}
+void THTMLViewer::SetOwnColors(bool on) {
+  if (d_->look.own_colors == on) return;
+  d_->look.own_colors = on;
+  d_->Show();
+}
 
 }  // namespace tevra

@@ -32,6 +32,9 @@ class THTMLViewer : public QWidget {
   void SetDefHotSpotColor(const QColor& color);
   QColor DefBackground() const;
   void SetDefBackground(const QColor& color);
+  // "Use my colours for every page": the default colours replace the document's own.
+  bool OwnColors() const;
+  void SetOwnColors(bool on);
 
   std::function<void(const QString& target, const QString& url, bool& handled)>
       OnHotSpotTargetClick;

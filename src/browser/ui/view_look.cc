@@ -8,9 +8,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/ui/doc_browser.h"
@@ -50,13 +52,70 @@ int StepZoom(int zoom, int steps) {
   return at == begin ? *begin : at[-1];
 }
 
+namespace {
+
+// Frames (the page itself, tables) lose their backgrounds, so the view's shows through.
+void ClearFrameBackgrounds(QTextFrame& frame, int from) {
+  if (frame.lastPosition() >= from) {
+    QTextFrameFormat format = frame.frameFormat();
+    if (format.hasProperty(QTextFormat::BackgroundBrush) ||
+        format.hasProperty(QTextFormat::BackgroundImageUrl)) {
+      format.clearBackground();
+      format.clearProperty(QTextFormat::BackgroundImageUrl);
+      frame.setFrameFormat(format);
+    }
+  }
+  for (QTextFrame* child : frame.childFrames()) ClearFrameBackgrounds(*child, from);
+}
+
+// Every colour the document gives its text, links and backgrounds yields to the look's.
+void ForceLookColors(QTextDocument& doc, const TViewLook& look, int from) {
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  ClearFrameBackgrounds(*doc.rootFrame(), from);
+  // Links first found, as the text colour replaces their own.
+  std::vector<std::pair<int, int>> links;
+  for (QTextBlock block = from > 0 ? doc.findBlock(from) : doc.begin(); block.isValid();
+       block = block.next()) {
+    if (block.blockFormat().hasProperty(QTextFormat::BackgroundBrush)) {
+      QTextCursor at(block);
+      QTextBlockFormat format;
+      format.setBackground(Qt::NoBrush);
+      at.mergeBlockFormat(format);
+    }
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      if (format.isAnchor() && !format.anchorHref().isEmpty())
+        links.emplace_back(fragment.position(), fragment.position() + fragment.length());
+    }
+  }
+  QTextCharFormat text;
+  text.setForeground(look.font_color);
+  text.setBackground(Qt::NoBrush);
+  cursor.setPosition(std::min(from, doc.characterCount() - 1));
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.mergeCharFormat(text);
+  QTextCharFormat link;
+  link.setForeground(look.hot_spot_color);
+  for (const auto& [start, end] : links) {
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(link);
+  }
+  cursor.endEditBlock();
+}
+
+}  // namespace
+
 void FinishLook(QTextDocument& doc, const TViewLook& look, int from) {
+  if (look.own_colors) ForceLookColors(doc, look, from);
   // The importer gives links the application's link colour and <pre>, <code>, <tt>, <kbd> and
   // <samp> the system's fixed font; a default style sheet would do the same but makes the
   // importer match it against every element.
   const QColor app_link = QGuiApplication::palette().color(QPalette::Link);
   const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).families().value(0);
-  const bool recolor = look.hot_spot_color != app_link;
+  const bool recolor = look.hot_spot_color != app_link && !look.own_colors;
   const bool refont = !fixed.isEmpty() && look.pre_font_name != fixed;
   if (!recolor && !refont) return;
   // Most documents set their own; looking at the few formats in use spares the walk. Text

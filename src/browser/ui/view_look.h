@@ -22,6 +22,9 @@ struct TViewLook {
   QColor hot_spot_color = Qt::blue;
   QColor background = QColor(0xF0, 0xF0, 0xF0);
   int zoom = 100;  // percent of the fonts' sizes
+  // "Use my colours for every page": the look's text, link and background colours replace
+  // those the document sets itself (attributes and stylesheets alike).
+  bool own_colors = false;
 };
 
 // The zoom levels the zoom commands step through, in percent.
@@ -34,7 +37,7 @@ QFont LookFont(const TViewLook& look, bool plain_text);
 // Applies the look to a browser before its document is set; `plain_text` uses the fixed font.
 void ApplyLook(TDocBrowser& browser, const TViewLook& look, bool plain_text);
 // Gives the links and fixed-font text of a document just set the look's colour and font, where
-// the document does not set its own.
+// the document does not set its own; with `own_colors` every text, link and background colour.
 // `from`: only the text from that position on, for a document that was added to.
 void FinishLook(QTextDocument& doc, const TViewLook& look, int from = 0);
 

@@ -15,7 +15,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -65,6 +67,16 @@ void SetFontAndColor(QWidget* widget, const QString& font_name, const QColor& co
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, color);
   widget->setPalette(palette);
+}
+
+// The "Dark" preset, as 0x00BBGGRR.
+constexpr TColor kDarkBackground = 0x1E1E1E;
+constexpr TColor kDarkText = 0xE0E0E0;
+constexpr TColor kDarkLink = 0xF8B48A;  // a light blue
+constexpr TColor kClBlue = 0xFF0000;
+
+bool IsSystemColor(TColor color) {
+  return (color & 0xFF000000u) == kSystemColorBase;
 }
 
 // The name a colour keeps: `held` while it still shows as `shown`, else the explicit colour.
@@ -211,12 +223,21 @@ TFontForm::TFontForm(TPrompts& prompts, QWidget* parent) : QDialog(parent), prom
   }
   SetHitColor(THitHighlighting().color);
 
+  CHK_OwnColors =
+      Named(new QCheckBox(tr("&Use my colours for every page"), PA_Right), "CHK_OwnColors");
+  CHK_OwnColors->setToolTip(
+      tr("Show every page in the colours above, whatever colours the page sets itself"));
+  BT_DarkColors = Named(new QPushButton(tr("&Dark"), PA_Right), "BT_DarkColors");
+  BT_DarkColors->setToolTip(tr("Light text on a dark background, for every page"));
+  BT_StandardColors = Named(new QPushButton(tr("S&tandard"), PA_Right), "BT_StandardColors");
+  BT_StandardColors->setToolTip(tr("The system's colours; pages keep their own"));
   CHK_Default = Named(new QCheckBox(QStringLiteral("&Save as Default"), PA_Right), "CHK_Default");
   CHK_Default->setChecked(true);
   BitBtn1 = Named(new QPushButton(QStringLiteral("&OK"), PA_Right), "BitBtn1");
   BitBtn1->setDefault(true);
   BitBtn2 = Named(new QPushButton(QStringLiteral("&Cancel"), PA_Right), "BitBtn2");
-  for (QPushButton* b : {SpeedButton2, SpeedButton3, SpeedButton4, BT_PFONT, BT_FFONT, BT_HitColor})
+  for (QPushButton* b : {SpeedButton2, SpeedButton3, SpeedButton4, BT_PFONT, BT_FFONT, BT_HitColor,
+                         BT_DarkColors, BT_StandardColors})
     b->setAutoDefault(false);
 
   auto* right = new QVBoxLayout(PA_Right);
@@ -236,14 +257,33 @@ TFontForm::TFontForm(TPrompts& prompts, QWidget* parent) : QDialog(parent), prom
   auto* whole = new QHBoxLayout(this);
   whole->setContentsMargins(6, 6, 0, 6);
   whole->setSpacing(0);
-  whole->addWidget(sample_frame, 1);
+  // The reading colours sit under the sample, which shows what they do.
+  auto* left = new QVBoxLayout;
+  left->setSpacing(4);
+  left->addWidget(sample_frame, 1);
+  left->addWidget(CHK_OwnColors);
+  auto* presets = new QHBoxLayout;
+  presets->addWidget(BT_DarkColors);
+  presets->addWidget(BT_StandardColors);
+  presets->addStretch(1);
+  left->addLayout(presets);
+  whole->addLayout(left, 1);
   whole->addWidget(PA_Right);
 
   connect(BT_PFONT, &QPushButton::clicked, this, &TFontForm::BT_PFONTClick);
   connect(BT_HitColor, &QPushButton::clicked, this, &TFontForm::BT_HitColorClick);
   connect(BT_FFONT, &QPushButton::clicked, this, &TFontForm::BT_FFONTClick);
+  connect(BT_DarkColors, &QPushButton::clicked, this, &TFontForm::BT_DarkColorsClick);
+  connect(BT_StandardColors, &QPushButton::clicked, this, &TFontForm::BT_StandardColorsClick);
+  connect(CHK_OwnColors, &QCheckBox::toggled, Viewer, &THTMLViewer::SetOwnColors);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+  // Tab follows the columns: the sample and its colour rows, then the right panel.
+  setTabOrder(Viewer, CHK_OwnColors);
+  setTabOrder(CHK_OwnColors, BT_DarkColors);
+  setTabOrder(BT_DarkColors, BT_StandardColors);
+  setTabOrder(BT_StandardColors, SpeedButton3);
 
   setFixedSize(524, 316);
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
@@ -308,6 +348,20 @@ void TFontForm::BT_HitColorClick() {
   if (chosen && chosen->isValid()) SetHitColor(*chosen);
 }
 
+void TFontForm::BT_DarkColorsClick() {
+  SetColorByTag(2, kDarkBackground);
+  SetColorByTag(3, kDarkLink);
+  SetColorByTag(1, kDarkText);
+  CHK_OwnColors->setChecked(true);
+}
+
+void TFontForm::BT_StandardColorsClick() {
+  SetColorByTag(2, kClBtnFace);
+  SetColorByTag(3, kClBlue);
+  SetColorByTag(1, kClBtnText);
+  CHK_OwnColors->setChecked(false);
+}
+
 void TFontForm::BT_PFONTClick() {
   TFontRequest request;
   request.caption = QStringLiteral("Proportional Font");
@@ -340,10 +394,12 @@ void TFontForm::BT_FFONTClick() {
 
 void WriteViewerPrefs(const std::string& settings_file, const std::string& font_name,
                       const std::string& pre_font_name, TColor font_color, int font_size,
-                      TColor link_color, TColor background, const THitHighlighting* hits) {
+                      TColor link_color, TColor background, const THitHighlighting* hits,
+                      bool own_colors) {
   TIniDocument ini = TIniDocument::Load(settings_file);
   const TViewerSettings prefs{font_name, pre_font_name,           ColorToText(font_color),
-                              font_size, ColorToText(link_color), ColorToText(background)};
+                              font_size, ColorToText(link_color), ColorToText(background),
+                              own_colors};
   WriteIniKeys(ini, kViewerKeys, prefs);
   if (hits) {
     const THitSettings marks{hits->enabled, ColorToText(TColorFromQColor(hits->color))};
@@ -371,6 +427,7 @@ TViewerPrefsController::TViewerPrefsController(THost& host, TBrowserWidgets& wid
     view->SetDefHotSpotColor(QColorFromTColor(hot_spot_color_));
     view->SetDefBackground(QColorFromTColor(background_));
   }
+  if (QWidget* window = host_.MainWindow()) window->installEventFilter(this);
   if (widgets_.MNU_DisplayImg)
     connect(widgets_.MNU_DisplayImg, &QAction::triggered, this,
             &TViewerPrefsController::MNU_DisplayImgClick);
@@ -406,6 +463,7 @@ void TViewerPrefsController::FontsClick() {
   sample.SetDefHotSpotColor(view.DefHotSpotColor());
   sample.SetDefBackground(view.DefBackground());
   sample.SetDefPreFontName(view.DefPreFontName());
+  form.CHK_OwnColors->setChecked(view.OwnColors());
   form.SetColorValues(font_color_, hot_spot_color_, background_);
   if (hits_) {
     form.CHK_HighlightHits->setChecked(hits_->enabled);
@@ -423,6 +481,7 @@ void TViewerPrefsController::FontsClick() {
   view.SetDefFontSize(sample.DefFontSize());
   view.SetDefHotSpotColor(sample.DefHotSpotColor());
   view.SetDefBackground(sample.DefBackground());
+  view.SetOwnColors(form.CHK_OwnColors->isChecked());
   font_color_ = form.FontColorValue();
   hot_spot_color_ = form.HotSpotColorValue();
   background_ = form.BackgroundValue();
@@ -438,7 +497,7 @@ void TViewerPrefsController::FontsClick() {
   if (form.CHK_Default->isChecked()) {
     WriteViewerPrefs(host_.SettingsFile().toStdString(), view.DefFontName().toStdString(),
                      view.DefPreFontName().toStdString(), font_color_, view.DefFontSize(),
-                     hot_spot_color_, background_, hits_);
+                     hot_spot_color_, background_, hits_, view.OwnColors());
   }
 }
 
@@ -460,7 +519,41 @@ void TViewerPrefsController::ApplyViewerColors() {
     pane->SetDefBackground(b);
     pane->SetDefFontName(f);
     pane->SetDefFontColor(c);
+    pane->SetOwnColors(view.OwnColors());
   }
+}
+
+void TViewerPrefsController::PaletteChanged() {
+  TFrameViewer& view = *widgets_.HTMLViewer1;
+  bool changed = false;
+  auto follow = [&](TColor held, const QColor& shown, void (TFrameViewer::*set)(const QColor&)) {
+    if (!IsSystemColor(held)) return;
+    const QColor now = QColorFromTColor(held);
+    if (!now.isValid() || now == shown) return;
+    (view.*set)(now);
+    changed = true;
+  };
+  follow(font_color_, view.DefFontColor(), &TFrameViewer::SetDefFontColor);
+  follow(hot_spot_color_, view.DefHotSpotColor(), &TFrameViewer::SetDefHotSpotColor);
+  follow(background_, view.DefBackground(), &TFrameViewer::SetDefBackground);
+  if (!changed) return;
+  ApplyViewerColors();
+  if (!view.CurrentFile().isEmpty()) host_.Guarded([&view] { view.Reload(); });
+}
+
+bool TViewerPrefsController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == host_.MainWindow() && (event->type() == QEvent::PaletteChange ||
+                                        event->type() == QEvent::ApplicationPaletteChange)) {
+    // One look-up for the several events a change of the desktop's palette brings.
+    if (!palette_change_due_) {
+      palette_change_due_ = true;
+      QTimer::singleShot(0, this, [this] {
+        palette_change_due_ = false;
+        PaletteChanged();
+      });
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void TViewerPrefsController::MNU_DisplayImgClick() {

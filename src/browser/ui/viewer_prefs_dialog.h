@@ -83,6 +83,11 @@ class TFontForm : public QDialog {
   QColor HitColor() const { return hit_color_; }
   void SetHitColor(const QColor& color);
   void BT_HitColorClick();
+  // Colour presets: "Dark" gives light text and links on a dark background and ticks "Use my
+  // colours for every page", so that styled pages are dark too; "Standard" brings back the
+  // system's colours and the pages' own.
+  void BT_DarkColorsClick();
+  void BT_StandardColorsClick();
 
   static const char* const kSamplePage;
 
@@ -103,6 +108,9 @@ class TFontForm : public QDialog {
   QGroupBox* GB_Hits;
   QCheckBox* CHK_HighlightHits;  // "Highlight search hits"
   QPushButton* BT_HitColor;      // the colour of the marks
+  QCheckBox* CHK_OwnColors;      // "Use my colours for every page"
+  QPushButton* BT_DarkColors;
+  QPushButton* BT_StandardColors;
   QCheckBox* CHK_Default;
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
@@ -132,10 +140,12 @@ struct TViewerColorTargets {
 
 // Writes the six viewer preferences to section "HTMLViewer1", in the file's order, and with
 // `hits` the search-hit preference: "HighlightHits" (1 or 0) and "HighlightColor" (ColorText),
-// all in one replacement of the file. Throws TIniWriteError when it fails.
+// all in one replacement of the file; "OwnColors" once it was used. Throws TIniWriteError when
+// it fails.
 void WriteViewerPrefs(const std::string& settings_file, const std::string& font_name,
                       const std::string& pre_font_name, TColor font_color, int font_size,
-                      TColor link_color, TColor background, const THitHighlighting* hits = nullptr);
+                      TColor link_color, TColor background, const THitHighlighting* hits = nullptr,
+                      bool own_colors = false);
 
 class TViewerPrefsController : public QObject {
   Q_OBJECT
@@ -158,6 +168,9 @@ class TViewerPrefsController : public QObject {
   // The items have toggled their check marks; the view follows them.
   void MNU_DisplayImgClick();
   void MNU_ImgCacheClick();
+  // The desktop's palette changed: the system colours among the view's are looked up again, the
+  // search page takes them and the document is laid out again.
+  void PaletteChanged();
 
   TColor FontColorValue() const { return font_color_; }
   TColor HotSpotColorValue() const { return hot_spot_color_; }
@@ -176,6 +189,10 @@ class TViewerPrefsController : public QObject {
   TColor hot_spot_color_ = 0xFF0000;  // clBlue
   TColor background_ = kClBtnFace;
   THitHighlighting* hits_ = nullptr;
+  bool palette_change_due_ = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace tevra

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +30,7 @@
 #include "platform/prompts.h"
 #include "search/ui/search_page.h"
 #include "support/scripted_prompts.h"
+#include "support/view_driver.h"
 #include "support/window_parts.h"
 
 namespace tevra {
@@ -365,6 +368,79 @@ TEST_F(ViewerPrefsTest, ImageSwitchesFollowTheirCheckMarks) {
   EXPECT_FALSE(Ui(w).HTMLViewer1->ViewImages());
   Ui(w).MNU_DisplayImg->trigger();
   EXPECT_TRUE(Ui(w).HTMLViewer1->ViewImages());
+}
+
+// The colour the shown document gives the text `text`.
+QColor TextColour(TFrameViewer& view, const QString& text) {
+  auto* browser = qobject_cast<QTextBrowser*>(view.ActiveViewer());
+  if (!browser) return {};
+  const QTextCursor found = browser->document()->find(text);
+  QTextCursor at(browser->document());
+  at.setPosition(found.selectionStart() + 1);
+  return at.charFormat().foreground().color();
+}
+
+TEST_F(ViewerPrefsTest, TheDarkPresetColoursEveryPageAndStandardBringsThePagesColoursBack) {
+  TFM_PlatForm& w = Make();
+  TFrameViewer& view = *Ui(w).HTMLViewer1;
+  view.LoadFromFile(test::FixturePath(QStringLiteral("colored.htm")));
+  ASSERT_EQ(TextColour(view, "Main rule"), QColor("#aa0000"));  // the page's own stylesheet
+  answer_ = [&](TFontForm& f) {
+    EXPECT_FALSE(f.CHK_OwnColors->isChecked());
+    f.BT_DarkColors->click();
+    EXPECT_TRUE(f.CHK_OwnColors->isChecked());
+    EXPECT_TRUE(f.Viewer->OwnColors());
+    f.BitBtn1->click();
+    return f.result();
+  };
+  Ui(w).Fonts->trigger();
+  EXPECT_TRUE(view.OwnColors());
+  EXPECT_EQ(TextColour(view, "Main rule"), QColor("#e0e0e0"));
+  EXPECT_EQ(view.ActiveViewer()->palette().color(QPalette::Base), QColor("#1e1e1e"));
+  EXPECT_TRUE(Ui(w).SearchPage->HTML_MSG->OwnColors());
+  EXPECT_EQ(Stored("OwnColors"), "1");
+  EXPECT_EQ(Stored("Background"), "$001E1E1E");
+  EXPECT_EQ(Stored("FontColor"), "$00E0E0E0");
+
+  // A later start reads the preference back.
+  TFM_PlatForm& again = Make();
+  EXPECT_TRUE(Ui(again).HTMLViewer1->OwnColors());
+  EXPECT_EQ(Ui(again).HTMLViewer1->DefBackground(), QColor("#1e1e1e"));
+  answer_ = [&](TFontForm& f) {
+    EXPECT_TRUE(f.CHK_OwnColors->isChecked());
+    f.BT_StandardColors->click();
+    f.BitBtn1->click();
+    return f.result();
+  };
+  Ui(again).Fonts->trigger();
+  EXPECT_FALSE(Ui(again).HTMLViewer1->OwnColors());
+  EXPECT_EQ(Stored("OwnColors"), "0");
+  EXPECT_EQ(Stored("Background"), "clBtnFace");
+  EXPECT_EQ(Stored("FontColor"), "clBtnText");
+  EXPECT_EQ(Stored("LinkColor"), "clBlue");
+}
+
+TEST_F(ViewerPrefsTest, TheSystemColoursFollowAChangeOfTheDesktopPalette) {
+  Settings("[HTMLViewer1]\nFontColor=clNavy\n");
+  TFM_PlatForm& w = Make();
+  w.show();
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  dark.setColor(QPalette::Button, QColor("#202830"));
+  dark.setColor(QPalette::ButtonText, QColor("#f0f0f0"));
+  QApplication::setPalette(dark);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  const QColor view_background = Ui(w).HTMLViewer1->DefBackground();
+  const QColor search_page = Background(Ui(w).SearchPage->PA_TEVS);
+  const QColor text = Ui(w).HTMLViewer1->DefFontColor();
+  QApplication::setPalette(before);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view_background, QColor("#202830"));  // clBtnFace
+  EXPECT_EQ(search_page, QColor("#202830"));
+  EXPECT_EQ(text, QColor(Qt::darkBlue));  // a colour of its own stays
+  EXPECT_EQ(Ui(w).HTMLViewer1->DefBackground(), before.color(QPalette::Button));
 }
 
 }  // namespace
