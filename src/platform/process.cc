@@ -105,8 +105,8 @@ void StartProgramLink(TLauncher& launcher, const QString& program, const QString
   launcher.StartDetached(program, arguments);
 }
 
-void OpenWithShell(TLauncher& launcher, const QString& address) {
-  launcher.OpenUrl(address);
+bool OpenWithShell(TLauncher& launcher, const QString& address) {
+  return launcher.OpenUrl(address);
 }
 
 }  // namespace tevra

@@ -51,6 +51,7 @@ void RunProgram(TLauncher& launcher, TPrompts& prompts, QWidget* parent, const Q
 void StartProgramLink(TLauncher& launcher, const QString& program, const QString& argument);
 
 // Opens `address` as written with the desktop's default action; a failure is not reported.
-void OpenWithShell(TLauncher& launcher, const QString& address);
+// False when the desktop has no program for it.
+bool OpenWithShell(TLauncher& launcher, const QString& address);
 
 }  // namespace tevra

@@ -76,12 +76,27 @@ void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, c
 
   const std::string settings_file = Std(host_.SettingsFile());
 
+  // Said where the desktop has no program for what a link hands it.
+  const auto open_with_desktop = [this](const QString& link, const QString& shown) {
+    if (!OpenWithShell(*launcher_, link))
+      host_.Prompts().Message(host_.MainWindow(), TMsgType::Information,
+                              QStringLiteral("No program is set up to open ") + shown,
+                              TMsgButtons::Ok);
+  };
+
+  // A mail address goes to the desktop's mail program; it names no file.
+  if (url.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
+    open_with_desktop(url, url);
+    handled = true;
+    return;
+  }
+
   if (IsWebLink(address)) {
     const std::string browser = ReadWebBrowser(settings_file);
     if (IsBlank(browser)) {
       // No web browser configured: the link does nothing.
     } else if (browser == kDefaultApp) {
-      OpenWithShell(*launcher_, url);
+      open_with_desktop(url, url);
     } else {
       RunProgram(*launcher_, host_.Prompts(), host_.MainWindow(), Qs(browser), url);
     }
@@ -98,7 +113,7 @@ void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, c
     if (helper == kSaveToDisk) {
       if (!SaveLinkToDisk(viewer.ExpandLinkPath(url))) return;
     } else if (helper == kDefaultApp) {
-      OpenWithShell(*launcher_, url);
+      open_with_desktop(url, viewer.ExpandLinkPath(url));
     } else {
       RunProgram(*launcher_, host_.Prompts(), host_.MainWindow(), Qs(helper),
                  viewer.ExpandLinkPath(url));

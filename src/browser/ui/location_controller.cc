@@ -101,6 +101,8 @@ void TLocationController::BT_ReLoadClick() {
   const std::string dir = DirectoryPart(Std(current));
   if (IsSet(dir)) ChangeDirTo(dir);
   viewer->Reload();
+  // The document may carry another title now.
+  if (!current.isEmpty()) host_.SetCaption(DocumentCaption());
   FocusViewer();
   if (widgets_.MNU_ImgCache && widgets_.MNU_ImgCache->isChecked()) viewer->SetImageCacheCount(5);
 }

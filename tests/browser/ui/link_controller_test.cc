@@ -30,8 +30,9 @@ class TRecordingLauncher : public TLauncher {
   }
   bool OpenUrl(const QString& address) override {
     log_ << QStringLiteral("open ") + address;
-    return true;
+    return opens;
   }
+  bool opens = true;  // whether the desktop has a program for it
 
  private:
   QStringList& log_;
@@ -181,6 +182,24 @@ TEST_F(LinkControllerTest, EachKindOfLinkDoesItsOwnThing) {
     }
   }
   EXPECT_TRUE(host_.errors.isEmpty()) << host_.errors.join("; ").toStdString();
+}
+
+TEST_F(LinkControllerTest, TheDesktopsProgramsAndWhatIsSaidWhenThereIsNone) {
+  WriteFile(host_.settings_file,
+            "[WebBrowser]\nProgram=(Default App.)\n[Helpers]\npdf=(Default App.)\n");
+  EXPECT_TRUE(Click("mailto:bees@example.org"));
+  EXPECT_EQ(log_, QStringList{"open mailto:bees@example.org"});
+  launcher_.opens = false;
+  EXPECT_TRUE(Click("MAILTO:bees@example.org"));
+  EXPECT_EQ(log_, (QStringList{"open MAILTO:bees@example.org",
+                               "message No program is set up to open MAILTO:bees@example.org"}));
+  EXPECT_TRUE(Click("http://example.org/"));
+  EXPECT_EQ(log_.last(), "message No program is set up to open http://example.org/");
+  EXPECT_TRUE(Click("guide.pdf"));
+  EXPECT_TRUE(log_.last().startsWith("message No program is set up to open /"))
+      << log_.join("\n").toStdString();
+  EXPECT_TRUE(log_.last().endsWith("guide.pdf"));
+  launcher_.opens = true;
 }
 
 TEST_F(LinkControllerTest, MessagesAreInformationWithOk) {
