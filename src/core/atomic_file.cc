@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 
+#include "core/write_fault.h"
+
 namespace tevra {
 
 namespace {
@@ -62,18 +64,6 @@ std::string UniqueSuffix() {
   std::snprintf(text, sizeof text, "%ld.%08x", static_cast<long>(::getpid()),
                 static_cast<unsigned>(mix()) ^ (n << 20));
   return text;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t put = ::write(fd, data.data(), data.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
 }
 
 bool ProcessEnded(long pid) {
@@ -126,7 +116,7 @@ std::string NoteWrite(const std::string& folder, const std::string& suffix) {
   const std::string note = journal_dir + "/" + suffix;
   const int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return {};
-  const bool written = WriteAll(fd, folder);
+  const bool written = WriteFully(fd, folder);
   ::close(fd);
   if (!written) {
     ::unlink(note.c_str());
@@ -333,13 +323,13 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(int f
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
                          const TWriteOptions& options) {
   return WriteFileAtomically(
-      path, [contents](int fd) { return WriteAll(fd, contents); }, error, options);
+      path, [contents](int fd) { return WriteFully(fd, contents); }, error, options);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
                          TDurability durability) {
   return WriteFileAtomically(
-      path, [contents](int fd) { return WriteAll(fd, contents); }, error, durability);
+      path, [contents](int fd) { return WriteFully(fd, contents); }, error, durability);
 }
 
 }  // namespace tevra

@@ -30,7 +30,9 @@ std::optional<TWriteFault> FaultFor(const std::string& path) {
   return armed_fault;
 }
 
-bool WriteRaw(int fd, std::string_view data) {
+}  // namespace
+
+bool WriteFully(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t put = ::write(fd, data.data(), data.size());
     if (put < 0) {
@@ -41,8 +43,6 @@ bool WriteRaw(int fd, std::string_view data) {
   }
   return true;
 }
-
-}  // namespace
 
 void ArmWriteFault(TWriteFault fault) {
   const std::lock_guard<std::mutex> lock(fault_mutex);
@@ -59,11 +59,11 @@ void DisarmWriteFault() {
 
 bool WriteAllBytes(int fd, std::string_view data, const std::string& path) {
   if (const std::optional<TWriteFault> fault = FaultFor(path)) {
-    if (!WriteRaw(fd, data.substr(0, fault->after_bytes))) return false;
+    if (!WriteFully(fd, data.substr(0, fault->after_bytes))) return false;
     errno = fault->error != 0 ? fault->error : EIO;
     return false;
   }
-  return WriteRaw(fd, data);
+  return WriteFully(fd, data);
 }
 
 }  // namespace tevra

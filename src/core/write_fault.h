@@ -25,5 +25,7 @@ void DisarmWriteFault();
 // Writes all of `data` to `fd`, which belongs to the file `path` (the name the user knows, not
 // a temporary one). Returns false with errno set when a write fails.
 bool WriteAllBytes(int fd, std::string_view data, const std::string& path);
+// The same without the seam: every byte of `data`, retrying interrupted writes.
+bool WriteFully(int fd, std::string_view data);
 
 }  // namespace tevra

@@ -136,13 +136,7 @@ void TSearchController::RunSearch() {
   searching_ = true;
   emit SearchStarted();
   // Until the page phase takes the run over, leaving this routine ends the search.
-  struct TDone {
-    TSearchController* c;
-    bool handed_over = false;
-    ~TDone() {
-      if (!handed_over) c->EndRun();
-    }
-  } done{this};
+  TRunStep done{this};
 
   stop_flag_ = false;
   page_.FoundFileNo->setText(QString());
@@ -185,13 +179,7 @@ void TSearchController::RunSearch() {
 void TSearchController::MakePageWriter(const TSearchRun* run_id) {
   if (!run_ || run_.get() != run_id) return;
   host_.Guarded([this] {
-    struct TDone {
-      TSearchController* c;
-      bool handed_over = false;
-      ~TDone() {
-        if (!handed_over) c->EndRun();
-      }
-    } done{this};
+    TRunStep done{this};
     TSearchRun& run = *run_;
     if (run.cancel.stop_requested()) return;
     // The result list's lines in its order, as the list shows them and as indexes into FoundFiles.
@@ -241,13 +229,7 @@ void TSearchController::MakePageWriter(const TSearchRun* run_id) {
 void TSearchController::SortAndWrite(const TSearchRun* run_id) {
   if (!run_ || run_.get() != run_id) return;
   host_.Guarded([this] {
-    struct TDone {
-      TSearchController* c;
-      bool handed_over = false;
-      ~TDone() {
-        if (!handed_over) c->EndRun();
-      }
-    } done{this};
+    TRunStep done{this};
     TSearchRun& run = *run_;
     if (run.cancel.stop_requested()) return;
     TResultsPageWriter& writer = *run.writer;
@@ -277,10 +259,7 @@ void TSearchController::SortAndWrite(const TSearchRun* run_id) {
 void TSearchController::PageWritten(const TSearchRun* run_id) {
   if (!run_ || run_.get() != run_id) return;
   host_.Guarded([this] {
-    struct TDone {
-      TSearchController* c;
-      ~TDone() { c->EndRun(); }
-    } done{this};
+    TRunStep done{this};  // the last step: the search ends here
     TSearchRun& run = *run_;
     run.progress.stop();
     if (run.cancel.stop_requested() || run.writer->Cancelled()) return;

@@ -99,6 +99,15 @@ class TSearchController : public QObject {
   void SortAndWrite(const TSearchRun* run);
   void PageWritten(const TSearchRun* run);
   void EndRun();
+  // Held by each step of a search: the search ends with the step unless the step handed it on
+  // to the next one.
+  struct TRunStep {
+    TSearchController* controller;
+    bool handed_over = false;
+    ~TRunStep() {
+      if (!handed_over) controller->EndRun();
+    }
+  };
   // The list's order of the scanner's lines, as indexes into FoundFiles, and their texts in
   // that order. `order_known` is called as soon as the order is final, for names in ASCII
   // before the texts are made.
