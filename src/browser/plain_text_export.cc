@@ -1,5 +1,7 @@
 #include "browser/plain_text_export.h"
 
+#include <filesystem>
+
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
@@ -49,7 +51,10 @@ void ExportPlainText(const std::string& source, const std::string& target) {
   TWriteOptions options;
   options.links = TLinkPolicy::Replace;  // "TMPFILE.TXT" in the current folder, maybe a shared one
   if (!WriteFileAtomically(target, text, &error, options)) {
-    throw std::runtime_error("Unable to write to " + target +
+    // The full path: "TMPFILE.TXT" alone would not say which folder refused it.
+    std::error_code ignored;
+    const std::string shown = std::filesystem::absolute(target, ignored).string();
+    throw std::runtime_error("Unable to write to " + (shown.empty() ? target : shown) +
                              (error.empty() ? std::string() : ": " + error));
   }
 }

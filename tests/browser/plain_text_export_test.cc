@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -105,6 +107,22 @@ TEST_F(ExportFileTest, ATargetThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(std::string(e.what()).rfind("Unable to write to " + dir_ + "gone/TMPFILE.TXT", 0), 0u)
         << e.what();
   }
+  // The export's own relative name is reported with the folder that refused it.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::create_directory(dir_ + "locked");
+  std::filesystem::current_path(dir_ + "locked");
+  std::filesystem::permissions(
+      dir_ + "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  try {
+    ExportPlainText(dir_ + "page.htm", "TMPFILE.TXT");
+    if (::geteuid() != 0) ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Unable to write to " + dir_ + "locked/TMPFILE.TXT: ", 0),
+              0u)
+        << e.what();
+  }
+  std::filesystem::current_path(before);
+  std::filesystem::permissions(dir_ + "locked", std::filesystem::perms::owner_all);
 }
 
 }  // namespace
