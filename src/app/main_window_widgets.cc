@@ -103,6 +103,7 @@ void BuildToolBar(QMainWindow& window, const std::string& exe_dir, TMainWindowWi
     *s.button = b;
   }
   w.BT_Edit->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  w.BT_Edit->setAccessibleName(QObject::tr("Tool Button"));
   w.BT_Edit->setIconSize(QSize(32, 32));
   w.BT_Prev->setEnabled(false);
   w.BT_Next->setEnabled(false);
@@ -137,6 +138,7 @@ void BuildBrowserPage(QMainWindow& window, const std::string& exe_dir, TMainWind
   w.PA_DIRBTN->setFixedHeight(32);
   w.BT_CfgDirBtn = Named(new QToolButton(w.PA_DIRBTN), "BT_CfgDirBtn");
   w.BT_CfgDirBtn->setToolTip(QStringLiteral("Config Directory Bar"));
+  w.BT_CfgDirBtn->setAccessibleName(QObject::tr("Configure the directory bar"));
   w.BT_CfgDirBtn->setIcon(
       ToolIcon(window, exe_dir, "configure", "config", QStyle::SP_FileDialogListView));
   w.BT_CfgDirBtn->setAutoRaise(true);

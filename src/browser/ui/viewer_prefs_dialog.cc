@@ -177,6 +177,8 @@ TFontForm::TFontForm(TPrompts& prompts, QWidget* parent) : QDialog(parent), prom
     label = Named(new QLabel(caption, PA_Right), label_name);
     grid = Named(new TColorGrid(PA_Right), grid_name);
     grid->setProperty(kTagProperty, tag);
+    grid->setAccessibleName(tr("%1 colours").arg(caption.trimmed()));
+    grid->setToolTip(QStringLiteral("Use left mouse button to pick color"));
     button = Named(new QPushButton(QStringLiteral("Color Palette"), PA_Right), button_name);
     button->setToolTip(QString::fromLatin1(kPaletteHint));
     button->setProperty(kTagProperty, tag);

@@ -61,10 +61,12 @@ TFM_BMMgr::TFM_BMMgr(THost& host, const std::function<int(QDialog&)>& run_modal,
   BT_Up = Named(new QToolButton(this), "BT_Up");
   BT_Up->setArrowType(Qt::UpArrow);
   BT_Up->setToolTip(QStringLiteral("Move Item Up"));
+  BT_Up->setAccessibleName(BT_Up->toolTip());
   BT_Up->setFixedSize(28, 28);
   BT_Down = Named(new QToolButton(this), "BT_Down");
   BT_Down->setArrowType(Qt::DownArrow);
   BT_Down->setToolTip(QStringLiteral("Move Item Down"));
+  BT_Down->setAccessibleName(BT_Down->toolTip());
   BT_Down->setFixedSize(28, 28);
   auto* arrows = new QVBoxLayout;
   arrows->addStretch(1);

@@ -40,9 +40,13 @@ std::string Std(const QString& text) {
 const QString kSaveText = QString::fromLatin1(kSaveToDisk);
 const QString kDefaultText = QString::fromLatin1(kDefaultApp);
 
-QToolButton* ChooserButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon) {
+// A button that shows only a picture; `what` is its name for screen readers and its tooltip.
+QToolButton* ChooserButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
+                           const QString& what) {
   auto* b = Named(new QToolButton(parent), name);
   b->setIcon(parent->style()->standardIcon(icon));
+  b->setAccessibleName(what);
+  b->setToolTip(what);
   b->setAutoRaise(true);
   b->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
   return b;
@@ -72,12 +76,14 @@ TFM_Helpers::TFM_Helpers(TPrompts& prompts, QWidget* parent) : QDialog(parent), 
   ED_Editor = Named(new QLineEdit(PA_WEBEDIT), "ED_Editor");
   ED_Editor->setToolTip(QStringLiteral("Assign an application to TOOL BUTTON"));
   LB_Editor->setBuddy(ED_Editor);
-  BT_SetEditor = ChooserButton(PA_WEBEDIT, "BT_SetEditor", QStyle::SP_DirOpenIcon);
+  BT_SetEditor = ChooserButton(PA_WEBEDIT, "BT_SetEditor", QStyle::SP_DirOpenIcon,
+                               tr("Choose the program of the tool button"));
   LB_WEB = Named(new QLabel(QStringLiteral("Web Browser"), PA_WEBEDIT), "LB_WEB");
   ED_WEB = Named(new QLineEdit(PA_WEBEDIT), "ED_WEB");
   ED_WEB->setToolTip(QStringLiteral("Web Browser to launch when click on remote links (http://)"));
   LB_WEB->setBuddy(ED_WEB);
-  BT_WEB = ChooserButton(PA_WEBEDIT, "BT_WEB", QStyle::SP_DirOpenIcon);
+  BT_WEB =
+      ChooserButton(PA_WEBEDIT, "BT_WEB", QStyle::SP_DirOpenIcon, tr("Choose the web browser"));
   CHK_DEFBROWSER =
       Named(new QCheckBox(QStringLiteral("Lanuch Default Browser for http requests"), PA_WEBEDIT),
             "CHK_DEFBROWSER");
@@ -127,9 +133,11 @@ TFM_Helpers::TFM_Helpers(TPrompts& prompts, QWidget* parent) : QDialog(parent), 
   LB_APP = Named(new QLabel(QStringLiteral("Launch Application"), edit_frame), "LB_APP");
   ED_App = Named(new QLineEdit(edit_frame), "ED_App");
   LB_APP->setBuddy(ED_App);
-  BT_SetApp = ChooserButton(edit_frame, "BT_SetApp", QStyle::SP_DirOpenIcon);
+  BT_SetApp = ChooserButton(edit_frame, "BT_SetApp", QStyle::SP_DirOpenIcon,
+                            tr("Choose the application for this extension"));
   BT_SetApp->hide();
-  BT_TREE = ChooserButton(edit_frame, "BT_TREE", QStyle::SP_DirIcon);
+  BT_TREE = ChooserButton(edit_frame, "BT_TREE", QStyle::SP_DirIcon,
+                          tr("Choose the folder to save files of this extension to"));
   BT_TREE->hide();
   auto* choosers = new QHBoxLayout();
   choosers->setSpacing(0);

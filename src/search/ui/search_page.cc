@@ -208,6 +208,7 @@ TSearchPage::TSearchPage(QWidget* parent) : QWidget(parent) {
     BT_DirTree->setIcon(QIcon::fromTheme(QStringLiteral("folder-open"),
                                          style()->standardIcon(QStyle::SP_DirOpenIcon)));
     BT_DirTree->setToolTip(QStringLiteral("Click here to select a directory to search"));
+    BT_DirTree->setAccessibleName(tr("Select a directory to search"));
     BT_DirTree->setAutoRaise(true);
     IncSubDirCB =
         Named(new QCheckBox(QStringLiteral("Include Sub Directories"), PA_UserSet), "IncSubDirCB");

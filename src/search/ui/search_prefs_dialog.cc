@@ -53,6 +53,8 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
   BT_WEB = Named(new QToolButton(this), "BT_WEB");
   BT_WEB->setIcon(QIcon::fromTheme(QStringLiteral("document-open"),
                                    style()->standardIcon(QStyle::SP_DialogOpenButton)));
+  BT_WEB->setToolTip(tr("Choose the results file"));
+  BT_WEB->setAccessibleName(BT_WEB->toolTip());
   BT_WEB->setAutoRaise(true);
   BT_WEB->setFocusPolicy(Qt::NoFocus);
   CHK_LOCALRF =
@@ -85,6 +87,7 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
   SpeedButton1->setIcon(QIcon::fromTheme(QStringLiteral("folder-open"),
                                          style()->standardIcon(QStyle::SP_DirOpenIcon)));
   SpeedButton1->setToolTip(QStringLiteral("Click here to select a directory to search"));
+  SpeedButton1->setAccessibleName(tr("Select a directory to search"));
   SpeedButton1->setAutoRaise(true);
   SpeedButton1->setFocusPolicy(Qt::NoFocus);
   CHK_SubDir = Named(new QCheckBox(QStringLiteral("Include Sub Directories"), this), "CHK_SubDir");
