@@ -1,5 +1,6 @@
 // Every control that shows only a picture says what it is: an accessible name for screen readers
-// and a tooltip for the eye, in the main window and in every dialog its commands open.
+// and a tooltip for the eye, in the main window and in every dialog its commands open; and Tab
+// moves through each dialog as its controls read.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -8,8 +9,10 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,7 +45,41 @@ void Unnamed(QWidget* root, std::set<std::string>& out) {
   }
 }
 
-TEST(AccessibleControlsTest, IconOnlyButtonsHaveANameAndATooltip) {
+// The controls Tab reaches in `dialog`, in the order it reaches them, each "name (x,y)"; and
+// where the chain goes against the reading order: columns split at `columns` (x positions) are
+// read one after the other, each row by row from the left. Controls up to 8 pixels apart in
+// height stand in one row.
+std::vector<std::string> AgainstReadingOrder(QDialog& dialog, const std::vector<int>& columns) {
+  struct TStop {
+    std::string name;
+    int column, x, y;
+  };
+  std::vector<TStop> stops;
+  QWidget* at = dialog.nextInFocusChain();
+  for (int guard = 0; at != &dialog && guard < 500; ++guard, at = at->nextInFocusChain()) {
+    if (!at->isVisible() || !at->isEnabled() || !(at->focusPolicy() & Qt::TabFocus) ||
+        at->window() != &dialog || at->focusProxy())
+      continue;
+    const QPoint p = at->mapTo(&dialog, QPoint(0, 0));
+    int column = 0;
+    while (column < static_cast<int>(columns.size()) && p.x() >= columns[column]) ++column;
+    std::string name = at->objectName().toStdString();
+    if (name.empty() && at->parentWidget()) name = at->parentWidget()->objectName().toStdString();
+    stops.push_back({name, column, p.x(), p.y()});
+  }
+  std::vector<std::string> wrong;
+  for (size_t i = 1; i < stops.size(); ++i) {
+    const TStop& a = stops[i - 1];
+    const TStop& b = stops[i];
+    const bool same_row = std::abs(b.y - a.y) <= 8;
+    const bool onward =
+        b.column > a.column || (b.column == a.column && (b.y > a.y + 8 || (same_row && b.x > a.x)));
+    if (!onward) wrong.push_back(a.name + " -> " + b.name);
+  }
+  return wrong;
+}
+
+TEST(AccessibleControlsTest, IconOnlyButtonsAreNamedAndDialogsTabInReadingOrder) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   for (const auto& [name, text] :
@@ -56,9 +93,20 @@ TEST(AccessibleControlsTest, IconOnlyButtonsHaveANameAndATooltip) {
   TFM_PlatForm w(ResolveAppDirs(dir.path().toStdString() + "/"), prompts, QStringList());
   std::set<std::string> unnamed;
   std::set<std::string> dialogs;
+  std::set<std::string> tab_order;
   w.SetModalRunner([&](QDialog& d) {
     dialogs.insert(d.objectName().toStdString());
     Unnamed(&d, unnamed);
+    d.show();
+    // Dialogs in columns: the sample of the viewer preferences and the panel beside it; the
+    // bookmark list, its arrows and its buttons.
+    std::vector<int> columns;
+    if (QWidget* right = d.findChild<QWidget*>(QStringLiteral("PA_Right"))) columns = {right->x()};
+    if (QWidget* up = d.findChild<QWidget*>(QStringLiteral("BT_Up")))
+      columns = {up->x(), up->x() + up->width()};
+    for (const std::string& step : AgainstReadingOrder(d, columns))
+      tab_order.insert(d.objectName().toStdString() + ": " + step);
+    d.hide();
     return int(QDialog::Rejected);
   });
   w.show();
@@ -71,6 +119,7 @@ TEST(AccessibleControlsTest, IconOnlyButtonsHaveANameAndATooltip) {
     if (top != &w && top->isVisible()) Unnamed(top, unnamed);
   EXPECT_GE(dialogs.size(), 5u);
   EXPECT_THAT(unnamed, IsEmpty());
+  EXPECT_THAT(tab_order, IsEmpty());
 }
 
 }  // namespace

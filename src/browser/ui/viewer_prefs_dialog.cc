@@ -281,11 +281,12 @@ TFontForm::TFontForm(TPrompts& prompts, QWidget* parent) : QDialog(parent), prom
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-  // Tab follows the columns: the sample and its colour rows, then the right panel.
-  setTabOrder(Viewer, CHK_OwnColors);
-  setTabOrder(CHK_OwnColors, BT_DarkColors);
-  setTabOrder(BT_DarkColors, BT_StandardColors);
-  setTabOrder(BT_StandardColors, SpeedButton3);
+  // Tab follows the columns: the sample and its colour rows, then the right panel row by row.
+  QWidget* chain[] = {
+      Viewer,       CHK_OwnColors, BT_DarkColors, BT_StandardColors, SpeedButton3, SpeedButton4,
+      SpeedButton2, BT_PFONT,      BT_FFONT,      CHK_HighlightHits, BT_HitColor,  CHK_Default,
+      BitBtn1,      BitBtn2};
+  for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
   setFixedSize(524, 316);
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())

@@ -229,6 +229,14 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
   column->addSpacing(8);
   column->addLayout(buttons);
 
+  // Tab goes row by row, as the rows read: "Hide" after the directory, the index before the
+  // banner below it.
+  setTabOrder(DirTreeLimit, CHK_HIDEDIR);
+  setTabOrder(CHK_HIDEDIR, CHK_SubDir);
+  setTabOrder(CB_Order, CHK_UseIndex);
+  setTabOrder(CHK_UseIndex, ED_IndexFolder);
+  setTabOrder(ED_IndexFolder, ED_Banner);
+
   connect(CHK_LOCALRF, &QCheckBox::clicked, this, &TFM_SrhDefault::CHK_LOCALRFClick);
   connect(CHK_TEMP, &QCheckBox::clicked, this, &TFM_SrhDefault::CHK_TEMPClick);
   connect(BT_WEB, &QToolButton::clicked, this, &TFM_SrhDefault::BT_WEBClick);
