@@ -94,18 +94,24 @@ TEST(AccessibleControlsTest, IconOnlyButtonsAreNamedAndDialogsTabInReadingOrder)
   std::set<std::string> unnamed;
   std::set<std::string> dialogs;
   std::set<std::string> tab_order;
-  w.SetModalRunner([&](QDialog& d) {
+  const auto look_at = [&](QDialog& d) {
     dialogs.insert(d.objectName().toStdString());
     Unnamed(&d, unnamed);
     d.show();
     // Dialogs in columns: the sample of the viewer preferences and the panel beside it; the
-    // bookmark list, its arrows and its buttons.
+    // find dialog's fields and its buttons; the bookmark list, its arrows and its buttons.
     std::vector<int> columns;
     if (QWidget* right = d.findChild<QWidget*>(QStringLiteral("PA_Right"))) columns = {right->x()};
+    if (QWidget* next = d.findChild<QWidget*>(QStringLiteral("BT_FindNext"))) columns = {next->x()};
     if (QWidget* up = d.findChild<QWidget*>(QStringLiteral("BT_Up")))
       columns = {up->x(), up->x() + up->width()};
     for (const std::string& step : AgainstReadingOrder(d, columns))
       tab_order.insert(d.objectName().toStdString() + ": " + step);
+  };
+  w.SetModalRunner([&](QDialog& d) {
+    look_at(d);
+    // The bookmark manager's Add opens the bookmark editor.
+    if (auto* add = d.findChild<QAbstractButton*>(QStringLiteral("BT_Add"))) add->click();
     d.hide();
     return int(QDialog::Rejected);
   });
@@ -115,9 +121,15 @@ TEST(AccessibleControlsTest, IconOnlyButtonsAreNamedAndDialogsTabInReadingOrder)
                            Ui(w).MNU_Home, Ui(w).BookmarkManager1})
     command->trigger();
   Ui(w).BT_CfgDirBtn->click();
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top != &w && top->isVisible()) Unnamed(top, unnamed);
-  EXPECT_GE(dialogs.size(), 5u);
+  Ui(w).MNU_FindF2->trigger();
+  // The find dialog stays open beside the window.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* d = qobject_cast<QDialog*>(top);
+    if (top != &w && top->isVisible() && d) look_at(*d);
+  }
+  std::string seen;
+  for (const std::string& d : dialogs) seen += d + " ";
+  EXPECT_GE(dialogs.size(), 8u) << seen;
   EXPECT_THAT(unnamed, IsEmpty());
   EXPECT_THAT(tab_order, IsEmpty());
 }
