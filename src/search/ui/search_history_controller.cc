@@ -1,8 +1,10 @@
 #include "search/ui/search_history_controller.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -89,6 +91,7 @@ TSearchHistoryController::TSearchHistoryController(THost& host, TSearchPage& pag
             }
           });
   field.installEventFilter(this);
+  completer_->popup()->installEventFilter(this);
 }
 
 void TSearchHistoryController::Read(const TIniDocument& settings) {
@@ -144,6 +147,19 @@ void TSearchHistoryController::ShowHistoryMenu() {
 }
 
 bool TSearchHistoryController::eventFilter(QObject* watched, QEvent* event) {
+  // Enter while completions are offered but none is chosen starts the search, as it does
+  // without them; Enter on a chosen one only puts it on the page.
+  if (watched == completer_->popup() && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        !completer_->popup()->currentIndex().isValid()) {
+      completer_->popup()->hide();
+      QKeyEvent forwarded(key->type(), key->key(), key->modifiers(), key->text());
+      QCoreApplication::sendEvent(page_.ED_SearchString, &forwarded);
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
   if (watched == page_.ED_SearchString && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;

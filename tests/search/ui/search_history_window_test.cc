@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -120,6 +122,23 @@ TEST_F(SearchHistoryWindowTest, SearchesAreKeptAcrossARestartAndComeBackWithThei
   EXPECT_THAT(IniText(), Not(HasSubstr("SearchHistory")));
   EXPECT_THAT(IniText(), HasSubstr("[SrhPath]\nOther=%exedir%other"));
   EXPECT_THAT(MenuTexts(w), ElementsAre("No earlier searches", "Clear history"));
+}
+
+TEST_F(SearchHistoryWindowTest, EnterStartsTheSearchWhileCompletionsAreOffered) {
+  TFM_PlatForm& w = Started();
+  Search(w, "moon", 0, exe_dir_ + "docs");
+  TSearchPage& page = *Ui(w).SearchPage;
+  w.ShowPage(1);
+  page.ED_SearchString->clear();
+  page.ED_SearchString->setFocus();
+  QTest::keyClicks(page.ED_SearchString, "mo");
+  QAbstractItemView* offered = page.ED_SearchString->completer()->popup();
+  ASSERT_TRUE(offered->isVisible());
+  QTest::keyClick(offered, Qt::Key_Return);
+  ASSERT_TRUE(test::WaitForSearch(*w.SearchController));
+  EXPECT_FALSE(offered->isVisible());
+  ASSERT_FALSE(w.SearchHistory->History().empty());
+  EXPECT_EQ(w.SearchHistory->History().front().keywords, "mo");
 }
 
 TEST_F(SearchHistoryWindowTest, AFixedDirectoryIsNotChangedByAnEarlierSearch) {
