@@ -90,6 +90,7 @@ TSearchHistoryController::TSearchHistoryController(THost& host, TSearchPage& pag
               }
             }
           });
+  field_ = &field;
   field.installEventFilter(this);
   completer_->popup()->installEventFilter(this);
 }
@@ -147,9 +148,12 @@ void TSearchHistoryController::ShowHistoryMenu() {
 }
 
 bool TSearchHistoryController::eventFilter(QObject* watched, QEvent* event) {
+  // Only key presses are looked at: while the page goes, its members and children are gone
+  // already, and the field is compared as it was kept.
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   // Enter while completions are offered but none is chosen starts the search, as it does
   // without them; Enter on a chosen one only puts it on the page.
-  if (watched == completer_->popup() && event->type() == QEvent::KeyPress) {
+  if (watched == completer_->popup()) {
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         !completer_->popup()->currentIndex().isValid()) {
@@ -160,7 +164,7 @@ bool TSearchHistoryController::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
   }
-  if (watched == page_.ED_SearchString && event->type() == QEvent::KeyPress) {
+  if (watched == field_) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     // Down, Alt+Down and F4 open the list, as they open a drop-down's.

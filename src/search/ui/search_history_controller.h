@@ -55,6 +55,7 @@ class TSearchHistoryController : public QObject {
 
   THost& host_;
   TSearchPage& page_;
+  const QObject* field_ = nullptr;  // the keyword field, watched for its keys
   const TSearchSettings& settings_;
   TSearchHistory history_;
   QAction* drop_down_;
