@@ -906,6 +906,7 @@ struct TFrameViewer::TImpl {
   // Lays out and paints pages `from`..`to` (1-based, clamped) of `source` onto the printer.
   void PrintDocument(QTextDocument* source, QPrinter& printer, int from, int to) {
     std::unique_ptr<QTextDocument> doc(source->clone());
+    if (look.own_colors) DropLookColors(*doc);
     printer.setFullPage(false);
     printer.setPageMargins(QMarginsF(q->PrintMarginLeft * 10, q->PrintMarginTop * 10,
                                      q->PrintMarginRight * 10, q->PrintMarginBottom * 10),

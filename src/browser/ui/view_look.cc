@@ -168,6 +168,31 @@ void FinishLook(QTextDocument& doc, const TViewLook& look, int from) {
   cursor.endEditBlock();
 }
 
+void DropLookColors(QTextDocument& doc) {
+  struct TPart {
+    int start, end;
+    QTextCharFormat format;
+  };
+  std::vector<TPart> parts;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      QTextCharFormat format = fragment.charFormat();
+      if (format.foreground().style() == Qt::NoBrush) continue;
+      format.clearForeground();
+      parts.push_back({fragment.position(), fragment.position() + fragment.length(), format});
+    }
+  }
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  for (const TPart& part : parts) {
+    cursor.setPosition(part.start);
+    cursor.setPosition(part.end, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(part.format);
+  }
+  cursor.endEditBlock();
+}
+
 std::string DecodeDocumentToUtf8(const QByteArray& bytes) {
   return DecodeToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }

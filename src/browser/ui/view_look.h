@@ -41,6 +41,10 @@ void ApplyLook(TDocBrowser& browser, const TViewLook& look, bool plain_text);
 // `from`: only the text from that position on, for a document that was added to.
 void FinishLook(QTextDocument& doc, const TViewLook& look, int from = 0);
 
+// For paper: the text colours "Use my colours for every page" gave a document go, so that light
+// text chosen for a dark screen does not print pale on white.
+void DropLookColors(QTextDocument& doc);
+
 // The bytes of a document file decoded for display (declared charset, else UTF-8 when valid,
 // else Windows-1252). Empty with `ok` false when the file cannot be read.
 QString ReadDocumentText(const QString& path, bool* ok = nullptr);

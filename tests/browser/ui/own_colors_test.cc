@@ -7,8 +7,10 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <memory>
 
 #include "browser/ui/frame_viewer.h"
+#include "browser/ui/view_look.h"
 #include "support/view_driver.h"
 
 namespace tevra {
@@ -91,6 +93,19 @@ TEST_F(OwnColorsTest, ThePagesColoursGiveWayToTheViewersOnAStyledPage) {
     auto* browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
     EXPECT_EQ(browser->palette().color(QPalette::Base), QColor("#1e1e1e"));
   }
+}
+
+TEST_F(OwnColorsTest, PaperGetsNoneOfTheScreensTextColours) {
+  view_.SetOwnColors(true);
+  view_.LoadFromFile(FixturePath("colored.htm"));
+  auto* browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
+  std::unique_ptr<QTextDocument> paper(browser->document()->clone());
+  DropLookColors(*paper);
+  for (QTextBlock block = paper->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      EXPECT_EQ(it.fragment().charFormat().foreground().style(), Qt::NoBrush)
+          << it.fragment().text().toStdString();
+  EXPECT_EQ(paper->toPlainText(), browser->document()->toPlainText());
 }
 
 }  // namespace
