@@ -545,8 +545,10 @@ void TViewerPrefsController::PaletteChanged() {
 }
 
 bool TViewerPrefsController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == host_.MainWindow() && (event->type() == QEvent::PaletteChange ||
-                                        event->type() == QEvent::ApplicationPaletteChange)) {
+  // The event's type is looked at first: while the window goes, the host is gone already.
+  if ((event->type() == QEvent::PaletteChange ||
+       event->type() == QEvent::ApplicationPaletteChange) &&
+      watched == host_.MainWindow()) {
     // One look-up for the several events a change of the desktop's palette brings.
     if (!palette_change_due_) {
       palette_change_due_ = true;
