@@ -73,8 +73,9 @@ TSearchHistory ReadSearchHistory(const TIniDocument& settings) {
   TSearchHistory history;
   for (const auto& [n, entry] : by_number) {
     if (!has_keywords[n] || OnlyBlanks(entry.keywords)) continue;
+    const std::string& keywords = entry.keywords;
     if (std::any_of(history.begin(), history.end(),
-                    [&](const TSearchHistoryEntry& e) { return e.keywords == entry.keywords; }))
+                    [&keywords](const TSearchHistoryEntry& e) { return e.keywords == keywords; }))
       continue;
     history.push_back(entry);
     if (history.size() == kSearchHistoryMax) break;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define FUZZ_CHECK(condition)                                                               \
@@ -35,6 +36,28 @@ inline std::vector<std::string> Fields(const uint8_t* data, size_t size, size_t 
 
 inline std::string Text(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// An attribute value of generated HTML read back: the four entities the writers use decoded.
+inline std::string Unescape(const std::string& attribute) {
+  std::string out;
+  for (size_t i = 0; i < attribute.size(); ++i) {
+    bool done = false;
+    for (const auto& [entity, c] : {std::pair<const char*, char>{"&amp;", '&'},
+                                    {"&lt;", '<'},
+                                    {"&gt;", '>'},
+                                    {"&quot;", '"'}}) {
+      const std::string e = entity;
+      if (attribute.compare(i, e.size(), e) == 0) {
+        out += c;
+        i += e.size() - 1;
+        done = true;
+        break;
+      }
+    }
+    if (!done) out += attribute[i];
+  }
+  return out;
 }
 
 }  // namespace tevra::fuzz

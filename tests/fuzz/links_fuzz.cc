@@ -8,31 +8,6 @@
 #include "fuzz_check.h"
 #include "search/results_page.h"
 
-namespace {
-
-std::string Unescape(const std::string& attribute) {
-  std::string out;
-  for (size_t i = 0; i < attribute.size(); ++i) {
-    bool done = false;
-    for (const auto& [entity, c] : {std::pair<const char*, char>{"&amp;", '&'},
-                                    {"&lt;", '<'},
-                                    {"&gt;", '>'},
-                                    {"&quot;", '"'}}) {
-      const std::string e = entity;
-      if (attribute.compare(i, e.size(), e) == 0) {
-        out += c;
-        i += e.size() - 1;
-        done = true;
-        break;
-      }
-    }
-    if (!done) out += attribute[i];
-  }
-  return out;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tevra;
   const auto f = fuzz::Fields(data, size, 2);
@@ -65,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string absolute = "/d/" + name;
   for (const std::string& file : {absolute, name}) {
     if (file.empty()) continue;
-    const std::string address = Unescape(HrefForPath(file));
+    const std::string address = fuzz::Unescape(HrefForPath(file));
     FUZZ_CHECK(DecodePercent(address) == file);
     FUZZ_CHECK(!IsWebLink(address));
     FUZZ_CHECK(SplitProgramLink(address).argument.empty());

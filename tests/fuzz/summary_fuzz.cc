@@ -12,27 +12,6 @@
 
 namespace {
 
-std::string Unescape(const std::string& attribute) {
-  std::string out;
-  for (size_t i = 0; i < attribute.size(); ++i) {
-    bool done = false;
-    for (const auto& [entity, c] : {std::pair<const char*, char>{"&amp;", '&'},
-                                    {"&lt;", '<'},
-                                    {"&gt;", '>'},
-                                    {"&quot;", '"'}}) {
-      const std::string e = entity;
-      if (attribute.compare(i, e.size(), e) == 0) {
-        out += c;
-        i += e.size() - 1;
-        done = true;
-        break;
-      }
-    }
-    if (!done) out += attribute[i];
-  }
-  return out;
-}
-
 // The addresses of the HREF attributes of a line.
 std::vector<std::string> Hrefs(const std::string& line) {
   std::vector<std::string> out;
@@ -74,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const size_t i : {size_t{0}, size_t{2}}) {
     const std::vector<std::string> hrefs = Hrefs(entry.lines[i]);
     FUZZ_CHECK(hrefs.size() == 1);
-    FUZZ_CHECK(DecodePercent(Unescape(hrefs[0])) == path);
+    FUZZ_CHECK(DecodePercent(fuzz::Unescape(hrefs[0])) == path);
   }
   // The title line holds no markup but its own: the only "<" are those of its tags.
   const std::string& title_line = entry.lines[0];
