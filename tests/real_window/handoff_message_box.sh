@@ -6,28 +6,13 @@
 # Usage: handoff_message_box.sh <bundle dir>
 set -uo pipefail
 bundle=$1
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display")
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
+need_tools Xvfb xdotool
+start_display
 # With a window manager where there is one: closing the box then also moves the focus.
 if command -v openbox >/dev/null; then
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  sleep 0.5
+  start_openbox
 fi
 unset QT_QPA_PLATFORM
 export TEVRA_INSTANCE_NAME="$work/instance" TEVRA_TRACE="$work/trace"

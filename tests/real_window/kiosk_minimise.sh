@@ -6,27 +6,12 @@
 set -uo pipefail
 bundle=$1
 shot=${2:-}
-for tool in Xvfb openbox xdotool xprop; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
+need_tools Xvfb openbox xdotool xprop
 # A display of its own, picked by the server.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+start_display
+start_openbox
 
 unset QT_QPA_PLATFORM
 cp -r "$bundle" "$work/app"

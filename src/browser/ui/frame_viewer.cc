@@ -655,12 +655,12 @@ struct TFrameViewer::TImpl {
     node->widget->show();
   }
 
-  // The frameset `spec` at nesting level `level` (the outermost frameset of the view is level
+  // The frameset `frameset` at nesting level `level` (the outermost frameset of the view is level
   // 1); its frames are that deep. At the depth limit it shows its innermost frames alone.
-  QWidget* BuildFrameset(TFrameNode* node, const TFrameSpec& spec, const QString& id_prefix,
+  QWidget* BuildFrameset(TFrameNode* node, const TFrameSpec& frameset, const QString& id_prefix,
                          int level) {
-    const TFrameSpec flat = level >= kMaxFrameDepth ? FlattenFrameset(spec) : TFrameSpec();
-    const TFrameSpec& shape = level >= kMaxFrameDepth ? flat : spec;
+    const TFrameSpec flat = level >= kMaxFrameDepth ? FlattenFrameset(frameset) : TFrameSpec();
+    const TFrameSpec& shape = level >= kMaxFrameDepth ? flat : frameset;
     int rows = static_cast<int>(shape.rows.size());
     int cols = static_cast<int>(shape.cols.size());
     bool by_rows = rows > 1 || cols == 1;
@@ -684,14 +684,14 @@ struct TFrameViewer::TImpl {
           row->addWidget(new QWidget);  // a frameset with fewer frames than panes
           continue;
         }
-        const TFrameSpec& child_spec = shape.children[child_index++];
-        if (child_spec.is_frameset) {
-          row->addWidget(BuildFrameset(node, child_spec, id_prefix, level + 1));
+        const TFrameSpec& part = shape.children[child_index++];
+        if (part.is_frameset) {
+          row->addWidget(BuildFrameset(node, part, id_prefix, level + 1));
           continue;
         }
         auto child = std::make_unique<TFrameNode>();
         child->parent = node;
-        child->name = Qs(child_spec.name);
+        child->name = Qs(part.name);
         child->depth = level;
         int index = static_cast<int>(node->children.size());
         child->id = node->id.isEmpty() ? QString::number(index)
@@ -699,7 +699,7 @@ struct TFrameViewer::TImpl {
         TFrameNode* raw = child.get();
         node->children.push_back(std::move(child));
         row->setProperty("tevra_slot", row->count());
-        LoadFrameSource(raw, Qs(child_spec.src), node, row);
+        LoadFrameSource(raw, Qs(part.src), node, row);
       }
     }
     return outer;
