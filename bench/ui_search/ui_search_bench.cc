@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include "browser/ui/frame_viewer.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
 #include "search/file_scan.h"
@@ -39,6 +38,7 @@
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
 #include "support/scripted_prompts.h"
+#include "viewer/frame_viewer.h"
 
 namespace {
 

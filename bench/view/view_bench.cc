@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "browser/hit_finder.h"
-#include "browser/ui/frame_viewer.h"
-#include "browser/ui/page_loader.h"
-#include "browser/ui/view_look.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/page_loader.h"
+#include "viewer/view_look.h"
 
 namespace {
 

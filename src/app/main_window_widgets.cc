@@ -20,9 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "browser/ui/frame_viewer.h"
 #include "platform/qt_text.h"
 #include "search/ui/search_page.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 

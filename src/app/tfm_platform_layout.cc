@@ -39,13 +39,10 @@
 #include "app/window_events.h"
 #include "browser/hit_finder.h"
 #include "browser/ui/document_commands.h"
-#include "browser/ui/frame_viewer.h"
 #include "browser/ui/history_controller.h"
 #include "browser/ui/home_controller.h"
-#include "browser/ui/html_viewer.h"
 #include "browser/ui/link_controller.h"
 #include "browser/ui/location_controller.h"
-#include "browser/ui/view_look.h"
 #include "browser/ui/viewer_prefs_dialog.h"
 #include "core/color_text.h"
 #include "core/command_words.h"
@@ -65,6 +62,9 @@
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
 #include "search/ui/search_prefs_dialog.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/html_viewer.h"
+#include "viewer/view_look.h"
 
 namespace tevra {
 

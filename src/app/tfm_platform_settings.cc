@@ -17,7 +17,6 @@
 
 #include "app/tfm_platform.h"
 #include "browser/ui/document_commands.h"
-#include "browser/ui/frame_viewer.h"
 #include "browser/ui/viewer_prefs_dialog.h"
 #include "core/color_text.h"
 #include "core/ini_keys.h"
@@ -27,6 +26,7 @@
 #include "platform/qt_text.h"
 #include "search/ui/search_history_controller.h"
 #include "search/ui/search_page.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 

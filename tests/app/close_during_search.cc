@@ -13,11 +13,11 @@
 #include <cstdio>
 
 #include "app/tfm_platform.h"
-#include "browser/ui/frame_viewer.h"
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
 #include "search/file_scan.h"
 #include "support/scripted_prompts.h"
+#include "viewer/frame_viewer.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "app/tfm_platform.h"
-#include "browser/ui/frame_viewer.h"
 #include "browser/ui/link_controller.h"
 #include "core/app_dirs.h"
 #include "core/ini_file.h"
@@ -34,6 +33,7 @@
 #include "support/scripted_prompts.h"
 #include "support/view_driver.h"
 #include "support/window_parts.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 namespace {

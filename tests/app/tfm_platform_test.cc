@@ -36,8 +36,6 @@
 #include <unistd.h>
 
 #include "app/tfm_splash.h"
-#include "browser/ui/frame_viewer.h"
-#include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
 #include "core/ini_file.h"
 #include "core/write_fault.h"
@@ -45,6 +43,8 @@
 #include "search/ui/search_page.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/html_viewer.h"
 
 namespace tevra {
 namespace {

@@ -17,13 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "app/tfm_platform.h"
-#include "browser/ui/frame_viewer.h"
-#include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
 #include "search/ui/search_page.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/html_viewer.h"
 
 namespace tevra {
 namespace {

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/ui/frame_viewer.h"
 #include "search/ui/search_page.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra::test {
 

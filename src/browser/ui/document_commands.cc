@@ -14,7 +14,6 @@
 #include "browser/plain_text_export.h"
 #include "browser/ui/browser_widgets.h"
 #include "browser/ui/find_dialog.h"
-#include "browser/ui/frame_viewer.h"
 #include "core/atomic_file.h"
 #include "core/command_words.h"
 #include "core/routines.h"
@@ -23,6 +22,7 @@
 #include "platform/prompts.h"
 #include "platform/qt_text.h"
 #include "search/results_page.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 

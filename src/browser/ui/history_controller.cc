@@ -8,9 +8,9 @@
 #include <QToolButton>
 #include <string>
 
-#include "browser/ui/frame_viewer.h"
 #include "core/routines.h"
 #include "platform/host.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 

@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "browser/home_settings.h"
-#include "browser/ui/frame_viewer.h"
 #include "browser/ui/home_page_dialog.h"
 #include "browser/view_paths.h"
 #include "core/app_dirs.h"
 #include "core/routines.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 

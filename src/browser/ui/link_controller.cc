@@ -11,7 +11,6 @@
 #include <string>
 
 #include "browser/link_rules.h"
-#include "browser/ui/frame_viewer.h"
 #include "browser/view_paths.h"
 #include "core/routines.h"
 #include "lists/helper_table.h"
@@ -20,6 +19,7 @@
 #include "platform/prompts.h"
 #include "platform/qt_text.h"
 #include "platform/sound.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 

@@ -12,12 +12,12 @@
 #include <QToolButton>
 
 #include "browser/ui/browser_widgets.h"
-#include "browser/ui/frame_viewer.h"
 #include "core/command_words.h"
 #include "core/routines.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
 #include "platform/qt_text.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 

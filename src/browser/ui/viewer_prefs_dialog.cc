@@ -22,14 +22,14 @@
 #include <utility>
 
 #include "browser/ui/browser_widgets.h"
-#include "browser/ui/frame_viewer.h"
-#include "browser/ui/html_viewer.h"
 #include "browser/viewer_settings.h"
 #include "core/routines.h"
 #include "platform/color_map.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
 #include "platform/qt_text.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/html_viewer.h"
 
 namespace tevra {
 

@@ -28,7 +28,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
 #include "core/routines.h"
 #include "core/thread_group.h"
@@ -43,6 +42,7 @@
 #include "search/search_settings.h"
 #include "search/trigram_index.h"
 #include "search/ui/search_page.h"
+#include "viewer/html_viewer.h"
 
 namespace tevra {
 namespace {

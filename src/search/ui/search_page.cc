@@ -19,11 +19,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "browser/ui/html_viewer.h"
 #include "core/routines.h"
 #include "platform/elided_text.h"
 #include "platform/qt_text.h"
 #include "search/result_order.h"
+#include "viewer/html_viewer.h"
 
 namespace tevra {
 

@@ -23,11 +23,11 @@
 
 #include "browser/hit_finder.h"
 #include "browser/ui/find_dialog.h"
-#include "browser/ui/frame_viewer.h"
-#include "browser/ui/page_stream.h"
 #include "browser_test_window.h"
 #include "platform/process.h"
 #include "support/scripted_prompts.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/page_stream.h"
 
 namespace tevra {
 namespace {

@@ -21,7 +21,6 @@
 #include "app/tfm_platform.h"
 #include "browser/ui/document_commands.h"
 #include "browser/ui/find_dialog.h"
-#include "browser/ui/frame_viewer.h"
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
 #include "search/ui/search_controller.h"
@@ -29,6 +28,7 @@
 #include "support/scripted_prompts.h"
 #include "support/search_wait.h"
 #include "support/window_parts.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 namespace {

@@ -16,12 +16,12 @@
 #include <memory>
 
 #include "browser/ui/browser_widgets.h"
-#include "browser/ui/frame_viewer.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
 #include "support/fake_host.h"
 #include "support/scripted_prompts.h"
 #include "support/view_driver.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 namespace {

@@ -22,8 +22,6 @@
 #include <gtest/gtest.h>
 
 #include "app/tfm_platform.h"
-#include "browser/ui/frame_viewer.h"
-#include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
 #include "core/ini_file.h"
 #include "platform/color_map.h"
@@ -32,6 +30,8 @@
 #include "support/scripted_prompts.h"
 #include "support/view_driver.h"
 #include "support/window_parts.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/html_viewer.h"
 
 namespace tevra {
 namespace {

@@ -18,7 +18,6 @@
 #include <memory>
 
 #include "app/tfm_platform.h"
-#include "browser/ui/frame_viewer.h"
 #include "core/app_dirs.h"
 #include "lists/ui/bookmark_editor.h"
 #include "lists/ui/bookmark_manager.h"
@@ -26,6 +25,7 @@
 #include "support/recording_window.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 namespace {

@@ -15,7 +15,6 @@
 #include <QToolButton>
 
 #include "app/tfm_platform.h"
-#include "browser/ui/frame_viewer.h"
 #include "core/app_dirs.h"
 #include "core/ini_file.h"
 #include "lists/ui/helpers_controller.h"
@@ -26,6 +25,7 @@
 #include "search/ui/search_page.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 namespace {

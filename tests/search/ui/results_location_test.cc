@@ -14,7 +14,6 @@
 
 #include "app/main_window_widgets.h"
 #include "app/tfm_platform.h"
-#include "browser/ui/frame_viewer.h"
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
 #include "search/ui/search_controller.h"
@@ -22,6 +21,7 @@
 #include "support/scripted_prompts.h"
 #include "support/search_wait.h"
 #include "support/window_parts.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 namespace {

@@ -22,7 +22,6 @@
 #include <sstream>
 
 #include "../result_order_table.h"
-#include "browser/ui/html_viewer.h"
 #include "core/app_dirs.h"
 #include "platform/host.h"
 #include "platform/prompts.h"
@@ -33,6 +32,7 @@
 #include "support/fake_host.h"
 #include "support/scripted_prompts.h"
 #include "support/search_wait.h"
+#include "viewer/html_viewer.h"
 
 namespace tevra {
 namespace {

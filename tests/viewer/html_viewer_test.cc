@@ -1,4 +1,4 @@
-#include "browser/ui/html_viewer.h"
+#include "viewer/html_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
-#include "browser/ui/frame_viewer.h"
 #include "support/view_driver.h"
+#include "viewer/frame_viewer.h"
 
 namespace tevra {
 namespace {

@@ -13,9 +13,9 @@
 #include <QTextDocument>
 #include <vector>
 
-#include "browser/ui/frame_viewer.h"
-#include "browser/ui/page_stream.h"
 #include "support/view_driver.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/page_stream.h"
 
 namespace tevra {
 namespace {

@@ -1,4 +1,4 @@
-#include "browser/ui/doc_browser.h"
+#include "viewer/doc_browser.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

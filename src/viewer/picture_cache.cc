@@ -1,4 +1,4 @@
-#include "browser/ui/picture_cache.h"
+#include "viewer/picture_cache.h"
 
 #include <sys/stat.h>
 #include <QBuffer>

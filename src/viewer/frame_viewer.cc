@@ -1,4 +1,4 @@
-#include "browser/ui/frame_viewer.h"
+#include "viewer/frame_viewer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -26,13 +26,13 @@
 
 #include "browser/history_model.h"
 #include "browser/hit_finder.h"
-#include "browser/ui/doc_browser.h"
-#include "browser/ui/page_loader.h"
-#include "browser/ui/page_stream.h"
-#include "browser/ui/picture_cache.h"
-#include "browser/ui/view_look.h"
 #include "browser/view_paths.h"
 #include "platform/qt_text.h"
+#include "viewer/doc_browser.h"
+#include "viewer/page_loader.h"
+#include "viewer/page_stream.h"
+#include "viewer/picture_cache.h"
+#include "viewer/view_look.h"
 
 namespace tevra {
 

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "browser/ui/frame_viewer.h"
 #include "support/view_driver.h"
+#include "viewer/frame_viewer.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -9,9 +9,9 @@
 #include <QTextTable>
 #include <memory>
 
-#include "browser/ui/frame_viewer.h"
-#include "browser/ui/view_look.h"
 #include "support/view_driver.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/view_look.h"
 
 namespace tevra {
 namespace {

@@ -1,4 +1,4 @@
-#include "browser/ui/view_look.h"
+#include "viewer/view_look.h"
 
 #include <QFile>
 #include <QFont>
@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "browser/ui/doc_browser.h"
 #include "core/regular_file.h"
 #include "core/text_codec.h"
 #include "platform/qt_text.h"
+#include "viewer/doc_browser.h"
 
 namespace tevra {
 

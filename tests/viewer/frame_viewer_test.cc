@@ -1,4 +1,4 @@
-#include "browser/ui/frame_viewer.h"
+#include "viewer/frame_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <QTextDocument>
 #include <vector>
 
-#include "browser/ui/page_loader.h"
 #include "support/view_driver.h"
+#include "viewer/page_loader.h"
 
 namespace tevra {
 namespace {

@@ -1,15 +1,15 @@
-#include "browser/ui/html_viewer.h"
+#include "viewer/html_viewer.h"
 
 #include <QDir>
 #include <QVBoxLayout>
 
-#include "browser/ui/doc_browser.h"
-#include "browser/ui/frame_viewer.h"
-#include "browser/ui/page_loader.h"
-#include "browser/ui/picture_cache.h"
-#include "browser/ui/view_look.h"
 #include "browser/view_paths.h"
 #include "platform/qt_text.h"
+#include "viewer/doc_browser.h"
+#include "viewer/frame_viewer.h"
+#include "viewer/page_loader.h"
+#include "viewer/picture_cache.h"
+#include "viewer/view_look.h"
 
 namespace tevra {
 

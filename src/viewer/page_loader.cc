@@ -1,4 +1,4 @@
-#include "browser/ui/page_loader.h"
+#include "viewer/page_loader.h"
 
 #include <QColor>
 #include <QFile>
@@ -7,10 +7,10 @@
 #include <mutex>
 
 #include "browser/stylesheets.h"
-#include "browser/ui/view_look.h"
 #include "browser/view_paths.h"
 #include "core/regular_file.h"
 #include "platform/qt_text.h"
+#include "viewer/view_look.h"
 
 namespace tevra {
 

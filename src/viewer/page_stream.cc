@@ -1,13 +1,13 @@
-#include "browser/ui/page_stream.h"
+#include "viewer/page_stream.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "browser/html_scan.h"
 #include "browser/html_slices.h"
-#include "browser/ui/page_loader.h"
 #include "core/regular_file.h"
 #include "core/text_codec.h"
+#include "viewer/page_loader.h"
 
 namespace tevra {
 namespace {
