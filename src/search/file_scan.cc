@@ -674,7 +674,7 @@ void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
     }
   }
   if (slot.size_age_pass && content_ && hinted && fd < 0 &&
-      scan_.ContentKnownAbsent(dir.path + entry_name, st)) {
+      scan_.ContentKnownAbsent(dir.path, entry_name, st)) {
     slot.content = kNoMatch;
   } else if (slot.size_age_pass && content_) {
     // Opened only now (a link, or a type the listing did not tell): still a regular file?

@@ -180,10 +180,11 @@ class TFileScan {
   std::vector<TPreparedFile> FoundPrepared;
   // Of the last scan; reset when one starts.
   TScanCoverage Coverage;
-  // When set, asked by the thread about to test a file's contents, with the file's path and
-  // metadata: true means the file is known not to hold the keywords (an index says so), and it
-  // is not read. Called on several threads at once.
-  std::function<bool(const std::string& path, const struct stat& st)> ContentKnownAbsent;
+  // When set, asked by the thread about to test a file's contents, with the file's folder (as
+  // the scan names it, ending in "/"), name and metadata: true means the file is known not to
+  // hold the keywords (an index says so), and it is not read. Called on several threads at once.
+  std::function<bool(const std::string& folder, const std::string& name, const struct stat& st)>
+      ContentKnownAbsent;
 
   // The content test of one file: 1 match, 0 no match, -1 cannot open or read, -2 other failure.
   int32_t SearchFile(const std::string& file_name);

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <type_traits>
 
 #include "search/file_scan.h"
 
@@ -17,16 +20,31 @@ namespace tevra {
 
 namespace {
 
-constexpr char kFormat[] = "tevra trigram index";
-constexpr int kFormatVersion = 1;
-// Pairs of (trigram, file id) gathered in memory before they are written out as one chunk:
-// bounds the memory of a build (8 bytes a pair).
-constexpr size_t kPairsPerChunk = size_t{12} << 20;
-constexpr size_t kReadBlock = size_t{128} << 10;
+static_assert(std::endian::native == std::endian::little, "the stored tables are little-endian");
+static_assert(std::is_trivially_copyable_v<TIndexedFile> && sizeof(TIndexedFile) == 48,
+              "file records are stored as they are in memory");
 
-inline unsigned char Fold(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 0x20) : c;
+constexpr char kFormat[] = "tevra trigram index";
+constexpr int kFormatVersion = 2;
+// Bucket numbers a thread gathers (two bytes each) before it writes them out as one chunk:
+// bounds the memory of a build.
+constexpr size_t kEntriesPerChunk = size_t{2} << 20;
+constexpr size_t kReadBlock = size_t{128} << 10;
+// The lists of a chunk are stored in rows of neighbouring buckets, at most 2^12 rows a chunk.
+constexpr int kMaxGroupBits = 12;
+
+constexpr int GroupBits(int bucket_bits) {
+  return std::min(bucket_bits, kMaxGroupBits);
 }
+
+// a-z to A-Z, nothing else: as the case-blind search folds.
+constexpr struct FoldTable {
+  unsigned char to[256];
+  constexpr FoldTable() : to() {
+    for (int c = 0; c < 256; ++c)
+      to[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+  }
+} kFold;
 
 int64_t Nanoseconds(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
@@ -40,23 +58,23 @@ void PutVarint(std::string& out, uint64_t v) {
   out.push_back(static_cast<char>(v));
 }
 
-uint64_t ZigZag(int64_t v) {
-  return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
-}
-int64_t UnZigZag(uint64_t v) {
-  return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
-}
-
 // Every stored blob ends in a checksum of its contents and of the row's key, so a damaged
 // blob, or one found under a damaged key, is noticed instead of giving a wrong answer.
-constexpr size_t kBucketBits = 12;  // a bucket holds the trigrams sharing their top 12 bits
-constexpr size_t kBuckets = size_t{1} << kBucketBits;
-
 uint64_t Checksum(const void* data, size_t size, uint64_t key) {
-  uint64_t h = 1469598103934665603ull ^ (key * 0x9E3779B97F4A7C15ull);
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  uint64_t h = (key ^ 0x2545F4914F6CDD1Dull) * kMul ^ size;
   const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = std::rotl((h ^ w) * kMul, 29);
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, p + i, size - i);
+  h = std::rotl((h ^ tail) * kMul, 29);
+  h ^= h >> 32;
+  return h * kMul;
 }
 
 void Seal(std::string& blob, uint64_t key) {
@@ -64,7 +82,7 @@ void Seal(std::string& blob, uint64_t key) {
   for (int i = 0; i < 8; ++i) blob.push_back(static_cast<char>(sum >> (8 * i)));
 }
 
-// The contents of a sealed blob, or nullopt-like empty view with ok false when damaged.
+// Whether a sealed blob is intact; `content_size` is its size without the seal.
 bool Unseal(const void* data, size_t size, uint64_t key, size_t& content_size) {
   if (!data || size < 8) return false;
   const auto* p = static_cast<const unsigned char*>(data);
@@ -91,15 +109,6 @@ class VarintReader {
     }
     failed_ = true;
     return 0;
-  }
-  std::string_view Bytes(size_t n) {
-    if (static_cast<size_t>(end_ - p_) < n) {
-      failed_ = true;
-      return {};
-    }
-    std::string_view s(reinterpret_cast<const char*>(p_), n);
-    p_ += n;
-    return s;
   }
   bool AtEnd() const { return p_ == end_; }
   bool Failed() const { return failed_; }
@@ -137,6 +146,25 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+void ExecOn(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string why = error ? error : sqlite3_errmsg(db);
+    sqlite3_free(error);
+    throw ETrigramIndexError(why);
+  }
+}
+
+constexpr char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS files(part INTEGER PRIMARY KEY, data BLOB);"
+    "CREATE TABLE IF NOT EXISTS chunks(chunk INTEGER PRIMARY KEY, groups BLOB);"
+    "CREATE TABLE IF NOT EXISTS postings(row INTEGER PRIMARY KEY, data BLOB);";
+
+int64_t PostingsRow(int64_t chunk, uint32_t group) {
+  return chunk << kMaxGroupBits | group;
+}
+
 // Reads the whole of an open regular file, a block at a time, handing each block (with the last
 // two bytes of the one before in front) to `block`.
 template <typename Block>
@@ -159,10 +187,16 @@ bool ReadAll(int fd, std::vector<unsigned char>& buffer, Block&& block) {
   }
 }
 
-// Trigrams of a whole file into `set` (cleared first); false when it cannot be read.
-bool FileTrigrams(int fd, std::vector<unsigned char>& buffer, TTrigramSet& set) {
-  set.Clear();
-  return ReadAll(fd, buffer, [&](const unsigned char* data, size_t size) { set.Add(data, size); });
+// The buckets of a whole file appended to `out`; false when it cannot be read (`out` is left
+// as it was then).
+bool FileBuckets(int fd, std::vector<unsigned char>& buffer, TTrigramSet& set,
+                 std::vector<uint16_t>& out) {
+  const bool read =
+      ReadAll(fd, buffer, [&](const unsigned char* data, size_t size) { set.Add(data, size); });
+  const size_t before = out.size();
+  set.Drain(out);
+  if (!read) out.resize(before);
+  return read;
 }
 
 struct OpenedFile {
@@ -200,34 +234,401 @@ void SortedIntersect(std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
   a = std::move(out);
 }
 
-}  // namespace
+// A file met by a build or a refresh: its path relative to the root and what is recorded.
+struct FoundFile {
+  std::string path;
+  TIndexedFile entry;
+};
 
-void TTrigramSet::Add(const unsigned char* data, size_t size) {
-  if (size < 3) return;
-  if (bits_.empty()) bits_.assign(size_t{1} << 21, 0);
-  uint32_t t = (uint32_t{Fold(data[0])} << 8) | Fold(data[1]);
-  for (size_t i = 2; i < size; ++i) {
-    t = ((t << 8) | Fold(data[i])) & 0xFFFFFF;
-    uint8_t& byte = bits_[t >> 3];
-    const uint8_t bit = static_cast<uint8_t>(1u << (t & 7));
-    if (!(byte & bit)) {
-      byte |= bit;
-      list_.push_back(t);
+// The files of a build in the stored form: folders sorted by path, files by name within them.
+struct FileTable {
+  std::vector<TIndexedFolder> folders;
+  std::vector<TIndexedFile> files;
+  std::string names;
+};
+
+FileTable MakeFileTable(std::vector<FoundFile>& found) {
+  const auto split = [](const std::string& p) {
+    const size_t slash = p.rfind('/');
+    const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+    return std::pair(std::string_view(p).substr(0, cut), std::string_view(p).substr(cut));
+  };
+  std::sort(found.begin(), found.end(),
+            [&](const FoundFile& a, const FoundFile& b) { return split(a.path) < split(b.path); });
+  // A file reached twice (a hard link seen under two names is two paths) keeps one entry per
+  // path.
+  found.erase(std::unique(found.begin(), found.end(),
+                          [](const auto& a, const auto& b) { return a.path == b.path; }),
+              found.end());
+  FileTable table;
+  table.files.reserve(found.size());
+  for (FoundFile& f : found) {
+    const auto [folder, name] = split(f.path);
+    if (table.folders.empty() || table.folders.back().path != folder) {
+      if (!table.folders.empty())
+        table.folders.back().end = static_cast<uint32_t>(table.files.size());
+      table.folders.push_back({std::string(folder), static_cast<uint32_t>(table.files.size()), 0});
     }
+    TIndexedFile e = f.entry;
+    e.folder = static_cast<uint32_t>(table.folders.size() - 1);
+    e.name_offset = static_cast<uint32_t>(table.names.size());
+    e.name_size = static_cast<uint32_t>(name.size());
+    table.names += name;
+    table.files.push_back(e);
+  }
+  if (!table.folders.empty()) table.folders.back().end = static_cast<uint32_t>(table.files.size());
+  return table;
+}
+
+// The file table as one blob: counts, folder records and paths, file records, names.
+struct StoredFolder {
+  uint32_t path_size, first, end;
+};
+
+std::string FileTableBlob(const FileTable& t, uint32_t next_id) {
+  std::string blob;
+  const auto put = [&](const void* p, size_t n) { blob.append(static_cast<const char*>(p), n); };
+  const uint32_t counts[3] = {static_cast<uint32_t>(t.folders.size()),
+                              static_cast<uint32_t>(t.files.size()),
+                              static_cast<uint32_t>(t.names.size())};
+  put(counts, sizeof counts);
+  for (const TIndexedFolder& f : t.folders) {
+    const StoredFolder s{static_cast<uint32_t>(f.path.size()), f.first, f.end};
+    put(&s, sizeof s);
+  }
+  for (const TIndexedFolder& f : t.folders) blob += f.path;
+  put(t.files.data(), t.files.size() * sizeof(TIndexedFile));
+  blob += t.names;
+  Seal(blob, next_id);
+  return blob;
+}
+
+void StoreMeta(sqlite3* db, const std::string& root, uint32_t next_id, int64_t next_chunk,
+               int bucket_bits) {
+  Statement meta(db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)");
+  const auto set = [&](const char* key, auto bind) {
+    meta.Reset();
+    sqlite3_bind_text(meta.get(), 1, key, -1, SQLITE_STATIC);
+    bind(meta.get());
+    meta.Step();
+  };
+  set("format", [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, kFormat, -1, SQLITE_STATIC); });
+  set("version", [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, kFormatVersion); });
+  set("root", [&](sqlite3_stmt* s) {
+    sqlite3_bind_text(s, 2, root.data(), static_cast<int>(root.size()), SQLITE_STATIC);
+  });
+  set("next_id", [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, next_id); });
+  set("next_chunk", [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, next_chunk); });
+  set("bucket_bits", [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, bucket_bits); });
+}
+
+void StoreFileTable(sqlite3* db, const FileTable& table, uint32_t next_id) {
+  const std::string blob = FileTableBlob(table, next_id);
+  ExecOn(db, "DELETE FROM files");
+  Statement put(db, "INSERT INTO files(part, data) VALUES(0, ?)");
+  sqlite3_bind_blob64(put.get(), 1, blob.data(), blob.size(), SQLITE_STATIC);
+  put.Step();
+}
+
+// The bucket lists of one chunk, encoded: per row group a sealed blob of (bucket step, count,
+// id steps...) lists, and the map of the groups present.
+struct EncodedChunk {
+  std::vector<std::pair<uint32_t, std::string>> rows;  // group, blob
+  std::string map;
+};
+
+// `buckets` holds, file after file, the ascending bucket numbers of each file; `files` the
+// (id, end in `buckets`) of each, ids ascending.
+EncodedChunk EncodeChunk(int64_t chunk, int bucket_bits, const std::vector<uint16_t>& buckets,
+                         const std::vector<std::pair<uint32_t, uint32_t>>& files) {
+  const size_t nbuckets = size_t{1} << bucket_bits;
+  const int group_shift = bucket_bits - GroupBits(bucket_bits);
+  const size_t ngroups = size_t{1} << GroupBits(bucket_bits);
+  // Counting sort of the ids by bucket: stable, so each bucket's ids stay ascending.
+  std::vector<uint32_t> start(nbuckets + 1, 0);
+  for (uint16_t b : buckets) ++start[b + 1];
+  for (size_t b = 1; b <= nbuckets; ++b) start[b] += start[b - 1];
+  std::vector<uint32_t> ids(buckets.size());
+  {
+    std::vector<uint32_t> at(start.begin(), start.end() - 1);
+    size_t i = 0;
+    for (const auto& [id, end] : files)
+      for (; i < end; ++i) ids[at[buckets[i]]++] = id;
+  }
+  EncodedChunk out;
+  out.map.assign((ngroups + 7) / 8, '\0');
+  for (size_t g = 0; g < ngroups; ++g) {
+    std::string lists;
+    size_t listed = 0;
+    uint32_t last_bucket = 0;
+    for (size_t b = g << group_shift; b < (g + 1) << group_shift; ++b) {
+      if (start[b] == start[b + 1]) continue;
+      PutVarint(lists, b - last_bucket);
+      last_bucket = static_cast<uint32_t>(b);
+      PutVarint(lists, start[b + 1] - start[b]);
+      uint32_t last = 0;
+      for (uint32_t k = start[b]; k < start[b + 1]; ++k) {
+        PutVarint(lists, ids[k] - last);
+        last = ids[k];
+      }
+      ++listed;
+    }
+    if (listed == 0) continue;
+    std::string blob;
+    PutVarint(blob, listed);
+    blob += lists;
+    Seal(blob, static_cast<uint64_t>(PostingsRow(chunk, static_cast<uint32_t>(g))));
+    out.map[g >> 3] = static_cast<char>(out.map[g >> 3] | (1 << (g & 7)));
+    out.rows.emplace_back(static_cast<uint32_t>(g), std::move(blob));
+  }
+  Seal(out.map, static_cast<uint64_t>(chunk));
+  return out;
+}
+
+void WriteChunk(sqlite3* db, int64_t chunk, const EncodedChunk& encoded) {
+  Statement put(db, "INSERT INTO postings(row, data) VALUES(?, ?)");
+  for (const auto& [group, blob] : encoded.rows) {
+    put.Reset();
+    sqlite3_bind_int64(put.get(), 1, PostingsRow(chunk, group));
+    sqlite3_bind_blob64(put.get(), 2, blob.data(), blob.size(), SQLITE_STATIC);
+    put.Step();
+  }
+  Statement row(db, "INSERT INTO chunks(chunk, groups) VALUES(?, ?)");
+  sqlite3_bind_int64(row.get(), 1, chunk);
+  sqlite3_bind_blob64(row.get(), 2, encoded.map.data(), encoded.map.size(), SQLITE_STATIC);
+  row.Step();
+}
+
+// What may be replaced by a new index: nothing, an empty file, or an index of this program of
+// any version.
+bool Replaceable(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return false;
+  if (st.st_size == 0) return true;
+  sqlite3* db = nullptr;
+  bool ours = false;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'format'", -1, &stmt, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      const unsigned char* v = sqlite3_column_text(stmt, 0);
+      ours = v && std::strcmp(reinterpret_cast<const char*>(v), kFormat) == 0;
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return ours;
+}
+
+// One thread's share of a build: the buckets of the files it read since its last chunk.
+struct BuildWorker {
+  std::vector<uint16_t> buckets;
+  std::vector<std::pair<uint32_t, uint32_t>> files;  // id, end in buckets
+  std::vector<FoundFile> found;
+  std::vector<unsigned char> buffer;
+  TTrigramSet set;
+  explicit BuildWorker(int bits) : set(bits) {}
+};
+
+std::atomic<uint64_t> build_serial{0};
+
+// Writes a new index of `real` (a real folder path ending in "/") into `temp`.
+void WriteIndex(const std::string& temp, const std::string& real, int jobs, int bucket_bits,
+                const std::function<void(size_t)>& progress, const std::atomic<bool>* cancel) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw ETrigramIndexError("Cannot write the index " + temp + ": " + why);
+  }
+  struct Closer {
+    sqlite3* db;
+    ~Closer() { sqlite3_close(db); }
+  } closer{db};
+  // The file is new and takes the index's place only when complete: no journal is needed.
+  ExecOn(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+  ExecOn(db, kSchema);
+  ExecOn(db, "BEGIN");
+
+  std::atomic<uint32_t> next_id{1};
+  std::atomic<int64_t> next_chunk{0};
+  std::atomic<size_t> done{0};
+  std::mutex workers_mutex;
+  std::vector<std::unique_ptr<BuildWorker>> workers;
+  std::mutex db_mutex;  // the connection, and `progress`
+  std::exception_ptr failure;
+  const uint64_t serial = ++build_serial;
+
+  const auto flush = [&](BuildWorker& w) {
+    if (w.files.empty()) return;
+    const int64_t chunk = next_chunk++;
+    const EncodedChunk encoded = EncodeChunk(chunk, bucket_bits, w.buckets, w.files);
+    w.buckets.clear();
+    w.files.clear();
+    std::lock_guard lock(db_mutex);
+    WriteChunk(db, chunk, encoded);
+  };
+
+  TFileScan scan;
+  scan.FileType = TFileType{ftReadOnly, ftHidden, ftSystem, ftArchive, ftNormal};
+  scan.Directory = real;
+  scan.FileSpecs = "*.*";
+  scan.IncSubDir = true;
+  scan.Jobs = jobs;
+  scan.PrepareFoundFile = [&](const std::string& path, int fd) -> TPreparedFile {
+    thread_local uint64_t my_serial = 0;
+    thread_local BuildWorker* mine = nullptr;
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      scan.Aborted = true;
+      return {};
+    }
+    if (path.compare(0, real.size(), real) != 0) return {};
+    if (my_serial != serial) {
+      auto w = std::make_unique<BuildWorker>(bucket_bits);
+      w->buckets.reserve(kEntriesPerChunk + (size_t{1} << bucket_bits));
+      std::lock_guard lock(workers_mutex);
+      mine = w.get();
+      my_serial = serial;
+      workers.push_back(std::move(w));
+    }
+    BuildWorker& w = *mine;
+    OpenedFile own;
+    struct stat fst {};
+    if (fd < 0) {
+      if (!OpenRegular(path, own, fst)) return {};
+      fd = own.fd;
+    } else if (::fstat(fd, &fst) != 0 || !S_ISREG(fst.st_mode)) {
+      return {};
+    }
+    if (!FileBuckets(fd, w.buffer, w.set, w.buckets)) return {};
+    FoundFile f;
+    f.path = path.substr(real.size());
+    FillMetadata(fst, f.entry);
+    f.entry.id = next_id++;
+    w.files.emplace_back(f.entry.id, static_cast<uint32_t>(w.buckets.size()));
+    w.found.push_back(std::move(f));
+    if (w.buckets.size() >= kEntriesPerChunk) {
+      try {
+        flush(w);
+      } catch (...) {
+        std::lock_guard lock(workers_mutex);
+        if (!failure) failure = std::current_exception();
+        scan.Aborted = true;
+      }
+    }
+    const size_t n = ++done;
+    if (progress && n % 256 == 0) {
+      std::lock_guard lock(db_mutex);
+      progress(n);
+    }
+    return {};
+  };
+  scan.SetStartScan(true);
+  if (failure) std::rethrow_exception(failure);
+  if (cancel && cancel->load()) throw ETrigramIndexError("The index build was stopped");
+
+  // What the threads hold yet, encoded side by side.
+  {
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> failures(workers.size());
+    for (size_t i = 0; i < workers.size(); ++i) {
+      threads.emplace_back([&, i] {
+        try {
+          flush(*workers[i]);
+        } catch (...) {
+          failures[i] = std::current_exception();
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const auto& f : failures)
+      if (f) std::rethrow_exception(f);
+  }
+  std::vector<FoundFile> found;
+  size_t total = 0;
+  for (const auto& w : workers) total += w->found.size();
+  found.reserve(total);
+  for (auto& w : workers) {
+    for (FoundFile& f : w->found) found.push_back(std::move(f));
+    w.reset();
+  }
+  const FileTable table = MakeFileTable(found);
+  found.clear();
+  found.shrink_to_fit();
+  StoreFileTable(db, table, next_id);
+  StoreMeta(db, real, next_id, next_chunk, bucket_bits);
+  ExecOn(db, "COMMIT");
+  if (progress) progress(table.files.size());
+}
+
+std::string TempFileFor(const std::string& file) {
+  return file + ".building";
+}
+
+// Writes the index of `root` beside `file` and puts it in the file's place.
+void BuildInto(const std::string& file, const std::string& root, int jobs, int bucket_bits,
+               const std::function<void(size_t)>& progress, const std::atomic<bool>* cancel) {
+  if (bucket_bits < 1 || bucket_bits > 16) throw ETrigramIndexError("bad bucket count");
+  const std::string real = RealFolder(root);
+  struct stat st {};
+  if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    throw ETrigramIndexError("Directory not found: " + root);
+  if (!Replaceable(file))
+    throw ETrigramIndexError("Not replaced: " + file + " is not an index of this program");
+  const std::string temp = TempFileFor(file);
+  ::unlink(temp.c_str());
+  try {
+    WriteIndex(temp, real, jobs, bucket_bits, progress, cancel);
+    // On the disk before it takes the old one's place.
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced || ::rename(temp.c_str(), file.c_str()) != 0)
+      throw ETrigramIndexError("Cannot write the index " + file + ": " + std::strerror(errno));
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
   }
 }
 
-void TTrigramSet::Clear() {
-  for (uint32_t v : list_) bits_[v >> 3] = 0;
-  list_.clear();
+}  // namespace
+
+TTrigramSet::TTrigramSet(int bits) : shift_(32 - bits), words_((size_t{1} << bits) / 64 + 1, 0) {}
+
+void TTrigramSet::Add(const unsigned char* data, size_t size) {
+  if (size < 3) return;
+  uint64_t* const words = words_.data();
+  const int shift = shift_;
+  uint32_t t = (uint32_t{kFold.to[data[0]]} << 8) | kFold.to[data[1]];
+  for (size_t i = 2; i < size; ++i) {
+    t = (t << 8) | kFold.to[data[i]];
+    const uint32_t h = TrigramBucket(t & 0xFFFFFF, 32 - shift);
+    words[h >> 6] |= uint64_t{1} << (h & 63);
+  }
+}
+
+void TTrigramSet::Drain(std::vector<uint16_t>& out) {
+  for (size_t i = 0; i < words_.size(); ++i) {
+    uint64_t w = words_[i];
+    if (!w) continue;
+    words_[i] = 0;
+    const uint32_t base = static_cast<uint32_t>(i * 64);
+    while (w) {
+      out.push_back(static_cast<uint16_t>(base + static_cast<uint32_t>(std::countr_zero(w))));
+      w &= w - 1;
+    }
+  }
 }
 
 void CollectTrigrams(const unsigned char* data, size_t size, std::vector<uint32_t>& out) {
   out.clear();
   if (size < 3) return;
-  uint32_t t = (uint32_t{Fold(data[0])} << 8) | Fold(data[1]);
+  uint32_t t = (uint32_t{kFold.to[data[0]]} << 8) | kFold.to[data[1]];
   for (size_t i = 2; i < size; ++i) {
-    t = ((t << 8) | Fold(data[i])) & 0xFFFFFF;
+    t = ((t << 8) | kFold.to[data[i]]) & 0xFFFFFF;
     out.push_back(t);
   }
   std::sort(out.begin(), out.end());
@@ -236,37 +637,34 @@ void CollectTrigrams(const unsigned char* data, size_t size, std::vector<uint32_
 
 TTrigramIndex::TTrigramIndex(const std::string& file, bool writable)
     : file_(file), writable_(writable) {
-  const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-  if (sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+  Open();
+}
+
+void TTrigramIndex::Open() {
+  const int flags = writable_ ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+  if (sqlite3_open_v2(file_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;
-    throw ETrigramIndexError("Cannot open the index " + file + ": " + why);
+    throw ETrigramIndexError("Cannot open the index " + file_ + ": " + why);
   }
   try {
     sqlite3_busy_timeout(db_, 2000);
-    if (writable) {
+    if (writable_) {
       Exec("PRAGMA journal_mode=DELETE");
       Exec("PRAGMA synchronous=NORMAL");
-      Exec(
-          "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
-          "CREATE TABLE IF NOT EXISTS files(part INTEGER PRIMARY KEY, data BLOB);"
-          "CREATE TABLE IF NOT EXISTS chunks(chunk INTEGER PRIMARY KEY, buckets BLOB);"
-          "CREATE TABLE IF NOT EXISTS postings(bucket INTEGER, chunk INTEGER, data BLOB,"
-          " PRIMARY KEY(bucket, chunk)) WITHOUT ROWID;");
-      Statement count(db_, "SELECT count(*) FROM meta");
+      // Only a new, empty file is made an index; anything else must be one already.
+      Statement count(db_, "SELECT count(*) FROM sqlite_master");
       if (count.Step() && sqlite3_column_int64(count.get(), 0) == 0) {
-        Statement put(db_, "INSERT INTO meta(key, value) VALUES('format', ?), ('version', ?)");
-        sqlite3_bind_text(put.get(), 1, kFormat, -1, SQLITE_STATIC);
-        sqlite3_bind_int(put.get(), 2, kFormatVersion);
-        put.Step();
+        Exec(kSchema);
+        StoreMeta(db_, root_, next_id_, next_chunk_, bucket_bits_);
       }
     }
     Load();
   } catch (const ETrigramIndexError& e) {
     sqlite3_close(db_);
     db_ = nullptr;
-    throw ETrigramIndexError("Not a usable index: " + file + " (" + e.what() + ")");
+    throw ETrigramIndexError("Not a usable index: " + file_ + " (" + e.what() + ")");
   }
 }
 
@@ -274,18 +672,26 @@ TTrigramIndex::~TTrigramIndex() {
   sqlite3_close(db_);
 }
 
+std::unique_ptr<TTrigramIndex> TTrigramIndex::BuildFile(const std::string& file,
+                                                        const std::string& root, int jobs,
+                                                        const std::function<void(size_t)>& progress,
+                                                        const std::atomic<bool>* cancel,
+                                                        int bucket_bits) {
+  BuildInto(file, root, jobs, bucket_bits, progress, cancel);
+  return std::make_unique<TTrigramIndex>(file, true);
+}
+
 void TTrigramIndex::Exec(const char* sql) const {
-  char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string why = error ? error : sqlite3_errmsg(db_);
-    sqlite3_free(error);
-    throw ETrigramIndexError(why);
-  }
+  ExecOn(db_, sql);
 }
 
 void TTrigramIndex::Load() {
   std::string format;
   int64_t version = 0;
+  root_.clear();
+  next_id_ = 1;
+  next_chunk_ = 0;
+  bucket_bits_ = kDefaultBucketBits;
   {
     Statement meta(db_, "SELECT key, value FROM meta");
     while (meta.Step()) {
@@ -303,285 +709,166 @@ void TTrigramIndex::Load() {
         next_id_ = static_cast<uint32_t>(sqlite3_column_int64(meta.get(), 1));
       } else if (k == "next_chunk") {
         next_chunk_ = sqlite3_column_int64(meta.get(), 1);
+      } else if (k == "bucket_bits") {
+        bucket_bits_ = static_cast<int>(sqlite3_column_int64(meta.get(), 1));
       }
     }
   }
   if (format != kFormat || version != kFormatVersion) throw ETrigramIndexError("foreign file");
   if (next_id_ == 0) next_id_ = 1;
+  if (bucket_bits_ < 1 || bucket_bits_ > 16 || next_chunk_ < 0 || next_chunk_ > (int64_t{1} << 40))
+    throw ETrigramIndexError("damaged settings");
+  folders_.clear();
   files_.clear();
-  Statement files(db_, "SELECT data FROM files ORDER BY part");
-  while (files.Step()) {
-    const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(files.get(), 0));
-    size_t size = 0;
-    if (!Unseal(data, static_cast<size_t>(sqlite3_column_bytes(files.get(), 0)), next_id_, size))
-      throw ETrigramIndexError("damaged file list");
-    VarintReader in(data, size);
-    const uint64_t count = in.Next();
-    for (uint64_t i = 0; i < count && !in.Failed(); ++i) {
-      TIndexedFile f;
-      const std::string_view path = in.Bytes(in.Next());
-      f.path.assign(path);
-      f.size = static_cast<int64_t>(in.Next());
-      f.mtime_ns = UnZigZag(in.Next());
-      f.ctime_ns = UnZigZag(in.Next());
-      f.inode = in.Next();
-      const uint64_t id = in.Next();
-      if (id == 0 || id >= next_id_) throw ETrigramIndexError("damaged file list");
-      f.id = static_cast<uint32_t>(id);
-      files_.push_back(std::move(f));
+  names_.clear();
+  {
+    Statement files(db_, "SELECT data FROM files ORDER BY part");
+    bool first = true;
+    while (files.Step()) {
+      const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(files.get(), 0));
+      size_t size = 0;
+      if (!first ||
+          !Unseal(data, static_cast<size_t>(sqlite3_column_bytes(files.get(), 0)), next_id_, size))
+        throw ETrigramIndexError("damaged file list");
+      first = false;
+      const unsigned char* p = data;
+      const unsigned char* const end = data + size;
+      const auto take = [&](void* to, size_t n) {
+        if (static_cast<size_t>(end - p) < n) throw ETrigramIndexError("damaged file list");
+        if (n) std::memcpy(to, p, n);
+        p += n;
+      };
+      uint32_t counts[3];
+      take(counts, sizeof counts);
+      std::vector<StoredFolder> stored(counts[0]);
+      if (static_cast<size_t>(end - p) / sizeof(StoredFolder) < counts[0])
+        throw ETrigramIndexError("damaged file list");
+      take(stored.data(), stored.size() * sizeof(StoredFolder));
+      folders_.resize(counts[0]);
+      for (size_t i = 0; i < stored.size(); ++i) {
+        folders_[i].path.resize(stored[i].path_size);
+        take(folders_[i].path.data(), stored[i].path_size);
+        folders_[i].first = stored[i].first;
+        folders_[i].end = stored[i].end;
+      }
+      if (static_cast<size_t>(end - p) / sizeof(TIndexedFile) < counts[1])
+        throw ETrigramIndexError("damaged file list");
+      files_.resize(counts[1]);
+      take(files_.data(), files_.size() * sizeof(TIndexedFile));
+      names_.resize(counts[2]);
+      take(names_.data(), names_.size());
+      if (p != end) throw ETrigramIndexError("damaged file list");
     }
-    if (in.Failed() || !in.AtEnd()) throw ETrigramIndexError("damaged file list");
   }
-  if (!std::is_sorted(files_.begin(), files_.end(),
-                      [](const auto& a, const auto& b) { return a.path < b.path; }))
-    throw ETrigramIndexError("damaged file list");
-  chunk_buckets_.clear();
-  Statement chunks(db_, "SELECT chunk, buckets FROM chunks ORDER BY chunk");
+  // What the lookups rely on: folders in order and covering the files in turn, names in order
+  // within them and inside the names.
+  uint32_t at = 0;
+  for (size_t i = 0; i < folders_.size(); ++i) {
+    const TIndexedFolder& d = folders_[i];
+    if (d.first != at || d.end < d.first || d.end > files_.size() ||
+        (i > 0 && !(folders_[i - 1].path < d.path)))
+      throw ETrigramIndexError("damaged file list");
+    for (uint32_t k = d.first; k < d.end; ++k) {
+      const TIndexedFile& f = files_[k];
+      if (f.folder != i || f.name_offset > names_.size() ||
+          f.name_size > names_.size() - f.name_offset || f.id == 0 || f.id >= next_id_ ||
+          (k > d.first && !(Name(files_[k - 1]) < Name(f))))
+        throw ETrigramIndexError("damaged file list");
+    }
+    at = d.end;
+  }
+  if (at != files_.size()) throw ETrigramIndexError("damaged file list");
+  chunk_groups_.clear();
+  const size_t map_size = ((size_t{1} << GroupBits(bucket_bits_)) + 7) / 8;
+  Statement chunks(db_, "SELECT chunk, groups FROM chunks ORDER BY chunk");
   while (chunks.Step()) {
     const int64_t chunk = sqlite3_column_int64(chunks.get(), 0);
     const void* data = sqlite3_column_blob(chunks.get(), 1);
     size_t size = 0;
-    if (chunk != static_cast<int64_t>(chunk_buckets_.size()) ||
+    if (chunk != static_cast<int64_t>(chunk_groups_.size()) ||
         !Unseal(data, static_cast<size_t>(sqlite3_column_bytes(chunks.get(), 1)),
                 static_cast<uint64_t>(chunk), size) ||
-        size != kBuckets / 8)
+        size != map_size)
       throw ETrigramIndexError("damaged chunk list");
     const auto* bits = static_cast<const unsigned char*>(data);
-    chunk_buckets_.emplace_back(bits, bits + size);
+    chunk_groups_.emplace_back(bits, bits + size);
   }
-  if (static_cast<int64_t>(chunk_buckets_.size()) != next_chunk_)
+  if (static_cast<int64_t>(chunk_groups_.size()) != next_chunk_)
     throw ETrigramIndexError("damaged chunk list");
 }
 
-void TTrigramIndex::StoreFiles() {
-  std::string blob;
-  PutVarint(blob, files_.size());
-  for (const TIndexedFile& f : files_) {
-    PutVarint(blob, f.path.size());
-    blob += f.path;
-    PutVarint(blob, static_cast<uint64_t>(f.size));
-    PutVarint(blob, ZigZag(f.mtime_ns));
-    PutVarint(blob, ZigZag(f.ctime_ns));
-    PutVarint(blob, f.inode);
-    PutVarint(blob, f.id);
-  }
-  Seal(blob, next_id_);
-  Exec("DELETE FROM files");
-  Statement put(db_, "INSERT INTO files(part, data) VALUES(0, ?)");
-  sqlite3_bind_blob64(put.get(), 1, blob.data(), blob.size(), SQLITE_STATIC);
-  put.Step();
-  Statement meta(db_, "INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)");
-  const auto set = [&](const char* key, auto bind) {
-    meta.Reset();
-    sqlite3_bind_text(meta.get(), 1, key, -1, SQLITE_STATIC);
-    bind(meta.get());
-    meta.Step();
-  };
-  set("root", [&](sqlite3_stmt* s) {
-    sqlite3_bind_text(s, 2, root_.data(), static_cast<int>(root_.size()), SQLITE_STATIC);
-  });
-  set("next_id", [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, next_id_); });
-  set("next_chunk", [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, next_chunk_); });
+std::string TTrigramIndex::Path(const TIndexedFile& f) const {
+  std::string p = folders_[f.folder].path;
+  p += Name(f);
+  return p;
 }
 
-namespace {
-
-// Writes sorted (trigram << 32 | id) pairs as one chunk of trigram lists.
-// Pairs come in file id order; a stable sort on the trigram keeps the ids of each trigram
-// ascending. Two counting passes of 12 bits each.
-void SortPairs(std::vector<uint64_t>& pairs) {
-  std::vector<uint64_t> other(pairs.size());
-  for (int shift = 32; shift < 56; shift += 12) {
-    std::vector<size_t> count(4097, 0);
-    for (uint64_t p : pairs) ++count[((p >> shift) & 0xFFF) + 1];
-    for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-    for (uint64_t p : pairs) other[count[(p >> shift) & 0xFFF]++] = p;
-    pairs.swap(other);
-  }
+int64_t TTrigramIndex::FindFolder(std::string_view path) const {
+  const auto it = std::lower_bound(
+      folders_.begin(), folders_.end(), path,
+      [](const TIndexedFolder& d, std::string_view p) { return std::string_view(d.path) < p; });
+  return it != folders_.end() && it->path == path ? it - folders_.begin() : -1;
 }
 
-// Writes (trigram << 32 | id) pairs as one chunk: one sealed blob per bucket of trigrams, and
-// the map of the buckets the chunk has.
-void WriteChunk(sqlite3* db, int64_t chunk, std::vector<uint64_t>& pairs) {
-  SortPairs(pairs);
-  Statement put(db, "INSERT INTO postings(bucket, chunk, data) VALUES(?, ?, ?)");
-  std::string map(kBuckets / 8, '\0');
-  std::string blob;
-  size_t i = 0;
-  while (i < pairs.size()) {
-    const uint32_t bucket = static_cast<uint32_t>(pairs[i] >> (32 + 24 - kBucketBits));
-    blob.clear();
-    uint32_t last_trigram = 0;
-    std::string lists;
-    size_t trigrams = 0;
-    while (i < pairs.size() &&
-           static_cast<uint32_t>(pairs[i] >> (32 + 24 - kBucketBits)) == bucket) {
-      const uint32_t trigram = static_cast<uint32_t>(pairs[i] >> 32);
-      size_t end = i;
-      while (end < pairs.size() && static_cast<uint32_t>(pairs[end] >> 32) == trigram) ++end;
-      PutVarint(lists, trigram - last_trigram);
-      last_trigram = trigram;
-      PutVarint(lists, end - i);
-      uint32_t last = 0;
-      for (; i < end; ++i) {
-        const uint32_t id = static_cast<uint32_t>(pairs[i]);
-        PutVarint(lists, id - last);
-        last = id;
-      }
-      ++trigrams;
-    }
-    PutVarint(blob, trigrams);
-    blob += lists;
-    Seal(blob, (static_cast<uint64_t>(chunk) << 32) | bucket);
-    map[bucket >> 3] = static_cast<char>(map[bucket >> 3] | (1 << (bucket & 7)));
-    put.Reset();
-    sqlite3_bind_int64(put.get(), 1, bucket);
-    sqlite3_bind_int64(put.get(), 2, chunk);
-    sqlite3_bind_blob64(put.get(), 3, blob.data(), blob.size(), SQLITE_STATIC);
-    put.Step();
-  }
-  pairs.clear();
-  Seal(map, static_cast<uint64_t>(chunk));
-  Statement chunk_row(db, "INSERT INTO chunks(chunk, buckets) VALUES(?, ?)");
-  sqlite3_bind_int64(chunk_row.get(), 1, chunk);
-  sqlite3_bind_blob64(chunk_row.get(), 2, map.data(), map.size(), SQLITE_STATIC);
-  chunk_row.Step();
+int64_t TTrigramIndex::FindFile(uint32_t folder, std::string_view name) const {
+  const TIndexedFolder& d = folders_[folder];
+  const auto first = files_.begin() + d.first;
+  const auto last = files_.begin() + d.end;
+  const auto it = std::lower_bound(
+      first, last, name, [this](const TIndexedFile& f, std::string_view n) { return Name(f) < n; });
+  return it != last && Name(*it) == name ? it - files_.begin() : -1;
 }
-
-}  // namespace
 
 void TTrigramIndex::Build(const std::string& root, int jobs,
                           const std::function<void(size_t)>& progress,
-                          const std::atomic<bool>* cancel) {
+                          const std::atomic<bool>* cancel, int bucket_bits) {
   if (!writable_) throw ETrigramIndexError("The index " + file_ + " is read-only");
-  const std::string real = RealFolder(root);
-  struct stat st {};
-  if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    throw ETrigramIndexError("Directory not found: " + root);
-
-  Exec("BEGIN IMMEDIATE");
-  try {
-    Exec("DELETE FROM postings; DELETE FROM chunks;");
-    std::vector<TIndexedFile> files;
-    std::vector<uint64_t> pairs;
-    uint32_t next_id = 1;
-    int64_t chunk = 0;
-    std::mutex mutex;     // files, pairs, next_id, chunk
-    std::mutex db_mutex;  // the connection: one chunk is written at a time
-
-    TFileScan scan;
-    scan.FileType = TFileType{ftReadOnly, ftHidden, ftSystem, ftArchive, ftNormal};
-    scan.Directory = real;
-    scan.FileSpecs = "*.*";
-    scan.IncSubDir = true;
-    scan.Jobs = jobs;
-    scan.PrepareFoundFile = [&](const std::string& path, int fd) -> TPreparedFile {
-      thread_local std::vector<unsigned char> buffer;
-      thread_local TTrigramSet set;
-      if (cancel && cancel->load(std::memory_order_relaxed)) {
-        scan.Aborted = true;
-        return {};
-      }
-      if (path.compare(0, real.size(), real) != 0) return {};
-      OpenedFile own;
-      struct stat fst {};
-      if (fd < 0) {
-        if (!OpenRegular(path, own, fst)) return {};
-        fd = own.fd;
-      } else if (::fstat(fd, &fst) != 0 || !S_ISREG(fst.st_mode)) {
-        return {};
-      }
-      if (!FileTrigrams(fd, buffer, set)) return {};
-      TIndexedFile entry;
-      entry.path = path.substr(real.size());
-      FillMetadata(fst, entry);
-      std::vector<uint64_t> full;
-      int64_t full_chunk = 0;
-      {
-        std::lock_guard lock(mutex);
-        entry.id = next_id++;
-        for (uint32_t t : set.List()) pairs.push_back(uint64_t{t} << 32 | entry.id);
-        files.push_back(std::move(entry));
-        if (pairs.size() >= kPairsPerChunk) {
-          full.swap(pairs);
-          full_chunk = chunk++;
-        }
-        if (progress && files.size() % 256 == 0) progress(files.size());
-      }
-      if (!full.empty()) {
-        std::lock_guard lock(db_mutex);
-        WriteChunk(db_, full_chunk, full);
-      }
-      return {};
-    };
-    scan.SetStartScan(true);
-    if (cancel && cancel->load()) throw ETrigramIndexError("The index build was stopped");
-    WriteChunk(db_, chunk++, pairs);
-    std::sort(files.begin(), files.end(),
-              [](const auto& a, const auto& b) { return a.path < b.path; });
-    // A file reached twice (a hard link seen under two names is two paths) keeps one entry
-    // per path.
-    files.erase(std::unique(files.begin(), files.end(),
-                            [](const auto& a, const auto& b) { return a.path == b.path; }),
-                files.end());
-    files_ = std::move(files);
-    root_ = real;
-    next_id_ = next_id;
-    next_chunk_ = chunk;
-    StoreFiles();
-    Exec("COMMIT");
-    Load();
-    if (progress) progress(files_.size());
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    Load();
-    throw;
-  }
+  BuildInto(file_, root, jobs, bucket_bits, progress, cancel);
+  sqlite3_close(db_);
+  db_ = nullptr;
+  Open();
 }
 
 void TTrigramIndex::Refresh(const std::vector<std::string>& relative_paths) {
   if (!writable_ || relative_paths.empty() || root_.empty()) return;
   Exec("BEGIN IMMEDIATE");
   try {
-    std::vector<uint64_t> pairs;
+    std::vector<uint16_t> buckets;
+    std::vector<std::pair<uint32_t, uint32_t>> ids;
     std::vector<unsigned char> buffer;
-    TTrigramSet set;
-    std::unordered_map<std::string, size_t> position;
-    for (size_t i = 0; i < files_.size(); ++i) position.emplace(files_[i].path, i);
-    std::vector<bool> removed(files_.size(), false);
-    std::vector<TIndexedFile> added;
+    TTrigramSet set(bucket_bits_);
+    std::vector<bool> replaced(files_.size(), false);
+    std::vector<FoundFile> found;
+    uint32_t next_id = next_id_;
     for (const std::string& rel : relative_paths) {
-      const auto it = position.find(rel);
+      const size_t slash = rel.rfind('/');
+      const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+      const int64_t folder = FindFolder(std::string_view(rel).substr(0, cut));
+      const int64_t known =
+          folder < 0 ? -1
+                     : FindFile(static_cast<uint32_t>(folder), std::string_view(rel).substr(cut));
+      if (known >= 0) replaced[static_cast<size_t>(known)] = true;
       OpenedFile file;
       struct stat st {};
-      const bool readable =
-          OpenRegular(root_ + rel, file, st) && FileTrigrams(file.fd, buffer, set);
-      if (!readable) {
-        if (it != position.end()) removed[it->second] = true;
+      if (!OpenRegular(root_ + rel, file, st) || !FileBuckets(file.fd, buffer, set, buckets))
         continue;
-      }
-      TIndexedFile entry;
-      entry.path = rel;
-      FillMetadata(st, entry);
-      entry.id = next_id_++;
-      for (uint32_t t : set.List()) pairs.push_back(uint64_t{t} << 32 | entry.id);
-      if (it != position.end()) {
-        files_[it->second] = std::move(entry);
-      } else {
-        position.emplace(rel, SIZE_MAX);
-        added.push_back(std::move(entry));
-      }
+      FoundFile f;
+      f.path = rel;
+      FillMetadata(st, f.entry);
+      f.entry.id = next_id++;
+      ids.emplace_back(f.entry.id, static_cast<uint32_t>(buckets.size()));
+      found.push_back(std::move(f));
     }
-    std::vector<TIndexedFile> kept;
-    kept.reserve(files_.size() + added.size());
     for (size_t i = 0; i < files_.size(); ++i)
-      if (!removed[i]) kept.push_back(std::move(files_[i]));
-    for (auto& a : added) kept.push_back(std::move(a));
-    std::sort(kept.begin(), kept.end(),
-              [](const auto& a, const auto& b) { return a.path < b.path; });
-    files_ = std::move(kept);
-    if (!pairs.empty()) WriteChunk(db_, next_chunk_++, pairs);
-    StoreFiles();
+      if (!replaced[i]) found.push_back({Path(files_[i]), files_[i]});
+    const FileTable table = MakeFileTable(found);
+    int64_t next_chunk = next_chunk_;
+    if (!ids.empty()) {
+      WriteChunk(db_, next_chunk, EncodeChunk(next_chunk, bucket_bits_, buckets, ids));
+      ++next_chunk;
+    }
+    StoreFileTable(db_, table, next_id);
+    StoreMeta(db_, root_, next_id, next_chunk, bucket_bits_);
     Exec("COMMIT");
     Load();
   } catch (...) {
@@ -591,30 +878,29 @@ void TTrigramIndex::Refresh(const std::vector<std::string>& relative_paths) {
   }
 }
 
-std::vector<uint32_t> TTrigramIndex::Postings(uint32_t trigram) const {
-  const uint32_t bucket = trigram >> (24 - kBucketBits);
-  Statement get(db_, "SELECT data FROM postings WHERE bucket = ? AND chunk = ?");
+std::vector<uint32_t> TTrigramIndex::Postings(uint32_t bucket) const {
+  const uint32_t group = bucket >> (bucket_bits_ - GroupBits(bucket_bits_));
+  Statement get(db_, "SELECT data FROM postings WHERE row = ?");
   std::vector<uint32_t> ids;
-  for (size_t chunk = 0; chunk < chunk_buckets_.size(); ++chunk) {
-    const bool present = (chunk_buckets_[chunk][bucket >> 3] >> (bucket & 7)) & 1;
+  for (size_t chunk = 0; chunk < chunk_groups_.size(); ++chunk) {
+    const bool present = (chunk_groups_[chunk][group >> 3] >> (group & 7)) & 1;
+    if (!present) continue;
+    const int64_t row = PostingsRow(static_cast<int64_t>(chunk), group);
     get.Reset();
-    sqlite3_bind_int64(get.get(), 1, bucket);
-    sqlite3_bind_int64(get.get(), 2, static_cast<int64_t>(chunk));
-    const bool found = get.Step();
-    if (found != present) throw ETrigramIndexError("damaged trigram lists");
-    if (!found) continue;
+    sqlite3_bind_int64(get.get(), 1, row);
+    if (!get.Step()) throw ETrigramIndexError("damaged trigram lists");
     const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(get.get(), 0));
     size_t size = 0;
     if (!Unseal(data, static_cast<size_t>(sqlite3_column_bytes(get.get(), 0)),
-                (uint64_t{chunk} << 32) | bucket, size))
+                static_cast<uint64_t>(row), size))
       throw ETrigramIndexError("damaged trigram lists");
     VarintReader in(data, size);
-    const uint64_t trigrams = in.Next();
-    uint64_t t = 0;
-    for (uint64_t k = 0; k < trigrams && !in.Failed(); ++k) {
-      t += in.Next();
+    const uint64_t lists = in.Next();
+    uint64_t b = 0;
+    for (uint64_t k = 0; k < lists && !in.Failed(); ++k) {
+      b += in.Next();
       const uint64_t count = in.Next();
-      if (t != trigram) {
+      if (b != bucket) {
         for (uint64_t n = 0; n < count && !in.Failed(); ++n) in.Next();
         continue;
       }
@@ -628,6 +914,8 @@ std::vector<uint32_t> TTrigramIndex::Postings(uint32_t trigram) const {
     }
     if (in.Failed()) throw ETrigramIndexError("damaged trigram lists");
   }
+  // Chunks of a build hold the files of different threads: their ids interleave.
+  std::sort(ids.begin(), ids.end());
   return ids;
 }
 
@@ -636,10 +924,14 @@ bool TTrigramIndex::CandidatesFor(std::string_view text, std::vector<uint32_t>& 
   std::vector<uint32_t> trigrams;
   CollectTrigrams(reinterpret_cast<const unsigned char*>(text.data()), text.size(), trigrams);
   if (trigrams.empty()) return false;
+  std::vector<uint32_t> buckets;
+  for (uint32_t t : trigrams) buckets.push_back(TrigramBucket(t, bucket_bits_));
+  std::sort(buckets.begin(), buckets.end());
+  buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
   std::vector<std::vector<uint32_t>> lists;
-  lists.reserve(trigrams.size());
-  for (uint32_t t : trigrams) {
-    lists.push_back(Postings(t));
+  lists.reserve(buckets.size());
+  for (uint32_t b : buckets) {
+    lists.push_back(Postings(b));
     if (lists.back().empty()) return true;
   }
   std::sort(lists.begin(), lists.end(),
@@ -649,7 +941,12 @@ bool TTrigramIndex::CandidatesFor(std::string_view text, std::vector<uint32_t>& 
   return true;
 }
 
-TIndexedSearch::TIndexedSearch(TTrigramIndex& index, TFileScan& scan) : index_(index), scan_(scan) {
+namespace {
+std::atomic<uint64_t> search_serial{0};
+}  // namespace
+
+TIndexedSearch::TIndexedSearch(TTrigramIndex& index, TFileScan& scan)
+    : index_(index), scan_(scan), serial_(++search_serial) {
   if (index.Root().empty() || scan.SearchStrings.empty() || scan.SearchType == st_Not) return;
   // Visible text is not the bytes indexed: markup may split a keyword, references stand for
   // its letters.
@@ -696,34 +993,51 @@ TIndexedSearch::TIndexedSearch(TTrigramIndex& index, TFileScan& scan) : index_(i
   candidate_.assign(size_t{max_id} + 1, 0);
   for (uint32_t id : result)
     if (id <= max_id) candidate_[id] = 1;
-  by_path_.reserve(index.Files().size());
-  for (size_t i = 0; i < index.Files().size(); ++i) by_path_.emplace(index.Files()[i].path, i);
   seen_ = std::make_unique<std::atomic<uint8_t>[]>(index.Files().size() + 1);
   narrows_ = true;
-  scan.ContentKnownAbsent = [this](const std::string& path, const struct stat& st) {
-    return KnownAbsent(path, st);
-  };
+  scan.ContentKnownAbsent = [this](const std::string& folder, const std::string& name,
+                                   const struct stat& st) { return KnownAbsent(folder, name, st); };
 }
 
 TIndexedSearch::~TIndexedSearch() {
   if (narrows_) scan_.ContentKnownAbsent = nullptr;
 }
 
-bool TIndexedSearch::KnownAbsent(const std::string& path, const struct stat& st) {
-  if (path.compare(0, scan_prefix_.size(), scan_prefix_) != 0) return false;
-  const std::string relative = relative_prefix_ + path.substr(scan_prefix_.size());
-  const auto it = by_path_.find(relative);
-  if (it == by_path_.end()) {
-    std::lock_guard lock(stale_mutex_);
-    stale_.push_back(relative);
+void TIndexedSearch::NoteStale(const std::string& folder, const std::string& name) {
+  std::string relative = relative_prefix_;
+  relative.append(folder, scan_prefix_.size());
+  relative += name;
+  std::lock_guard lock(stale_mutex_);
+  stale_.push_back(std::move(relative));
+}
+
+bool TIndexedSearch::KnownAbsent(const std::string& folder, const std::string& name,
+                                 const struct stat& st) {
+  if (folder.compare(0, scan_prefix_.size(), scan_prefix_) != 0) return false;
+  // The files of a folder are tested one after another: its place in the index is looked up
+  // once per thread and folder.
+  thread_local struct {
+    uint64_t serial = 0;
+    std::string folder;
+    int64_t index = -1;
+  } memo;
+  if (memo.serial != serial_ || memo.folder != folder) {
+    std::string relative = relative_prefix_;
+    relative.append(folder, scan_prefix_.size());
+    memo.index = index_.FindFolder(relative);
+    memo.folder = folder;
+    memo.serial = serial_;
+  }
+  const int64_t at = memo.index < 0 ? -1 : index_.FindFile(static_cast<uint32_t>(memo.index), name);
+  if (at < 0) {
+    NoteStale(folder, name);
     return false;
   }
-  const TIndexedFile& f = index_.Files()[it->second];
-  seen_[it->second].store(1, std::memory_order_relaxed);
+  const TIndexedFile& f = index_.Files()[static_cast<size_t>(at)];
+  seen_[at].store(1, std::memory_order_relaxed);
   if (f.size != st.st_size || f.mtime_ns != Nanoseconds(st.st_mtim) ||
       f.ctime_ns != Nanoseconds(st.st_ctim) || f.inode != st.st_ino) {
-    std::lock_guard lock(stale_mutex_);
-    stale_.push_back(relative);
+    NoteStale(folder, name);
     return false;
   }
   return !candidate_[f.id];
@@ -743,19 +1057,17 @@ size_t TIndexedSearch::UpdateIndex() {
   }
   // Files the scan did not ask about, in folders it did look into: gone ones are dropped.
   const auto& files = index_.Files();
-  const auto folder_of = [](const std::string& p) {
-    const size_t slash = p.rfind('/');
-    return std::string_view(p.data(), slash == std::string::npos ? 0 : slash + 1);
-  };
-  std::unordered_map<std::string_view, bool> visited;
-  for (size_t i = 0; i < files.size(); ++i)
-    if (seen_[i].load(std::memory_order_relaxed)) visited[folder_of(files[i].path)] = true;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const std::string& p = files[i].path;
-    struct stat st {};
-    if (!seen_[i].load(std::memory_order_relaxed) && visited.count(folder_of(p)) &&
-        ::lstat((index_.Root() + p).c_str(), &st) != 0 && errno == ENOENT)
-      refresh.push_back(p);
+  for (const TIndexedFolder& d : index_.Folders()) {
+    bool visited = false;
+    for (uint32_t i = d.first; i < d.end && !visited; ++i)
+      visited = seen_[i].load(std::memory_order_relaxed);
+    if (!visited) continue;
+    for (uint32_t i = d.first; i < d.end; ++i) {
+      if (seen_[i].load(std::memory_order_relaxed)) continue;
+      const std::string p = index_.Path(files[i]);
+      struct stat st {};
+      if (::lstat((index_.Root() + p).c_str(), &st) != 0 && errno == ENOENT) refresh.push_back(p);
+    }
   }
   std::sort(refresh.begin(), refresh.end());
   refresh.erase(std::unique(refresh.begin(), refresh.end()), refresh.end());

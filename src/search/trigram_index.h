@@ -16,7 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -31,34 +30,54 @@ class ETrigramIndexError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What the index records of one file besides its trigrams.
+// What the index records of one file besides its trigrams. Files are kept sorted by folder,
+// then by name.
 struct TIndexedFile {
-  std::string path;  // relative to the indexed folder, "/" separated
+  uint32_t folder = 0;       // into TTrigramIndex::Folders()
+  uint32_t name_offset = 0;  // the name (no "/") within TTrigramIndex::Names()
+  uint32_t name_size = 0;
+  uint32_t id = 0;  // names the file in the trigram lists
   int64_t size = 0;
   int64_t mtime_ns = 0;
   int64_t ctime_ns = 0;
   uint64_t inode = 0;
-  uint32_t id = 0;  // names the file in the trigram lists
 };
 
-// The distinct folded trigrams of the bytes added since the last Clear, each as
-// (b0 << 16 | b1 << 8 | b2). One per thread; reused from file to file.
+// A folder of the index: its path relative to the indexed folder ("" or ending in "/"), and its
+// files, [first, end) of TTrigramIndex::Files().
+struct TIndexedFolder {
+  std::string path;
+  uint32_t first = 0;
+  uint32_t end = 0;
+};
+
+// The trigrams of a file hashed into 2^bits buckets: a file holds a bucket when it holds any
+// trigram hashed into it. Case-folded as the case-blind search folds (a-z to A-Z, nothing
+// else). One per thread; reused from file to file.
 class TTrigramSet {
  public:
+  explicit TTrigramSet(int bits);
   void Add(const unsigned char* data, size_t size);
-  void Clear();
-  const std::vector<uint32_t>& List() const { return list_; }
+  // Appends the buckets held (ascending) to `out` and forgets them.
+  void Drain(std::vector<uint16_t>& out);
 
  private:
-  std::vector<uint8_t> bits_;  // one bit per possible trigram
-  std::vector<uint32_t> list_;
+  int shift_;
+  std::vector<uint64_t> words_;  // one bit per bucket
 };
+
+// The bucket that trigram `t` (b0 << 16 | b1 << 8 | b2, folded) falls into, of 2^bits.
+inline uint32_t TrigramBucket(uint32_t t, int bits) {
+  return (t * 0x9E3779B1u) >> (32 - bits);
+}
 
 // The distinct folded trigrams of a short text (a keyword), sorted.
 void CollectTrigrams(const unsigned char* data, size_t size, std::vector<uint32_t>& out);
 
 class TTrigramIndex {
  public:
+  static constexpr int kDefaultBucketBits = 16;
+
   // Opens `file`; `writable` creates it when absent. Throws ETrigramIndexError for a foreign or
   // damaged file, or one that cannot be opened.
   TTrigramIndex(const std::string& file, bool writable);
@@ -66,45 +85,69 @@ class TTrigramIndex {
   TTrigramIndex(const TTrigramIndex&) = delete;
   TTrigramIndex& operator=(const TTrigramIndex&) = delete;
 
+  // Builds the index of `root` into `file`, replacing what it held: an index of this program of
+  // any version, an empty file or none. Anything else is not replaced (throws). The new index
+  // is written beside the file and takes its place only when complete, so a stopped or failed
+  // build leaves the old one as it was. Throws ETrigramIndexError.
+  static std::unique_ptr<TTrigramIndex> BuildFile(
+      const std::string& file, const std::string& root, int jobs,
+      const std::function<void(size_t files_done)>& progress = {},
+      const std::atomic<bool>* cancel = nullptr, int bucket_bits = kDefaultBucketBits);
+
   const std::string& FileName() const { return file_; }
   bool Writable() const { return writable_; }
   // The folder the index was built for (real path, trailing "/"); empty before a build.
   const std::string& Root() const { return root_; }
   size_t FileCount() const { return files_.size(); }
+  int BucketBits() const { return bucket_bits_; }
 
   // Indexes every file under `root` that a scan of all attributes and all names lists, with
-  // `jobs` threads (0: all processors), replacing what the index held. `progress` is called
-  // from time to time with the number of files done; `cancel` stops the build, leaving the old
-  // index in place. Throws ETrigramIndexError when the file cannot be written.
+  // `jobs` threads (0: all processors), replacing what the index held (see BuildFile).
+  // `progress` is called from time to time with the number of files done; `cancel` stops the
+  // build, leaving the old index in place. Throws ETrigramIndexError when the file cannot be
+  // written.
   void Build(const std::string& root, int jobs,
              const std::function<void(size_t files_done)>& progress = {},
-             const std::atomic<bool>* cancel = nullptr);
+             const std::atomic<bool>* cancel = nullptr, int bucket_bits = kDefaultBucketBits);
 
   // Reads the files again whose paths (relative to Root) are given and records them anew;
   // drops those that no longer exist. One transaction.
   void Refresh(const std::vector<std::string>& relative_paths);
 
-  // The known files, sorted by path.
+  // The known files, sorted by folder and name, and their folders, sorted by path.
   const std::vector<TIndexedFile>& Files() const { return files_; }
+  const std::vector<TIndexedFolder>& Folders() const { return folders_; }
+  std::string_view Name(const TIndexedFile& f) const {
+    return std::string_view(names_).substr(f.name_offset, f.name_size);
+  }
+  // The file's path relative to Root.
+  std::string Path(const TIndexedFile& f) const;
+  // The folder whose relative path is `path`, or -1.
+  int64_t FindFolder(std::string_view path) const;
+  // The file named `name` in folder `folder`, or -1.
+  int64_t FindFile(uint32_t folder, std::string_view name) const;
 
-  // Ids of the files that hold every trigram of `text` (after folding); all files when `text`
-  // is shorter than three bytes (returns false then).
+  // Ids of the files that may hold every trigram of `text` (after folding): a superset of
+  // those that hold it. All files when `text` is shorter than three bytes (returns false then).
   bool CandidatesFor(std::string_view text, std::vector<uint32_t>& ids) const;
 
  private:
+  void Open();
   void Load();
-  void StoreFiles();
   void Exec(const char* sql) const;
-  std::vector<uint32_t> Postings(uint32_t trigram) const;
+  std::vector<uint32_t> Postings(uint32_t bucket) const;
 
   std::string file_;
   bool writable_ = false;
   sqlite3* db_ = nullptr;
   std::string root_;
+  int bucket_bits_ = kDefaultBucketBits;
+  std::vector<TIndexedFolder> folders_;
   std::vector<TIndexedFile> files_;
+  std::string names_;
   uint32_t next_id_ = 1;
   int64_t next_chunk_ = 0;
-  std::vector<std::vector<unsigned char>> chunk_buckets_;  // which buckets each chunk holds
+  std::vector<std::vector<unsigned char>> chunk_groups_;  // which row groups each chunk holds
 };
 
 // One search answered with the help of an index: it narrows the files the scan reads, notes the
@@ -124,16 +167,17 @@ class TIndexedSearch {
   size_t StaleCount() const;
 
  private:
-  bool KnownAbsent(const std::string& path, const struct stat& st);
+  bool KnownAbsent(const std::string& folder, const std::string& name, const struct stat& st);
+  void NoteStale(const std::string& folder, const std::string& name);
 
   TTrigramIndex& index_;
   TFileScan& scan_;
   bool narrows_ = false;
-  std::string scan_prefix_;      // the scan's directory as its paths begin
-  std::string relative_prefix_;  // the same folder relative to the index root
-  std::unordered_map<std::string_view, size_t> by_path_;
+  uint64_t serial_ = 0;             // tells this search's per-thread folder memo from another's
+  std::string scan_prefix_;         // the scan's directory as its paths begin
+  std::string relative_prefix_;     // the same folder relative to the index root
   std::vector<uint8_t> candidate_;  // by file id
-  std::unique_ptr<std::atomic<uint8_t>[]> seen_;
+  std::unique_ptr<std::atomic<uint8_t>[]> seen_;  // by position in Files()
   mutable std::mutex stale_mutex_;
   std::vector<std::string> stale_;
 };

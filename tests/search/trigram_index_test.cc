@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -108,7 +111,15 @@ void RewriteKeepingTime(const std::string& path, std::mt19937& rng) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-TEST(TrigramIndexTest, IndexedAnswersEqualTheScanBeforeAndAfterTheTreeChanges) {
+// Trigrams are hashed into buckets; with very few buckets nearly every file is a candidate for
+// every keyword, and the matcher alone must tell.
+class TrigramIndexBuckets : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Buckets, TrigramIndexBuckets,
+                         ::testing::Values(TTrigramIndex::kDefaultBucketBits, 2),
+                         [](const auto& param) { return "Bits" + std::to_string(param.param); });
+
+TEST_P(TrigramIndexBuckets, IndexedAnswersEqualTheScanBeforeAndAfterTheTreeChanges) {
   TempTree tree;
   std::mt19937 rng(20261221);
   std::vector<std::string> paths;
@@ -122,8 +133,9 @@ TEST(TrigramIndexTest, IndexedAnswersEqualTheScanBeforeAndAfterTheTreeChanges) {
   TempTree store;
   TTrigramIndex index(store.Path("index.sqlite"), true);
   index.Build(tree.Root() + "sub1", 2);  // built for another folder first: replaced below
-  index.Build(tree.Root(), 2);
+  index.Build(tree.Root(), 2, {}, nullptr, GetParam());
   EXPECT_EQ(index.FileCount(), 60u);
+  EXPECT_EQ(index.BucketBits(), GetParam());
 
   int narrowed = 0;
   for (int round = 0; round < 3; ++round) {
@@ -262,6 +274,55 @@ TEST(TrigramIndexTest, DamagedOrForeignFilesAreRefusedWithAReason) {
       EXPECT_NE(std::string(e.what()).find(file), std::string::npos);
     }
   }
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(TrigramIndexTest, ABuildReplacesOnlyAnIndexAndOnlyWhenComplete) {
+  TempTree tree;
+  tree.Write("d/a.htm", "floppy disk");
+  tree.Write("d/b.htm", "hard disk");
+
+  // Not an index: left as it is.
+  const std::string notes = tree.Write("notes.sqlite", "my own notes");
+  EXPECT_THROW(TTrigramIndex::BuildFile(notes, tree.Path("d"), 1), ETrigramIndexError);
+  EXPECT_EQ(ReadWhole(notes), "my own notes");
+  sqlite3* db = nullptr;
+  const std::string other = tree.Path("other.sqlite");
+  ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_THROW(TTrigramIndex(other, true), ETrigramIndexError);  // and not made one
+  EXPECT_THROW(TTrigramIndex::BuildFile(other, tree.Path("d"), 1), ETrigramIndexError);
+  ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "SELECT * FROM meta", nullptr, nullptr, nullptr), SQLITE_ERROR);
+  sqlite3_close(db);
+
+  // An index of an older layout is refused when opened and rebuilt on request.
+  const std::string old = tree.Path("old.sqlite");
+  ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
+                         "INSERT INTO meta VALUES('format', 'tevra trigram index'),"
+                         " ('version', 1);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_THROW(TTrigramIndex(old, true), ETrigramIndexError);
+  EXPECT_EQ(TTrigramIndex::BuildFile(old, tree.Path("d"), 1)->FileCount(), 2u);
+
+  // A stopped build leaves the index it would have replaced.
+  tree.Write("d/c.htm", "disk drive");
+  std::atomic<bool> stop{true};
+  EXPECT_THROW(TTrigramIndex::BuildFile(old, tree.Path("d"), 1, {}, &stop), ETrigramIndexError);
+  TTrigramIndex kept(old, false);
+  EXPECT_EQ(kept.FileCount(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(old + ".building"));
 }
 
 }  // namespace

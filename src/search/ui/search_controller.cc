@@ -523,10 +523,9 @@ void TSearchController::MNU_BuildIndexClick() {
   const bool started = index_build_->Start([this, directory, file, shown](std::stop_token) {
     QString message;
     try {
-      TTrigramIndex index(file, true);
-      index.Build(
-          directory, 0, [this](size_t done) { index_done_ = done; }, &index_cancel_);
-      message = tr("Index built: %1 files of %2").arg(index.FileCount()).arg(shown);
+      const auto index = TTrigramIndex::BuildFile(
+          file, directory, 0, [this](size_t done) { index_done_ = done; }, &index_cancel_);
+      message = tr("Index built: %1 files of %2").arg(index->FileCount()).arg(shown);
     } catch (const std::exception& e) {
       message = tr("The index was not built: %1").arg(QString::fromUtf8(e.what()));
     }
