@@ -55,6 +55,7 @@
 #include "platform/sound.h"
 #include "search/file_scan.h"
 #include "search/results_page.h"
+#include "search/ui/path_list_dialog.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_history_controller.h"
 #include "search/ui/search_page.h"
@@ -212,10 +213,11 @@ void TFM_PlatForm::CreateControllers() {
   bookmarks_ = new TBookmarkController(*this, bookmark_widgets, run_modal_, this);
   bookmarks_->Bind();
   helpers_ = new THelpersController(
-      *this, *BT_Edit, *SearchPage->DirTreeLimit, *launcher_,
-      [this] { return HTMLViewer1->CurrentFile(); }, this);
+      *this, *BT_Edit, *launcher_, [this] { return HTMLViewer1->CurrentFile(); }, this);
   helpers_->RunModal = run_modal_;
-  helpers_->Bind(MNU_Helper, MNU_PATHLIST);
+  helpers_->Bind(MNU_Helper);
+  path_list_ = new TPathListController(*this, *SearchPage->DirTreeLimit, this);
+  path_list_->Bind(MNU_PATHLIST);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -49,6 +49,7 @@ class TLocationController;
 class THomeController;
 class TLauncher;
 class TLinkController;
+class TPathListController;
 class TSearchPage;
 class TSoundPlayer;
 class TFileScan;
@@ -119,7 +120,7 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   // Find, copy, export, save as and print; the home command and the idle return.
   TDocumentCommands& DocumentCommands() { return *documents_; }
   THomeController& HomeCommands() { return *home_; }
-  // Helper applications, the tool button and the path list.
+  // Helper applications and the tool button.
   THelpersController& Helpers() { return *helpers_; }
 
   int RunModal(QDialog& dialog) override;
@@ -203,6 +204,7 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   TDocumentCommands* documents_ = nullptr;
   THomeController* home_ = nullptr;
   THelpersController* helpers_ = nullptr;
+  TPathListController* path_list_ = nullptr;
 };
 
 }  // namespace tevra

@@ -21,9 +21,9 @@
 #include "core/color_text.h"
 #include "core/ini_keys.h"
 #include "core/routines.h"
-#include "lists/ui/helpers_controller.h"
 #include "platform/color_map.h"
 #include "platform/qt_text.h"
+#include "search/ui/path_list_dialog.h"
 #include "search/ui/search_history_controller.h"
 #include "search/ui/search_page.h"
 #include "viewer/frame_viewer.h"
@@ -183,7 +183,7 @@ void TFM_PlatForm::ReadINISettings(const TIniDocument& ini) {
     ReadIniKeys(ini, kSearchOptionKeys, options);
     ApplySearchOptions(options);
 
-    Guarded([this, &ini] { helpers_->FillPathCombo(ini); });
+    Guarded([this, &ini] { path_list_->FillPathCombo(ini); });
     SearchPage->ApplySearchSettings(SearchSettings);
     SearchHistory->Read(ini);
   }

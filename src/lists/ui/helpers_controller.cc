@@ -1,7 +1,6 @@
 #include "lists/ui/helpers_controller.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
@@ -12,10 +11,8 @@
 
 #include "core/routines.h"
 #include "lists/helper_table.h"
-#include "lists/ui/path_list_dialog.h"
 #include "platform/host.h"
 #include "platform/process.h"
-#include "search/path_list.h"
 
 namespace tevra {
 
@@ -51,20 +48,17 @@ void SetButtonIcon(QToolButton& button, const QString& path) {
   button.setText(QString());
 }
 
-THelpersController::THelpersController(THost& host, QToolButton& BT_Edit, QComboBox& DirTreeLimit,
-                                       TLauncher& launcher, std::function<QString()> current_file,
-                                       QObject* parent)
+THelpersController::THelpersController(THost& host, QToolButton& BT_Edit, TLauncher& launcher,
+                                       std::function<QString()> current_file, QObject* parent)
     : QObject(parent),
       RunModal([](QDialog& d) { return d.exec(); }),
       host_(host),
       BT_Edit_(BT_Edit),
-      DirTreeLimit_(DirTreeLimit),
       launcher_(&launcher),
       current_file_(std::move(current_file)) {}
 
-void THelpersController::Bind(QAction* MNU_Helper, QAction* MNU_PATHLIST) {
+void THelpersController::Bind(QAction* MNU_Helper) {
   connect(MNU_Helper, &QAction::triggered, this, &THelpersController::MNU_HelperClick);
-  connect(MNU_PATHLIST, &QAction::triggered, this, &THelpersController::MNU_PATHLISTClick);
   connect(&BT_Edit_, &QToolButton::clicked, this, &THelpersController::BT_EditClick);
 }
 
@@ -73,14 +67,6 @@ void THelpersController::MNU_HelperClick() {
     ShowHelpersDialog(host_.SettingsFile(), host_.Prompts(), host_.MainWindow(), RunModal);
     SetupToolButton();
   });
-}
-
-void THelpersController::MNU_PATHLISTClick() {
-  // The directory field is refilled from the file also when storing the list failed.
-  host_.Guarded([this] {
-    ShowPathListDialog(host_.SettingsFile(), host_.Prompts(), host_.MainWindow(), RunModal);
-  });
-  host_.Guarded([this] { FillPathCombo(); });
 }
 
 void THelpersController::SetupToolButton() {
@@ -97,14 +83,6 @@ void THelpersController::BT_EditClick() {
                QString::fromStdString(CutUtf8(program, kMaxText)),
                QString::fromStdString(CutUtf8(file, kMaxText)));
   });
-}
-
-void THelpersController::FillPathCombo() {
-  tevra::FillPathCombo(DirTreeLimit_, host_.SettingsFile());
-}
-
-void THelpersController::FillPathCombo(const TIniDocument& settings) {
-  tevra::FillPathCombo(DirTreeLimit_, PathComboItems(settings));
 }
 
 }  // namespace tevra

@@ -1,7 +1,6 @@
-// THelpersController: the main window's side of the helper applications and the path list.
-// It runs the two uses of TFM_Helpers from the Options menu, gives the tool button the icon
-// and hint of its program and starts that program on the shown document, and refills the
-// search page's directory field from the path list.
+// THelpersController: the main window's side of the helper applications. It runs TFM_Helpers
+// from the Options menu, gives the tool button the icon and hint of its program and starts that
+// program on the shown document.
 #pragma once
 
 #include <QObject>
@@ -11,12 +10,9 @@
 #include "lists/ui/helpers_dialog.h"
 
 class QAction;
-class QComboBox;
 class QToolButton;
 
 namespace tevra {
-
-class TIniDocument;
 
 class THost;
 class TLauncher;
@@ -30,22 +26,17 @@ class THelpersController : public QObject {
   Q_OBJECT
  public:
   // `current_file` answers the document view's current file name.
-  THelpersController(THost& host, QToolButton& BT_Edit, QComboBox& DirTreeLimit,
-                     TLauncher& launcher, std::function<QString()> current_file,
-                     QObject* parent = nullptr);
+  THelpersController(THost& host, QToolButton& BT_Edit, TLauncher& launcher,
+                     std::function<QString()> current_file, QObject* parent = nullptr);
 
   // Connects the menu items and the tool button to their handlers.
-  void Bind(QAction* MNU_Helper, QAction* MNU_PATHLIST);
+  void Bind(QAction* MNU_Helper);
   // Replaces the program starter (tests record what would run).
   void SetLauncher(TLauncher& launcher) { launcher_ = &launcher; }
 
   void MNU_HelperClick();
-  void MNU_PATHLISTClick();
   void SetupToolButton();
   void BT_EditClick();
-  void FillPathCombo();
-  // The same from a settings file read already.
-  void FillPathCombo(const TIniDocument& settings);
 
   // Runs the dialogs modally (tests replace it so nothing blocks).
   TRunModal RunModal;
@@ -53,7 +44,6 @@ class THelpersController : public QObject {
  private:
   THost& host_;
   QToolButton& BT_Edit_;
-  QComboBox& DirTreeLimit_;
   TLauncher* launcher_;
   std::function<QString()> current_file_;
 };

@@ -17,8 +17,8 @@
 
 #include "lists/helper_table.h"
 #include "lists/ui/helpers_dialog.h"
-#include "lists/ui/path_list_dialog.h"
 #include "platform/prompts.h"
+#include "search/ui/path_list_dialog.h"
 #include "support/scripted_prompts.h"
 
 namespace tevra {

@@ -1,5 +1,6 @@
-#include "lists/ui/path_list_dialog.h"
+#include "search/ui/path_list_dialog.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "platform/host.h"
 #include "search/path_list.h"
 
 namespace tevra {
@@ -69,6 +71,29 @@ void FillPathCombo(QComboBox& DirTreeLimit, const std::vector<std::string>& entr
     const int index = DirTreeLimit.findText(text, Qt::MatchExactly);
     DirTreeLimit.setCurrentIndex(index >= 0 ? index : (items.isEmpty() ? -1 : 0));
   }
+}
+
+TPathListController::TPathListController(THost& host, QComboBox& DirTreeLimit, QObject* parent)
+    : QObject(parent), host_(host), DirTreeLimit_(DirTreeLimit) {}
+
+void TPathListController::Bind(QAction* MNU_PATHLIST) {
+  connect(MNU_PATHLIST, &QAction::triggered, this, &TPathListController::MNU_PATHLISTClick);
+}
+
+void TPathListController::MNU_PATHLISTClick() {
+  host_.Guarded([this] {
+    ShowPathListDialog(host_.SettingsFile(), host_.Prompts(), host_.MainWindow(),
+                       [this](QDialog& dialog) { return host_.RunModal(dialog); });
+  });
+  host_.Guarded([this] { FillPathCombo(); });
+}
+
+void TPathListController::FillPathCombo() {
+  tevra::FillPathCombo(DirTreeLimit_, host_.SettingsFile());
+}
+
+void TPathListController::FillPathCombo(const TIniDocument& settings) {
+  tevra::FillPathCombo(DirTreeLimit_, PathComboItems(settings));
 }
 
 }  // namespace tevra
