@@ -650,6 +650,8 @@ void TTrigramIndex::Open() {
   }
   try {
     sqlite3_busy_timeout(db_, 2000);
+    // The tables are read straight from the page cache.
+    Exec("PRAGMA mmap_size=1073741824");
     if (writable_) {
       Exec("PRAGMA journal_mode=DELETE");
       Exec("PRAGMA synchronous=NORMAL");
@@ -878,10 +880,9 @@ void TTrigramIndex::Refresh(const std::vector<std::string>& relative_paths) {
   }
 }
 
-std::vector<uint32_t> TTrigramIndex::Postings(uint32_t bucket) const {
+void TTrigramIndex::Postings(uint32_t bucket, std::vector<uint64_t>& ids) const {
   const uint32_t group = bucket >> (bucket_bits_ - GroupBits(bucket_bits_));
   Statement get(db_, "SELECT data FROM postings WHERE row = ?");
-  std::vector<uint32_t> ids;
   for (size_t chunk = 0; chunk < chunk_groups_.size(); ++chunk) {
     const bool present = (chunk_groups_[chunk][group >> 3] >> (group & 7)) & 1;
     if (!present) continue;
@@ -908,15 +909,12 @@ std::vector<uint32_t> TTrigramIndex::Postings(uint32_t bucket) const {
       for (uint64_t n = 0; n < count && !in.Failed(); ++n) {
         id += in.Next();
         if (id >= next_id_) throw ETrigramIndexError("damaged trigram lists");
-        ids.push_back(static_cast<uint32_t>(id));
+        ids[id >> 6] |= uint64_t{1} << (id & 63);
       }
       break;
     }
     if (in.Failed()) throw ETrigramIndexError("damaged trigram lists");
   }
-  // Chunks of a build hold the files of different threads: their ids interleave.
-  std::sort(ids.begin(), ids.end());
-  return ids;
 }
 
 bool TTrigramIndex::CandidatesFor(std::string_view text, std::vector<uint32_t>& ids) const {
@@ -928,16 +926,22 @@ bool TTrigramIndex::CandidatesFor(std::string_view text, std::vector<uint32_t>& 
   for (uint32_t t : trigrams) buckets.push_back(TrigramBucket(t, bucket_bits_));
   std::sort(buckets.begin(), buckets.end());
   buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
-  std::vector<std::vector<uint32_t>> lists;
-  lists.reserve(buckets.size());
+  // One bit per file id and bucket: the chunks of a build hold the files of different threads,
+  // so their ids interleave; the bits take them in any order.
+  const size_t words = next_id_ / 64 + 1;
+  std::vector<uint64_t> all(words, ~uint64_t{0});
+  std::vector<uint64_t> one(words);
   for (uint32_t b : buckets) {
-    lists.push_back(Postings(b));
-    if (lists.back().empty()) return true;
+    std::fill(one.begin(), one.end(), 0);
+    Postings(b, one);
+    bool any = false;
+    for (size_t i = 0; i < words; ++i) any |= (all[i] &= one[i]) != 0;
+    if (!any) return true;
   }
-  std::sort(lists.begin(), lists.end(),
-            [](const auto& a, const auto& b) { return a.size() < b.size(); });
-  ids = std::move(lists[0]);
-  for (size_t i = 1; i < lists.size() && !ids.empty(); ++i) SortedIntersect(ids, lists[i]);
+  for (size_t i = 0; i < words; ++i) {
+    for (uint64_t w = all[i]; w; w &= w - 1)
+      ids.push_back(static_cast<uint32_t>(i * 64 + static_cast<size_t>(std::countr_zero(w))));
+  }
   return true;
 }
 

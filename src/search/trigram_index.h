@@ -135,7 +135,8 @@ class TTrigramIndex {
   void Open();
   void Load();
   void Exec(const char* sql) const;
-  std::vector<uint32_t> Postings(uint32_t bucket) const;
+  // Sets the bits of the ids of the files holding `bucket` (one bit per id).
+  void Postings(uint32_t bucket, std::vector<uint64_t>& ids) const;
 
   std::string file_;
   bool writable_ = false;
