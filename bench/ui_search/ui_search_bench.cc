@@ -60,6 +60,7 @@ class TBenchHost : public tevra::THost {
   void ShowPage(int index) override { page = index; }
   void SetCaption(const QString&) override {}
   void SetStatusText(const QString&) override {}
+  QString StatusText() const override { return {}; }
   void ReportError(const QString& text) override {
     std::fprintf(stderr, "ui-search-bench: %s\n", qPrintable(text));
     failed = true;

@@ -380,6 +380,14 @@ void TFM_PlatForm::SetStatusText(const QString& text) {
   PA_URL->setText(text);
 }
 
+QString TFM_PlatForm::StatusText() const {
+  return PA_URL->text();
+}
+
+void TFM_PlatForm::RepaintStatus() {
+  PA_URL->repaint();
+}
+
 QString TFM_PlatForm::LocationText(const QString& file) const {
   // The results page in memory is the one its file holds until the next search.
   if (ResultLines.empty() || ResultFile.empty() || file.isEmpty()) return file;

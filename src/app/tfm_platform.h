@@ -82,6 +82,8 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   void ShowPage(int index) override;
   void SetCaption(const QString& caption) override;
   void SetStatusText(const QString& text) override;
+  QString StatusText() const override;
+  void RepaintStatus() override;
   QString LocationText(const QString& file) const override;
   void ReportError(const QString& text) override;
 

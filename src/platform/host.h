@@ -35,6 +35,9 @@ class THost {
   virtual void ShowPage(int index) = 0;
   virtual void SetCaption(const QString& caption) = 0;
   virtual void SetStatusText(const QString& text) = 0;
+  virtual QString StatusText() const = 0;
+  // Paints the status line now, before a step that keeps the window from painting.
+  virtual void RepaintStatus() {}
   // What the location line shows for the document `file`: the file itself, or "TEVRA
   // Results" for the results page generated in this run (it is not saved until Save As).
   virtual QString LocationText(const QString& file) const { return file; }

@@ -170,6 +170,12 @@ struct TFrameViewer::TImpl {
   TDocBrowser* active = nullptr;
   TDocBrowser* link_browser = nullptr;  // the browser of the link last clicked or covered
   int processing_depth = 0;
+  // The load under way: begun by the first document shown in it, ended once nothing of it is
+  // still coming (a large document comes on after the processing event).
+  bool load_begun = false;
+  bool load_fresh = false;  // the next document shown begins a load of its own
+  bool load_told_long = false;
+  QElapsedTimer load_clock;
   struct TShownHit {
     TDocBrowser* browser;
     int start, length;
@@ -191,12 +197,49 @@ struct TFrameViewer::TImpl {
   struct TProcessing {
     TImpl* d;
     explicit TProcessing(TImpl* impl) : d(impl) {
-      if (d->processing_depth++ == 0 && d->q->OnProcessing) d->q->OnProcessing(true);
+      if (d->processing_depth++ == 0) {
+        d->load_fresh = true;
+        if (d->q->OnProcessing) d->q->OnProcessing(true);
+      }
     }
     ~TProcessing() {
-      if (--d->processing_depth == 0 && d->q->OnProcessing) d->q->OnProcessing(false);
+      if (--d->processing_depth > 0) return;
+      d->load_fresh = false;
+      if (d->q->OnProcessing) d->q->OnProcessing(false);
+      d->EndLoadIfDone();
     }
   };
+
+  void BeginLoad(const QString& file) {
+    if (load_begun && !load_fresh) return;  // a frame of the document being loaded
+    load_begun = true;
+    load_fresh = false;
+    load_told_long = false;
+    load_clock.start();
+    if (q->OnLoading) q->OnLoading(file, QFileInfo(file).size());
+  }
+
+  void EndLoadIfDone() {
+    if (!load_begun || processing_depth > 0 || AnyStream(root.get())) return;
+    load_begun = false;
+    if (q->OnLoading) q->OnLoading(QString(), 0);
+  }
+
+  // Lays out `chars` characters with `lay_out`, telling first when the load will be long: the
+  // window cannot show anything while the layout runs.
+  template <typename F>
+  void TimedLayout(qsizetype chars, F&& lay_out) {
+    const size_t n = static_cast<size_t>(std::max<qsizetype>(chars, 0));
+    if (load_begun && !load_told_long &&
+        LayoutEstimate().LongAhead(static_cast<double>(load_clock.elapsed()), n)) {
+      load_told_long = true;
+      if (q->OnLoadLong) q->OnLoadLong();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    lay_out();
+    LayoutEstimate().Learn(n, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  }
 
   void HistoryChanged() {
     if (q->OnHistoryChange) q->OnHistoryChange();
@@ -384,6 +427,7 @@ struct TFrameViewer::TImpl {
   void ShowFile(TFrameNode* node, const QString& file, const QString& anchor, QWidget* container) {
     if (!hits.empty()) ClearHits();
     DropStream(node);
+    BeginLoad(file);
     TDocKind kind = DocKindOf(Std(file));
     if (kind == TDocKind::Html && file != load_whole &&
         QFileInfo(file).size() >= StreamedDocumentBytes()) {
@@ -422,12 +466,13 @@ struct TFrameViewer::TImpl {
     ApplyLook(*browser, look, kind == TDocKind::Text);
     if (attach) Attach(node, container);
     if (kind == TDocKind::Text) {
-      browser->setPlainText(ReadDocumentText(file));
+      const QString text = ReadDocumentText(file);
+      TimedLayout(text.size(), [&] { browser->setPlainText(text); });
     } else if (kind == TDocKind::Picture) {
       QString name = QFileInfo(file).fileName().toHtmlEscaped();
       browser->setHtml(QStringLiteral("<html><body><img src=\"%1\"></body></html>").arg(name));
     } else {
-      browser->setHtml(node->page.html);
+      TimedLayout(node->page.html.size(), [&] { browser->setHtml(node->page.html); });
       FinishLook(*browser->document(), look);
       if (IsResultsPage(node->page)) CompactResultsLayout(*browser->document());
       node->page.html.clear();  // the document holds it now
@@ -439,6 +484,7 @@ struct TFrameViewer::TImpl {
   // the slices come.
   void StreamFile(TFrameNode* node, const QString& file, const QString& anchor, QWidget* container,
                   int part) {
+    BeginLoad(file);
     TDocBrowser* browser = node->children.empty() ? node->browser : nullptr;
     if (browser) {
       DropStream(node);
@@ -610,6 +656,7 @@ struct TFrameViewer::TImpl {
     stream->Stop();
     stream->deleteLater();
     UpdateProgress();
+    EndLoadIfDone();
   }
 
   bool AnyStream(TFrameNode* node) {
@@ -938,6 +985,11 @@ struct TFrameViewer::TImpl {
     painter.end();
   }
 };
+
+TLayoutEstimate& LayoutEstimate() {
+  static TLayoutEstimate estimate;
+  return estimate;
+}
 
 TFrameViewer::TFrameViewer(QWidget* parent) : QWidget(parent), d_(new TImpl(this)) {
   setObjectName(QStringLiteral("HTMLViewer1"));

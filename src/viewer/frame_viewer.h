@@ -11,6 +11,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "browser/load_time.h"
+
 class QPrinter;
 
 namespace tevra {
@@ -22,6 +24,9 @@ class TViewerError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The speed of the layouts measured in this run, shared by every view.
+TLayoutEstimate& LayoutEstimate();
 
 class TFrameViewer : public QWidget {
   Q_OBJECT
@@ -113,6 +118,13 @@ class TFrameViewer : public QWidget {
   std::function<void(const QString& target, const QString& url)> OnHotSpotTargetCovered;
   std::function<void()> OnHistoryChange;
   std::function<void(bool processing)> OnProcessing;
+  // A document starts to load (`file`, `bytes` its size), or the load ended (an empty `file`):
+  // shown, failed or stopped. A large document shown slice by slice ends once it is whole or
+  // stopped. The frames of a frameset load as part of it.
+  std::function<void(const QString& file, qint64 bytes)> OnLoading;
+  // The load under way will take long, and the window waits for the step that comes now: what
+  // shows it must be painted at once.
+  std::function<void()> OnLoadLong;
   // A document has been shown (opened, reloaded, or moved to in the history, in any frame); a
   // large one shown slice by slice reports again once it is whole.
   std::function<void()> OnDocumentShown;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
 
 #include "browser/html_scan.h"
 #include "browser/html_slices.h"
@@ -77,6 +79,17 @@ void RenumberLinks(std::string& html, size_t first) {
 std::atomic<qint64> g_streamed_from{0};
 std::atomic<size_t> g_part_bytes{0};
 
+std::mutex g_hold_mutex;
+std::condition_variable_any g_hold_changed;
+bool g_hold = false;
+
+// Returns at once unless a test holds the streams; a stop request ends the wait.
+void WaitWhileHeld(const std::stop_token& stop) {
+  if (!stop.stop_possible()) return;  // read on the window's thread: never held
+  std::unique_lock<std::mutex> lock(g_hold_mutex);
+  g_hold_changed.wait(lock, stop, [] { return !g_hold; });
+}
+
 size_t PartBytes() {
   const size_t bytes = g_part_bytes.load();
   return bytes > 0 ? bytes : kPagePartBytes;
@@ -94,6 +107,14 @@ void SetPageStreamSizes(qint64 streamed_from, size_t part_bytes) {
   g_part_bytes = part_bytes;
 }
 
+void HoldPageStreams(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(g_hold_mutex);
+    g_hold = hold;
+  }
+  g_hold_changed.notify_all();
+}
+
 TPageStream::TPageStream(const QString& path, int part) : path_(path), part_(part) {
   if (!thread_.Start([this](const std::stop_token& stop) { Run(stop); })) {
     Run(std::stop_token());  // no thread for it: the document is prepared here and now
@@ -107,6 +128,7 @@ TPageStream::~TPageStream() {
 
 void TPageStream::Run(const std::stop_token& stop) {
   try {
+    WaitWhileHeld(stop);
     std::string raw;
     ReadRegularFile(path_.toStdString(), &raw);
     // The encoding is settled for the whole document, as if it were decoded at once.

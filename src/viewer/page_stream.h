@@ -28,6 +28,8 @@ inline constexpr size_t kPagePartBytes = 12 * 1024 * 1024;
 // The sizes in use; tests make them smaller (0: the default).
 qint64 StreamedDocumentBytes();
 void SetPageStreamSizes(qint64 streamed_from, size_t part_bytes);
+// Tests: while held, streams wait before they read their document, as on a slow medium.
+void HoldPageStreams(bool hold);
 
 struct TPageSlice {
   QString html;                  // for the renderer

@@ -59,6 +59,7 @@ class TFakeHost : public THost {
     status_text = text;
     statuses << text;
   }
+  QString StatusText() const override { return status_text; }
   void ReportError(const QString& text) override { errors << text; }
   int RunModal(QDialog&) override { return 0; }
 };

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "browser/ui/browser_widgets.h"
+#include "browser/ui/load_notice.h"
 #include "core/command_words.h"
 #include "core/routines.h"
 #include "platform/host.h"
@@ -30,8 +31,14 @@ TLocationController::TLocationController(THost& host, TBrowserWidgets& widgets,
     : host_(host), widgets_(widgets), exe_dir_(dirs.ExeDir) {
   OpenDialogDir = Qs(exe_dir_);
   if (widgets_.ED_Location) widgets_.ED_Location->installEventFilter(this);
-  if (widgets_.HTMLViewer1)
+  if (widgets_.HTMLViewer1) {
     widgets_.HTMLViewer1->OnProcessing = [this](bool on) { HTMLViewer1Processing(on); };
+    auto* notice = new TLoadNotice(host_, this);
+    widgets_.HTMLViewer1->OnLoading = [notice](const QString& file, qint64 bytes) {
+      notice->Loading(file, bytes);
+    };
+    widgets_.HTMLViewer1->OnLoadLong = [notice] { notice->ShowNow(); };
+  }
 }
 
 void TLocationController::OpenLocation(const QString& location) {
