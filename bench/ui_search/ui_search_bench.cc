@@ -56,6 +56,7 @@ class TBenchHost : public tevra::THost {
   tevra::TPrompts& Prompts() override { return prompts; }
   QWidget* MainWindow() override { return nullptr; }
   int RunModal(QDialog&) override { return 0; }
+  void SaveResultsPage(const QString&) override {}
   int CurrentPage() const override { return page; }
   void ShowPage(int index) override { page = index; }
   void SetCaption(const QString&) override {}

@@ -177,7 +177,7 @@ void TFM_PlatForm::CreateControllers() {
   ConnectHandler(*this, Fonts, &QAction::triggered, this, [this] { ViewerPrefs->FontsClick(); });
 
   documents_ = new TDocumentCommands(
-      *this, browser_widgets_, ResultLines, *launcher_, [this] { return FileScan1->SearchStrings; },
+      *this, browser_widgets_, *launcher_, [this] { return FileScan1->SearchStrings; },
       [this] { return SearchController->FindText; }, this);
   documents_->Bind({MNU_FindF2, FindAgain1, Copy1, SelectAll1, MNU_ExportASCII, MNU_SAVE, MNU_Print,
                     MNU_PrintSetup, BT_FindText, BT_FindNext, BT_Print, FindPrevious1,
@@ -386,6 +386,10 @@ QString TFM_PlatForm::StatusText() const {
 
 void TFM_PlatForm::RepaintStatus() {
   PA_URL->repaint();
+}
+
+void TFM_PlatForm::SaveResultsPage(const QString& file) {
+  tevra::SaveResultsPage(ResultLines, Std(file), TDurability::Synced);
 }
 
 QString TFM_PlatForm::LocationText(const QString& file) const {

@@ -85,6 +85,7 @@ class TFM_PlatForm : public QMainWindow, public THost, private TMainWindowWidget
   QString StatusText() const override;
   void RepaintStatus() override;
   QString LocationText(const QString& file) const override;
+  void SaveResultsPage(const QString& file) override;
   void ReportError(const QString& text) override;
 
   // ---- Window handlers ----

@@ -41,6 +41,10 @@ class THost {
   // What the location line shows for the document `file`: the file itself, or "TEVRA
   // Results" for the results page generated in this run (it is not saved until Save As).
   virtual QString LocationText(const QString& file) const { return file; }
+  // Writes the results page of the last search, as held in memory, to `file` and flushes it to
+  // the disk (Save As while the results page is shown). Throws std::runtime_error with the
+  // reason; an old file at `file` is then intact.
+  virtual void SaveResultsPage(const QString& file) = 0;
 
   // Runs `action`; an exception it throws is shown in an error box (the command ends there).
   template <typename F>

@@ -30,6 +30,7 @@ class TFakeHost : public THost {
   QString status_text;   // the last status text
   QStringList statuses;  // every status text, in order
   QStringList errors;
+  QStringList saved_results;  // the files the results page was saved to, in order
   int page = 0;
   TScriptedPrompts prompts;
   QWidget window;
@@ -61,6 +62,7 @@ class TFakeHost : public THost {
   }
   QString StatusText() const override { return status_text; }
   void ReportError(const QString& text) override { errors << text; }
+  void SaveResultsPage(const QString& file) override { saved_results << file; }
   int RunModal(QDialog&) override { return 0; }
 };
 

@@ -21,7 +21,6 @@
 #include "platform/process.h"
 #include "platform/prompts.h"
 #include "platform/qt_text.h"
-#include "search/results_page.h"
 #include "viewer/frame_viewer.h"
 
 namespace tevra {
@@ -40,14 +39,12 @@ const char* const TDocumentCommands::kSaveFilter =
 const char* const TDocumentCommands::kExportFile = "TMPFILE.TXT";
 
 TDocumentCommands::TDocumentCommands(THost& host, const TBrowserWidgets& widgets,
-                                     const std::vector<std::string>& ResultLines,
                                      TLauncher& launcher,
                                      std::function<std::vector<std::string>()> SearchStrings,
                                      std::function<QString()> SearchFindText, QObject* parent)
     : QObject(parent),
       host_(host),
       widgets_(widgets),
-      result_lines_(ResultLines),
       launcher_(&launcher),
       search_strings_(std::move(SearchStrings)),
       search_find_text_(std::move(SearchFindText)) {}
@@ -334,7 +331,7 @@ void TDocumentCommands::SaveAs1Click() {
   {
     TWaitCursor hourglass;
     if (results_page)
-      SaveResultsPage(result_lines_, Std(*chosen), TDurability::Synced);
+      host_.SaveResultsPage(*chosen);
     else
       CopyFileKeepDate(Std(current), Std(*chosen));
   }

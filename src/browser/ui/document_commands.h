@@ -54,11 +54,10 @@ class TDocumentCommands : public QObject {
   static const char* const kSaveFilter;
   static const char* const kExportFile;  // relative: written into the current directory
 
-  // `ResultLines`: the results page held in memory. `SearchStrings`: the keywords of the last
-  // search, in order. `SearchFindText`: the keyword text the last search put aside for the
-  // find dialog.
-  TDocumentCommands(THost& host, const TBrowserWidgets& widgets,
-                    const std::vector<std::string>& ResultLines, TLauncher& launcher,
+  // `SearchStrings`: the keywords of the last search, in order. `SearchFindText`: the keyword
+  // text the last search put aside for the find dialog. Save As of the results page has the
+  // host write the page it holds in memory.
+  TDocumentCommands(THost& host, const TBrowserWidgets& widgets, TLauncher& launcher,
                     std::function<std::vector<std::string>()> SearchStrings,
                     std::function<QString()> SearchFindText, QObject* parent = nullptr);
   ~TDocumentCommands() override;
@@ -113,7 +112,6 @@ class TDocumentCommands : public QObject {
 
   THost& host_;
   const TBrowserWidgets& widgets_;
-  const std::vector<std::string>& result_lines_;
   TLauncher* launcher_;
   std::function<std::vector<std::string>()> search_strings_;
   std::function<QString()> search_find_text_;

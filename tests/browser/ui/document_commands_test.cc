@@ -71,7 +71,7 @@ class DocumentCommandsTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     path_ = QFileInfo(dir_.path()).canonicalFilePath() + "/";
     commands_ = std::make_unique<TDocumentCommands>(
-        host_, page_.w, result_lines_, launcher_, [this] { return search_strings_; },
+        host_, page_.w, launcher_, [this] { return search_strings_; },
         [this] { return search_find_text_; });
     commands_->Bind({});
   }
@@ -95,7 +95,6 @@ class DocumentCommandsTest : public ::testing::Test {
   QString path_;
   test::TFakeHost host_;
   test::TTestBrowserPage page_;
-  std::vector<std::string> result_lines_;
   std::vector<std::string> search_strings_;
   QString search_find_text_;
   TRecordingLauncher launcher_;
@@ -314,11 +313,11 @@ TEST_F(DocumentCommandsTest, ExportWritesTheTextIntoTheCurrentDirectoryAndOpensT
   QDir::setCurrent(before);
 }
 
-TEST_F(DocumentCommandsTest, SaveAsOfTheResultsPageWritesThePageHeldInMemory) {
+// The window writes the page from memory (the file on disk may have changed since).
+TEST_F(DocumentCommandsTest, SaveAsOfTheResultsPageHasTheHostWriteThePageHeldInMemory) {
   WriteFile(path_ + "results.htm", "changed on disk since");
   page_.viewer->LoadFromFile(path_ + "results.htm");
   page_.w.ED_Location->setText("TEVRA Results");
-  result_lines_ = {"<HTML>", "<H2>2 found</H2>", "</HTML>"};
   host_.prompts.answers = {path_ + "saved.htm"};
   Run(&TDocumentCommands::SaveAs1Click);
   ASSERT_EQ(host_.prompts.asked.size(), 1u);
@@ -326,7 +325,8 @@ TEST_F(DocumentCommandsTest, SaveAsOfTheResultsPageWritesThePageHeldInMemory) {
   EXPECT_EQ(asked.file_name, "UNTITLED.HTM");
   EXPECT_EQ(asked.start_dir, "") << "the start folder stays as it was";
   EXPECT_EQ(asked.filter, "HTM Files|*.HTM|HTML Files|*.HTML|All Files|*.*");
-  EXPECT_EQ(ReadAll(path_ + "saved.htm"), "<HTML>\r\n<H2>2 found</H2>\r\n</HTML>\r\n");
+  EXPECT_EQ(host_.saved_results, QStringList{path_ + "saved.htm"});
+  EXPECT_FALSE(QFile::exists(path_ + "saved.htm")) << "the file on disk is not copied";
   EXPECT_EQ(host_.opened, QStringList{path_ + "saved.htm"});
 }
 
@@ -387,7 +387,7 @@ TEST_F(DocumentCommandsTest, PrintProposesTheWholeDocumentAndPrintsTheChosenPage
     TPrompts& Prompts() override { return *p; }
   } host;
   host.p = &prompts;
-  TDocumentCommands commands(host, page_.w, result_lines_, launcher_, nullptr, nullptr);
+  TDocumentCommands commands(host, page_.w, launcher_, nullptr, nullptr);
   QString long_page = "<h1>Printed</h1>";
   for (int i = 0; i < 300; ++i) long_page += QString("<p>line %1</p>").arg(i);
   page_.viewer->LoadFromString(long_page);
