@@ -248,32 +248,39 @@ struct FileTable {
 };
 
 FileTable MakeFileTable(std::vector<FoundFile>& found) {
-  const auto split = [](const std::string& p) {
-    const size_t slash = p.rfind('/');
-    const size_t cut = slash == std::string::npos ? 0 : slash + 1;
-    return std::pair(std::string_view(p).substr(0, cut), std::string_view(p).substr(cut));
+  struct Key {
+    std::string_view folder, name;
+    uint32_t at;
   };
-  std::sort(found.begin(), found.end(),
-            [&](const FoundFile& a, const FoundFile& b) { return split(a.path) < split(b.path); });
-  // A file reached twice (a hard link seen under two names is two paths) keeps one entry per
-  // path.
-  found.erase(std::unique(found.begin(), found.end(),
-                          [](const auto& a, const auto& b) { return a.path == b.path; }),
-              found.end());
+  std::vector<Key> keys(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    const std::string_view p = found[i].path;
+    const size_t slash = p.rfind('/');
+    const size_t cut = slash == std::string_view::npos ? 0 : slash + 1;
+    keys[i] = {p.substr(0, cut), p.substr(cut), static_cast<uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    const int c = a.folder.compare(b.folder);
+    return c != 0 ? c < 0 : a.name < b.name;
+  });
   FileTable table;
   table.files.reserve(found.size());
-  for (FoundFile& f : found) {
-    const auto [folder, name] = split(f.path);
-    if (table.folders.empty() || table.folders.back().path != folder) {
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const Key& key = keys[k];
+    // A file reached twice (a hard link seen under two names is two paths) keeps one entry
+    // per path.
+    if (k > 0 && key.folder == keys[k - 1].folder && key.name == keys[k - 1].name) continue;
+    if (table.folders.empty() || table.folders.back().path != key.folder) {
       if (!table.folders.empty())
         table.folders.back().end = static_cast<uint32_t>(table.files.size());
-      table.folders.push_back({std::string(folder), static_cast<uint32_t>(table.files.size()), 0});
+      table.folders.push_back(
+          {std::string(key.folder), static_cast<uint32_t>(table.files.size()), 0});
     }
-    TIndexedFile e = f.entry;
+    TIndexedFile e = found[key.at].entry;
     e.folder = static_cast<uint32_t>(table.folders.size() - 1);
     e.name_offset = static_cast<uint32_t>(table.names.size());
-    e.name_size = static_cast<uint32_t>(name.size());
-    table.names += name;
+    e.name_size = static_cast<uint32_t>(key.name.size());
+    table.names += key.name;
     table.files.push_back(e);
   }
   if (!table.folders.empty()) table.folders.back().end = static_cast<uint32_t>(table.files.size());
