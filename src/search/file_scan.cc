@@ -240,8 +240,9 @@ class TFileScan::Run {
   void PushFrame(std::shared_ptr<Listed> dir);
   bool NextItem(Slot& slot);
   void Fill();
-  void Wake();
-  bool ClaimSlot(TMatchBuffer& buffer);
+  void Wake(bool all = false);
+  bool WorkLeft() const;
+  bool ClaimSlot(TMatchBuffer& buffer, bool pass_on = false);
   void RunSlot(uint64_t index, TMatchBuffer& buffer);
   void Await(uint64_t index);
   void Examine(uint64_t index, Slot& slot);
@@ -369,16 +370,27 @@ TFileScan::Run::~Run() {
   Shutdown();
 }
 
-void TFileScan::Run::Wake() {
+void TFileScan::Run::Wake(bool all) {
   epoch_.fetch_add(1);
-  if (sleepers_.load() > 0) epoch_.notify_all();
+  if (sleepers_.load() == 0) return;
+  // One sleeper is woken for new work; it wakes the next while work is left (WorkerLoop), so a
+  // batch of work wakes as many workers as it keeps busy, one at a time, not all at once.
+  if (all) {
+    epoch_.notify_all();
+  } else {
+    epoch_.notify_one();
+  }
+}
+
+bool TFileScan::Run::WorkLeft() const {
+  return dir_queued_.load() > 0 || claim_.load() < published_.load(std::memory_order_acquire);
 }
 
 void TFileScan::Run::Shutdown() {
   shutdown_ = true;
   cancel_ = true;
   group_.RequestStop();
-  Wake();
+  Wake(true);
 }
 
 void TFileScan::Run::WorkerLoop(const std::stop_token& token) {
@@ -404,11 +416,12 @@ void TFileScan::Run::WorkerLoop(const std::stop_token& token) {
         dir_queued_.store(dir_queue_.size());
       }
       if (task) {
+        if (sleepers_.load() > 0 && WorkLeft()) Wake();
         RunDirTask(*task);
         continue;
       }
     }
-    if (ClaimSlot(buffer)) continue;
+    if (ClaimSlot(buffer, true)) continue;
     sleepers_.fetch_add(1);
     if (!shutdown_.load() && dir_queued_.load() == 0 &&
         claim_.load() >= published_.load(std::memory_order_acquire)) {
@@ -579,11 +592,15 @@ void TFileScan::Run::Fill() {
   }
 }
 
-bool TFileScan::Run::ClaimSlot(TMatchBuffer& buffer) {
+bool TFileScan::Run::ClaimSlot(TMatchBuffer& buffer, bool pass_on) {
   uint64_t next = claim_.load();
+  uint64_t published = 0;
   do {
-    if (next >= published_.load(std::memory_order_acquire)) return false;
+    published = published_.load(std::memory_order_acquire);
+    if (next >= published) return false;
   } while (!claim_.compare_exchange_weak(next, next + 1));
+  // More to do than this worker takes: the next sleeper is woken before the test.
+  if (pass_on && next + 1 < published && sleepers_.load() > 0) Wake();
   RunSlot(next, buffer);
   return true;
 }
@@ -771,8 +788,11 @@ void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
   }
   if (slot.size_age_pass && content_ && slot.content <= 0) accepted = false;
   if (accepted) {
-    rec.Time = PackedLocalTime(rec.MTime);
-    if (scan_.OnFoundFile) scan_.OnFoundFile(dir_path, rec);
+    // The packed time is only seen by the event.
+    if (scan_.OnFoundFile) {
+      rec.Time = PackedLocalTime(rec.MTime);
+      scan_.OnFoundFile(dir_path, rec);
+    }
     scan_.FoundFiles.push_back(ResultLine(dir_path, rec));
     if (prepare_found_) {
       scan_.FoundPrepared.resize(scan_.FoundFiles.size() - 1);
