@@ -32,6 +32,11 @@ void TDocBrowser::mouseMoveEvent(QMouseEvent* event) {
   QTextBrowser::mouseMoveEvent(event);
   QString stored = anchorAt(event->position().toPoint());
   if (stored == covered_) return;
+  keyboard_link_ = false;
+  Cover(stored);
+}
+
+void TDocBrowser::Cover(const QString& stored) {
   covered_ = stored;
   QString address, target;
   Decode(stored, address, target);
@@ -51,9 +56,31 @@ void TDocBrowser::mouseReleaseEvent(QMouseEvent* event) {
 
 void TDocBrowser::leaveEvent(QEvent* event) {
   QTextBrowser::leaveEvent(event);
-  if (covered_.isEmpty()) return;
-  covered_.clear();
-  if (OnCovered) OnCovered(QString(), QString());
+  if (covered_.isEmpty() || keyboard_link_) return;
+  Cover(QString());
+}
+
+bool TDocBrowser::focusNextPrevChild(bool next) {
+  // Tab and Shift+Tab move between the links first; the link they reach is reported as the
+  // mouse's is, so the status line names it and the pop-up menu's link commands act on it.
+  const bool moved = QTextBrowser::focusNextPrevChild(next);
+  const QTextCursor cursor = textCursor();
+  QString stored;
+  if (hasFocus() && cursor.hasSelection() && cursor.charFormat().isAnchor())
+    stored = cursor.charFormat().anchorHref();
+  if (!stored.isEmpty() || keyboard_link_) {
+    keyboard_link_ = !stored.isEmpty();
+    if (stored != covered_) Cover(stored);
+  }
+  return moved;
+}
+
+void TDocBrowser::focusOutEvent(QFocusEvent* event) {
+  QTextBrowser::focusOutEvent(event);
+  // A pop-up menu opened on the link keeps it.
+  if (!keyboard_link_ || event->reason() == Qt::PopupFocusReason) return;
+  keyboard_link_ = false;
+  Cover(QString());
 }
 
 void TDocBrowser::keyPressEvent(QKeyEvent* event) {

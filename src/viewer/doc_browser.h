@@ -25,6 +25,7 @@ class TDocBrowser : public QTextBrowser {
   // Maps an anchor address stored in the document to the address as written and its target.
   std::function<void(const QString& stored, QString& address, QString& target)> AnchorDecoder;
 
+  // The link under the mouse, or the one Tab gave the keyboard focus; empty when it left.
   std::function<void(const QString& target, const QString& address)> OnCovered;
   std::function<void(const QString& target, const QString& address)> OnActivated;
   std::function<void()> OnFocused;
@@ -38,6 +39,7 @@ class TDocBrowser : public QTextBrowser {
   void ResetLinkState() {
     covered_.clear();
     pressed_link_.clear();
+    keyboard_link_ = false;
   }
 
  protected:
@@ -46,6 +48,8 @@ class TDocBrowser : public QTextBrowser {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
@@ -53,10 +57,12 @@ class TDocBrowser : public QTextBrowser {
  private:
   void Decode(const QString& stored, QString& address, QString& target) const;
   void LinkActivated(const QUrl& url);
+  void Cover(const QString& stored);
 
   QString base_dir_;
-  QString covered_;       // stored address of the link under the mouse
-  QString pressed_link_;  // stored address under the last mouse press
+  QString covered_;             // stored address of the link under the mouse
+  QString pressed_link_;        // stored address under the last mouse press
+  bool keyboard_link_ = false;  // covered_ is the link Tab moved to, not one under the mouse
 };
 
 }  // namespace tevra

@@ -1,6 +1,8 @@
 #include "browser/ui/find_dialog.h"
+
 #include "platform/qt_text.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -87,6 +89,13 @@ void TFindDialog::SetCount(const QString& text) {
 
 bool TFindDialog::MatchCase() const {
   return CHK_MatchCase->isChecked();
+}
+
+void TFindDialog::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  QWidget* active = QApplication::activeWindow();
+  if (owner && owner->isVisible() && (!active || active == this)) owner->activateWindow();
 }
 
 void TFindDialog::Execute() {

@@ -48,6 +48,11 @@ class TFindDialog : public QDialog {
   QPushButton* BT_FindPrev;
   QLabel* LB_Count;
   QPushButton* BT_Close;
+
+ protected:
+  // The keyboard goes back to the document when the dialog closes (Esc or Close), also where
+  // no window manager hands it back.
+  void hideEvent(QHideEvent* event) override;
 };
 
 }  // namespace tevra
