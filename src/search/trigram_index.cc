@@ -29,6 +29,7 @@ constexpr int kFormatVersion = 2;
 // Bucket numbers a thread gathers (two bytes each) before it writes them out as one chunk:
 // bounds the memory of a build.
 constexpr size_t kEntriesPerChunk = size_t{2} << 20;
+constexpr size_t kFilesPerChunk = size_t{1} << 20;  // numbered in 28 bits while a chunk is made
 constexpr size_t kReadBlock = size_t{128} << 10;
 // The lists of a chunk are stored in rows of neighbouring buckets, at most 2^12 rows a chunk.
 constexpr int kMaxGroupBits = 12;
@@ -48,14 +49,6 @@ constexpr struct FoldTable {
 
 int64_t Nanoseconds(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-void PutVarint(std::string& out, uint64_t v) {
-  while (v >= 0x80) {
-    out.push_back(static_cast<char>(v | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
 }
 
 // Every stored blob ends in a checksum of its contents and of the row's key, so a damaged
@@ -348,42 +341,67 @@ struct EncodedChunk {
 // (id, end in `buckets`) of each, ids ascending.
 EncodedChunk EncodeChunk(int64_t chunk, int bucket_bits, const std::vector<uint16_t>& buckets,
                          const std::vector<std::pair<uint32_t, uint32_t>>& files) {
-  const size_t nbuckets = size_t{1} << bucket_bits;
-  const int group_shift = bucket_bits - GroupBits(bucket_bits);
+  const int group_shift = bucket_bits - GroupBits(bucket_bits);  // at most 4
   const size_t ngroups = size_t{1} << GroupBits(bucket_bits);
-  // Counting sort of the ids by bucket: stable, so each bucket's ids stay ascending.
-  std::vector<uint32_t> start(nbuckets + 1, 0);
-  for (uint16_t b : buckets) ++start[b + 1];
-  for (size_t b = 1; b <= nbuckets; ++b) start[b] += start[b - 1];
-  std::vector<uint32_t> ids(buckets.size());
+  const uint32_t low_mask = (uint32_t{1} << group_shift) - 1;
+  // The entries by row group first (few enough groups for the counters to stay in the cache),
+  // as (file number in the chunk << 4 | bucket within the group); stable, so each bucket's
+  // files stay in id order.
+  std::vector<uint32_t> start(ngroups + 1, 0);
+  for (uint16_t b : buckets) ++start[(b >> group_shift) + 1];
+  for (size_t g = 1; g <= ngroups; ++g) start[g] += start[g - 1];
+  std::vector<uint32_t> entries(buckets.size());
   {
     std::vector<uint32_t> at(start.begin(), start.end() - 1);
     size_t i = 0;
-    for (const auto& [id, end] : files)
-      for (; i < end; ++i) ids[at[buckets[i]]++] = id;
+    for (uint32_t f = 0; f < files.size(); ++f) {
+      for (const uint32_t end = files[f].second; i < end; ++i)
+        entries[at[buckets[i] >> group_shift]++] = f << 4 | (buckets[i] & low_mask);
+    }
   }
   EncodedChunk out;
   out.map.assign((ngroups + 7) / 8, '\0');
+  std::vector<uint32_t> sorted;
   for (size_t g = 0; g < ngroups; ++g) {
-    std::string lists;
-    size_t listed = 0;
-    uint32_t last_bucket = 0;
-    for (size_t b = g << group_shift; b < (g + 1) << group_shift; ++b) {
-      if (start[b] == start[b + 1]) continue;
-      PutVarint(lists, b - last_bucket);
-      last_bucket = static_cast<uint32_t>(b);
-      PutVarint(lists, start[b + 1] - start[b]);
-      uint32_t last = 0;
-      for (uint32_t k = start[b]; k < start[b + 1]; ++k) {
-        PutVarint(lists, ids[k] - last);
-        last = ids[k];
-      }
-      ++listed;
+    if (start[g] == start[g + 1]) continue;
+    // Within the group, by bucket.
+    uint32_t sub[17] = {};
+    for (uint32_t k = start[g]; k < start[g + 1]; ++k) ++sub[(entries[k] & 15) + 1];
+    for (int b = 1; b <= 16; ++b) sub[b] += sub[b - 1];
+    sorted.resize(start[g + 1] - start[g]);
+    {
+      uint32_t at[16];
+      std::copy(sub, sub + 16, at);
+      for (uint32_t k = start[g]; k < start[g + 1]; ++k)
+        sorted[at[entries[k] & 15]++] = files[entries[k] >> 4].first;
     }
-    if (listed == 0) continue;
-    std::string blob;
-    PutVarint(blob, listed);
-    blob += lists;
+    size_t listed = 0;
+    for (int b = 0; b < 16; ++b) listed += sub[b + 1] != sub[b];
+    // Written through a pointer into room for the longest varints, then cut to size.
+    std::string blob(5 * (1 + 2 * listed + sorted.size()) + 8, '\0');
+    unsigned char* to = reinterpret_cast<unsigned char*>(blob.data());
+    const auto put = [&to](uint32_t v) {
+      while (v >= 0x80) {
+        *to++ = static_cast<unsigned char>(v | 0x80);
+        v >>= 7;
+      }
+      *to++ = static_cast<unsigned char>(v);
+    };
+    put(static_cast<uint32_t>(listed));
+    uint32_t last_bucket = 0;
+    for (uint32_t b = 0; b < 16; ++b) {
+      if (sub[b] == sub[b + 1]) continue;
+      const uint32_t bucket = static_cast<uint32_t>(g << group_shift) | b;
+      put(bucket - last_bucket);
+      last_bucket = bucket;
+      put(sub[b + 1] - sub[b]);
+      uint32_t last = 0;
+      for (uint32_t k = sub[b]; k < sub[b + 1]; ++k) {
+        put(sorted[k] - last);
+        last = sorted[k];
+      }
+    }
+    blob.resize(static_cast<size_t>(to - reinterpret_cast<unsigned char*>(blob.data())));
     Seal(blob, static_cast<uint64_t>(PostingsRow(chunk, static_cast<uint32_t>(g))));
     out.map[g >> 3] = static_cast<char>(out.map[g >> 3] | (1 << (g & 7)));
     out.rows.emplace_back(static_cast<uint32_t>(g), std::move(blob));
@@ -517,7 +535,7 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
     f.entry.id = next_id++;
     w.files.emplace_back(f.entry.id, static_cast<uint32_t>(w.buckets.size()));
     w.found.push_back(std::move(f));
-    if (w.buckets.size() >= kEntriesPerChunk) {
+    if (w.buckets.size() >= kEntriesPerChunk || w.files.size() >= kFilesPerChunk) {
       try {
         flush(w);
       } catch (...) {
@@ -603,7 +621,8 @@ void BuildInto(const std::string& file, const std::string& root, int jobs, int b
 
 }  // namespace
 
-TTrigramSet::TTrigramSet(int bits) : shift_(32 - bits), words_((size_t{1} << bits) / 64 + 1, 0) {}
+TTrigramSet::TTrigramSet(int bits)
+    : shift_(32 - bits), words_((size_t{1} << bits) / 64 + 1, 0), drained_(size_t{1} << bits) {}
 
 void TTrigramSet::Add(const unsigned char* data, size_t size) {
   if (size < 3) return;
@@ -618,16 +637,16 @@ void TTrigramSet::Add(const unsigned char* data, size_t size) {
 }
 
 void TTrigramSet::Drain(std::vector<uint16_t>& out) {
+  uint16_t* to = drained_.data();
   for (size_t i = 0; i < words_.size(); ++i) {
     uint64_t w = words_[i];
     if (!w) continue;
     words_[i] = 0;
     const uint32_t base = static_cast<uint32_t>(i * 64);
-    while (w) {
-      out.push_back(static_cast<uint16_t>(base + static_cast<uint32_t>(std::countr_zero(w))));
-      w &= w - 1;
-    }
+    for (; w; w &= w - 1)
+      *to++ = static_cast<uint16_t>(base + static_cast<uint32_t>(std::countr_zero(w)));
   }
+  out.insert(out.end(), drained_.data(), to);
 }
 
 void CollectTrigrams(const unsigned char* data, size_t size, std::vector<uint32_t>& out) {

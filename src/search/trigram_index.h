@@ -64,6 +64,7 @@ class TTrigramSet {
  private:
   int shift_;
   std::vector<uint64_t> words_;  // one bit per bucket
+  std::vector<uint16_t> drained_;
 };
 
 // The bucket that trigram `t` (b0 << 16 | b1 << 8 | b2, folded) falls into, of 2^bits.
