@@ -2,6 +2,7 @@
 // met, and the descriptor closed with its owner.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,12 @@ class FdCloser {
  private:
   int fd_;
 };
+
+// A size for FileReader when the file's metadata was not looked at: a read that returns less
+// than it asked for has met the end of the file (as reads of regular files on local file
+// systems do), and a file whose first read fills the block is looked at then, for its size and
+// to tell that it is still a regular file.
+constexpr int64_t kSizeFromShortRead = -2;
 
 // Reads of one file. Once a read has met the end of the file, later reads return 0 without
 // asking the system again.
@@ -41,6 +48,19 @@ struct FileReader {
       if (got == 0) at_eof = true;
       read += static_cast<size_t>(got);
       total += got;
+      if (known_size == kSizeFromShortRead) {
+        if (got > 0 && read < size) {
+          at_eof = true;
+        } else if (got > 0) {
+          struct stat st {};
+          if (fstat(fd, &st) != 0) return -1;
+          if (!S_ISREG(st.st_mode)) {
+            errno = EINVAL;
+            return -1;
+          }
+          known_size = st.st_size;
+        }
+      }
       // Having read the whole size, the file is taken as it was then: no read to learn that
       // nothing follows.
       if (total == known_size) at_eof = true;

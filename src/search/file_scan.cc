@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,7 @@
 #include <utility>
 
 #include "core/thread_group.h"
+#include "search/file_reader.h"
 
 namespace tevra {
 namespace {
@@ -159,6 +161,26 @@ bool Absent(int error) {
   return error == ENOENT || error == ENOTDIR || error == ELOOP;
 }
 
+// Whether the folder open as `dir_fd` lies on a local file system, where a read of a regular
+// file returns less than it asked for only at the file's end.
+bool ReadsWholeFiles(int dir_fd) {
+  static constexpr unsigned long kLocalTypes[] = {
+      0xEF53,      // ext2, ext3, ext4
+      0x58465342,  // xfs
+      0x9123683E,  // btrfs
+      0x01021994,  // tmpfs
+      0xF2F52010,  // f2fs
+      0x794C7630,  // overlay
+  };
+  struct statfs fs {};
+  if (dir_fd < 0 || ::fstatfs(dir_fd, &fs) != 0) return false;
+  const auto type = static_cast<unsigned long>(fs.f_type) & 0xffffffffUL;
+  for (const unsigned long local : kLocalTypes) {
+    if (type == local) return true;
+  }
+  return false;
+}
+
 void NoteUnreadable(TScanCoverage& coverage, const std::string& path, int error) {
   if (coverage.unreadable_paths.size() < TScanCoverage::kMaxUnreadablePaths)
     coverage.unreadable_paths.push_back(TUnreadablePath{path, error});
@@ -188,6 +210,9 @@ class TFileScan::Run {
     bool opened = false;
     int error = 0;         // why it could not be listed, when it counts as unreadable
     bool by_name = false;  // the listing's descriptor is kept for opening the files
+    // On a local file system a short read of a regular file meets its end: the files' metadata
+    // need not be looked at for their sizes.
+    bool short_reads_end = false;
     std::atomic<int>* handles = nullptr;
     std::shared_ptr<const TListedDirectory> listed;  // set when found files are prepared
     double end_of_day = 0;
@@ -216,6 +241,7 @@ class TFileScan::Run {
     bool present = false;  // still a regular file when tested
     int error = 0;         // why the file, or the entered folder, could not be read
     bool size_age_pass = false;
+    bool has_rec = false;  // rec holds the file's metadata (it was looked at)
     int32_t content = kNoMatch;
     bool over_size = false;    // left out by the size test
     bool outside_age = false;  // left out by the age test
@@ -267,6 +293,11 @@ class TFileScan::Run {
   bool buffer_events_ = false;
   bool prepare_found_ = false;
   bool count_hits_ = false;
+  // Whether every file's metadata is needed (size, age or date tests, an index), or that of
+  // found files (shown, or given to the event); without either, a file listed as a regular
+  // file is read without looking at its metadata.
+  bool meta_for_all_ = false;
+  bool meta_for_found_ = false;
   bool enter_pseudo_ = false;  // the scan starts on a pseudo file system
   std::string thousands_sep_;
   std::string label_;  // the progress caption, its room reused
@@ -332,6 +363,10 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   prepare_found_ = static_cast<bool>(scan_.PrepareFoundFile);
   count_hits_ = prepare_found_ && scan_.CountHits;
   if (scan_.ShowSize) thousands_sep_ = LocaleThousandsSeparator();
+  meta_for_all_ = size_comp_ != fctNone || age_comp_ != fctNone || scan_.StartYear() != 0 ||
+                  scan_.EndYear() != 0 || static_cast<bool>(scan_.ContentKnownAbsent);
+  meta_for_found_ =
+      scan_.ShowSize || scan_.ShowDate || scan_.ShowAttr || static_cast<bool>(scan_.OnFoundFile);
 
   const int jobs = WorkThreads(scan_.Jobs);
   if (!buffer_events_ && jobs > 1) {
@@ -361,7 +396,9 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   if (workers_ == 0) {
     capacity_ = 1;
     ring_ = std::make_unique<Slot[]>(capacity_);
-    max_dir_handles_ = 0;
+    // The folder being examined keeps its handle for opening its files by name.
+    struct rlimit limit {};
+    max_dir_handles_ = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= 16 ? 1 : 0;
     max_ahead_ = 0;
   }
 }
@@ -459,13 +496,14 @@ std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::ListDir(const std::strin
     }
   }
   // The files are opened by name relative to the folder while there is room for its handle.
-  if (workers_ > 0 && open_dir_handles_.fetch_add(1) < max_dir_handles_) {
+  if (max_dir_handles_ > 0 && open_dir_handles_.fetch_add(1) < max_dir_handles_) {
     dir->by_name = true;
     dir->handles = &open_dir_handles_;
   } else {
-    if (workers_ > 0) open_dir_handles_.fetch_sub(1);
-    dir->listing.Close();
+    if (max_dir_handles_ > 0) open_dir_handles_.fetch_sub(1);
   }
+  if (content_ && !meta_for_all_) dir->short_reads_end = ReadsWholeFiles(dir->listing.Fd());
+  if (!dir->by_name) dir->listing.Close();
   return dir;
 }
 
@@ -539,6 +577,7 @@ bool TFileScan::Run::NextItem(Slot& slot) {
           slot.present = false;
           slot.error = 0;
           slot.size_age_pass = false;
+          slot.has_rec = false;
           slot.content = kNoMatch;
           slot.prepared = TPreparedFile();
           slot.failure = nullptr;
@@ -669,6 +708,34 @@ void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
   if (slot.entry->type == DT_REG && !hinted && (content_ || prepare_found_)) {
     fd = ::openat(dir_fd, name, kOpenFlags);
   }
+  // Listed as a regular file, and no test asks for its metadata: it is read (or, without
+  // keywords, taken) as it is, and only a found file whose metadata is shown is looked at.
+  if (slot.entry->type == DT_REG && !meta_for_all_ && !buffer_events_ &&
+      (content_ ? fd >= 0 && dir.short_reads_end : !prepare_found_)) {
+    slot.present = slot.size_age_pass = true;
+    slot.over_size = slot.outside_age = false;
+    if (content_) {
+      slot.content =
+          matcher_.SearchOpenFile(fd, path, buffer, &cancel_, nullptr, nullptr, kSizeFromShortRead,
+                                  count_hits_ ? &slot.hits : nullptr);
+    }
+    const bool found = !content_ || slot.content == kMatch;
+    // A failed read is looked into: what became something else is passed over as before.
+    if ((found && meta_for_found_) || slot.content < 0) {
+      const int looked = fd >= 0 ? fstat(fd, &st) : ::fstatat(dir_fd, name, &st, 0);
+      if (looked != 0 || !S_ISREG(st.st_mode)) {
+        slot.present = false;
+        if (looked != 0 && !Absent(errno)) slot.error = errno;
+        return;
+      }
+      slot.has_rec = FillSearchRec(entry_name, st, slot.rec);
+    }
+    if (prepare_found_ && found) {
+      slot.prepared = scan_.PrepareFoundFile(dir.path + entry_name, fd);
+      slot.prepared.hits = slot.hits;
+    }
+    return;
+  }
   if (fd >= 0 ? fstat(fd, &st) != 0 : ::fstatat(dir_fd, name, &st, 0) != 0) {
     // Gone since the listing, or a broken link: as if never listed. Anything else (no
     // permission to look, a path too long to name) is counted as unreadable.
@@ -676,6 +743,7 @@ void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
     return;
   }
   if (!S_ISREG(st.st_mode) || !FillSearchRec(entry_name, st, slot.rec)) return;
+  slot.has_rec = true;
   slot.present = true;
   slot.size_age_pass = true;
   slot.over_size = slot.outside_age = false;
@@ -768,7 +836,7 @@ void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
   TSearchRec& rec = slot.rec;
   if (scan_.CurrInfoLabel) {
     label_.assign(dir_path);
-    label_ += rec.Name;
+    label_ += slot.entry->name;
     label_.append(78, ' ');
     scan_.CurrInfoLabel(label_);
   }
@@ -788,6 +856,8 @@ void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
   }
   if (slot.size_age_pass && content_ && slot.content <= 0) accepted = false;
   if (accepted) {
+    // Only the name of a file whose metadata is neither tested nor shown is taken.
+    if (!slot.has_rec) rec.Name = slot.entry->name;
     // The packed time is only seen by the event.
     if (scan_.OnFoundFile) {
       rec.Time = PackedLocalTime(rec.MTime);

@@ -100,7 +100,8 @@ class TFileMatcher {
   bool NeedsPath() const { return settings_.VisibleTextOnly; }
   // The same on a file already open for reading (not closed here); `path` is for the events
   // and, when NeedsPath, tells HTML documents by their extension.
-  // With `known_size` (from the file's metadata) reading ends once that many bytes are read.
+  // With `known_size` (from the file's metadata) reading ends once that many bytes are read;
+  // kSizeFromShortRead (file_reader.h) reads a file whose metadata was not looked at.
   // With `hits`, the whole file is read and the accepted occurrences of all strings are
   // counted into it (the verdict is the same); -1 when the modes cannot count.
   int32_t SearchOpenFile(int fd, const std::string& path, TMatchBuffer& buffer,
