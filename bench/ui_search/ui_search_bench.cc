@@ -37,44 +37,34 @@
 #include "search/search_settings.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
+#include "support/fake_host.h"
 #include "support/scripted_prompts.h"
 #include "viewer/frame_viewer.h"
 
 namespace {
 
-class TBenchHost : public tevra::THost {
+// The window's side of the search: the results page is opened in the view, the time noted.
+class TBenchHost : public tevra::test::TFakeHost {
  public:
+  TBenchHost() {
+    page = 1;
+    command_words.clear();
+  }
   void OpenLocation(const QString& location) override {
     opened = location;
     opened_at = clock ? clock->nsecsElapsed() : 0;
     if (view) view->LoadFromFile(location);
   }
-  bool RunCommandWord(const QString&) override { return false; }
-  QString ExeDir() const override { return exe_dir; }
-  QString SettingsFile() const override { return exe_dir + "TEVRA.INI"; }
-  QString ApplicationTitle() const override { return QStringLiteral("TEVRA"); }
-  tevra::TPrompts& Prompts() override { return prompts; }
-  QWidget* MainWindow() override { return nullptr; }
-  int RunModal(QDialog&) override { return 0; }
-  void SaveResultsPage(const QString&) override {}
-  int CurrentPage() const override { return page; }
-  void ShowPage(int index) override { page = index; }
-  void SetCaption(const QString&) override {}
-  void SetStatusText(const QString&) override {}
-  QString StatusText() const override { return {}; }
   void ReportError(const QString& text) override {
     std::fprintf(stderr, "ui-search-bench: %s\n", qPrintable(text));
     failed = true;
   }
 
-  QString exe_dir;
   QString opened;
   const QElapsedTimer* clock = nullptr;
   tevra::TFrameViewer* view = nullptr;
   qint64 opened_at = 0;
-  int page = 1;
   bool failed = false;
-  tevra::TScriptedPrompts prompts;
 };
 
 int Usage() {
@@ -132,6 +122,7 @@ int main(int argc, char** argv) {
   QTemporaryDir exe_dir;
   TBenchHost host;
   host.exe_dir = exe_dir.path() + "/";
+  host.settings_file = host.exe_dir + "TEVRA.INI";
   tevra::TSearchSettings settings =
       tevra::ReadSearchSettings(tevra::TIniDocument::Load(host.exe_dir.toStdString() + "none.ini"),
                                 host.exe_dir.toStdString());

@@ -21,6 +21,7 @@
 #include "core/app_dirs.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 
 namespace tevra {
 namespace {
@@ -79,18 +80,12 @@ std::vector<std::string> AgainstReadingOrder(QDialog& dialog, const std::vector<
   return wrong;
 }
 
-TEST(AccessibleControlsTest, IconOnlyButtonsAreNamedAndDialogsTabInReadingOrder) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  for (const auto& [name, text] :
-       {std::pair{"QXACCESS.INI", "[Advance]\nALL_Enabled=1\n"},
-        std::pair{"TEVRA.INI", "[Directory]\nButton0=Docs,%exedir%\n"}}) {
-    QFile f(dir.filePath(QString::fromLatin1(name)));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-  TScriptedPrompts prompts;
-  TFM_PlatForm w(ResolveAppDirs(dir.path().toStdString() + "/"), prompts, QStringList());
+class AccessibleControlsTest : public test::TWindowTest {};
+
+TEST_F(AccessibleControlsTest, IconOnlyButtonsAreNamedAndDialogsTabInReadingOrder) {
+  Access("[Advance]\nALL_Enabled=1\n");
+  Settings("[Directory]\nButton0=Docs,%exedir%\n");
+  TFM_PlatForm& w = Make();
   std::set<std::string> unnamed;
   std::set<std::string> dialogs;
   std::set<std::string> tab_order;
@@ -108,13 +103,13 @@ TEST(AccessibleControlsTest, IconOnlyButtonsAreNamedAndDialogsTabInReadingOrder)
     for (const std::string& step : AgainstReadingOrder(d, columns))
       tab_order.insert(d.objectName().toStdString() + ": " + step);
   };
-  w.SetModalRunner([&](QDialog& d) {
+  on_modal_ = [&](QDialog& d) {
     look_at(d);
     // The bookmark manager's Add opens the bookmark editor.
     if (auto* add = d.findChild<QAbstractButton*>(QStringLiteral("BT_Add"))) add->click();
     d.hide();
     return int(QDialog::Rejected);
-  });
+  };
   w.show();
   Unnamed(&w, unnamed);
   for (QAction* command : {Ui(w).Fonts, Ui(w).MNU_SrhDef, Ui(w).MNU_Helper, Ui(w).MNU_PATHLIST,

@@ -21,6 +21,7 @@
 #include "platform/prompts.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 
 namespace tevra {
 namespace {
@@ -38,18 +39,7 @@ bool EnabledAsSet(QAction* item) {
   return enabled;
 }
 
-class FeatureItemsTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-  void Write(const char* name, const QByteArray& text) {
-    QFile f(dir_.filePath(QString::fromLatin1(name)));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-
-  QTemporaryDir dir_;
-  TScriptedPrompts prompts_;
-};
+class FeatureItemsTest : public test::TWindowTest {};
 
 TEST_F(FeatureItemsTest, EachGovernedItemIsShownEnabledAndReachableByKeyAsTheSwitchesSay) {
   struct TCase {
@@ -90,14 +80,13 @@ TEST_F(FeatureItemsTest, EachGovernedItemIsShownEnabledAndReachableByKeyAsTheSwi
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
+    window_.reset();  // the last case's window goes before its files change
     Write("TEVRA.INI", QByteArray("[Windows]\n") + c.settings);
-    QFile::remove(dir_.filePath(QStringLiteral("QXACCESS.INI")));
+    QFile::remove(Path(QStringLiteral("QXACCESS.INI")));
     if (c.access) Write("QXACCESS.INI", c.access);
-    auto w = std::make_unique<TFM_PlatForm>(ResolveAppDirs(dir_.path().toStdString() + "/"),
-                                            prompts_, QStringList());
-    w->SetModalRunner([](QDialog&) { return 0; });
+    TFM_PlatForm* w = &Make();
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     QCoreApplication::processEvents();
     const TMainWindowWidgets& ui = Ui(*w);
 
@@ -134,15 +123,15 @@ TEST_F(FeatureItemsTest, EachGovernedItemIsShownEnabledAndReachableByKeyAsTheSwi
     QObject::connect(ui.MNU_Open, &QAction::triggered, [&] { ++opened; });
     QObject::connect(ui.MNU_Print, &QAction::triggered, [&] { ++printed; });
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    QTest::keyClick(w.get(), Qt::Key_F2);
-    QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_F2);
+    QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(opened, c.keys.count("F2") == 1 ? 1 : 0);
     EXPECT_EQ(printed, c.keys.count("Ctrl+P") == 1 ? 1 : 0);
 
     // Keys of commands that are always offered act whatever the switches: Ctrl+M here.
     const bool tick = ui.MNU_MenuBar->isChecked();
-    QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_M, Qt::ControlModifier);
     EXPECT_NE(ui.MNU_MenuBar->isChecked(), tick);
   }
 }

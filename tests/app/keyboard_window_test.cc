@@ -24,6 +24,7 @@
 #include "support/scripted_prompts.h"
 #include "support/search_wait.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 #include "viewer/frame_viewer.h"
 
 namespace tevra {
@@ -41,17 +42,12 @@ void CopyTree(const QString& from, const QString& to) {
   }
 }
 
-class KeyboardWindowTest : public ::testing::Test {
+class KeyboardWindowTest : public test::TWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_dir_ = QFileInfo(dir_.path()).canonicalFilePath() + "/";
+    TWindowTest::SetUp();
     CopyTree(QStringLiteral(TEVRA_SOURCE_DIR "/sample/"), exe_dir_);
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
-                                             QStringList{});
-    window_->show();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    TWindowTest::Shown();
     window_->FormActivate();
   }
 
@@ -63,13 +59,9 @@ class KeyboardWindowTest : public ::testing::Test {
     QTest::keyClick(target, key, modifiers);
   }
   void Type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+  // The document the view shows.
   QString Shown() const { return Ui(*window_).HTMLViewer1->CurrentFile(); }
   QString Status() const { return Ui(*window_).PA_URL->text(); }
-
-  QTemporaryDir dir_;
-  QString exe_dir_;
-  TScriptedPrompts prompts_;
-  std::unique_ptr<TFM_PlatForm> window_;
 };
 
 TEST_F(KeyboardWindowTest, SearchOpenAResultGoBackFindAndBookmark) {

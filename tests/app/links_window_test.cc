@@ -33,6 +33,7 @@
 #include "support/scripted_prompts.h"
 #include "support/view_driver.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 #include "viewer/frame_viewer.h"
 
 namespace tevra {
@@ -68,11 +69,10 @@ void WriteScript(const QString& path, const QString& marker) {
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-class LinksWindowTest : public ::testing::Test {
+class LinksWindowTest : public test::TWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_dir_ = QFileInfo(dir_.path()).canonicalFilePath() + "/";
+    TWindowTest::SetUp();
     CopyTree(QStringLiteral(TEVRA_SOURCE_DIR "/sample/"), exe_dir_);
     marker_ = exe_dir_ + "marker.txt";
     WriteScript(exe_dir_ + "docs/tools/hello.exe", marker_);
@@ -80,9 +80,7 @@ class LinksWindowTest : public ::testing::Test {
     TIniFile(exe_dir_.toStdString() + "TEVRA.INI")
         .WriteString("WebBrowser", "Program", exe_dir_.toStdString() + "browser.sh");
 
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
-                                             QStringList{exe_dir_ + "docs/links.htm"});
-    window_->Links().SetSoundPlayer(player_);
+    Make({exe_dir_ + "docs/links.htm"}).Links().SetSoundPlayer(player_);
     window_->show();
     window_->FormActivate();
     ASSERT_EQ(Ui(*window_).HTMLViewer1->CurrentFile(), exe_dir_ + "docs/links.htm");
@@ -102,14 +100,11 @@ class LinksWindowTest : public ::testing::Test {
   void Click(const QString& link_text) {
     ASSERT_TRUE(test::ClickLink(window_.get(), link_text)) << link_text.toStdString();
   }
-  QString Shown() const { return Ui(*window_).HTMLViewer1->CurrentFile(); }
+  // The document the view shows.
+  QString ShownFile() const { return Ui(*window_).HTMLViewer1->CurrentFile(); }
 
-  QTemporaryDir dir_;
-  QString exe_dir_;
   QString marker_;
-  TScriptedPrompts prompts_;
   TRecordingPlayer player_;
-  std::unique_ptr<TFM_PlatForm> window_;
 };
 
 TEST_F(LinksWindowTest, EveryKindOfLinkOnTheDemoPage) {
@@ -134,7 +129,7 @@ TEST_F(LinksWindowTest, EveryKindOfLinkOnTheDemoPage) {
   EXPECT_TRUE(ran.contains("hello.exe [with-a-question-mark]")) << ran.join("\n").toStdString();
   EXPECT_TRUE(ran.contains("browser.sh [https://example.org/]")) << ran.join("\n").toStdString();
 
-  EXPECT_EQ(Shown(), page);
+  EXPECT_EQ(ShownFile(), page);
   EXPECT_EQ(prompts_.asked.size(), 2u) << "no error along the way";
 
   Click("TEVRA");
@@ -142,7 +137,7 @@ TEST_F(LinksWindowTest, EveryKindOfLinkOnTheDemoPage) {
   Ui(*window_).NB_MAIN->setCurrentIndex(0);
 
   Click("front page");
-  EXPECT_EQ(Shown(), exe_dir_ + "docs/index.htm");
+  EXPECT_EQ(ShownFile(), exe_dir_ + "docs/index.htm");
 }
 
 TEST_F(LinksWindowTest, BackNextAndTheHistoryMenuWalkTheVisitedPages) {
@@ -150,12 +145,12 @@ TEST_F(LinksWindowTest, BackNextAndTheHistoryMenuWalkTheVisitedPages) {
   const QString front = exe_dir_ + "docs/index.htm";
   Click("meteors section");
   const QString sky = exe_dir_ + "docs/sky/index.htm";
-  ASSERT_EQ(Shown(), sky);
+  ASSERT_EQ(ShownFile(), sky);
   EXPECT_TRUE(Ui(*window_).BT_Prev->isEnabled());
 
   QDir::setCurrent(exe_dir_);
   Ui(*window_).BT_Prev->click();
-  EXPECT_EQ(Shown(), page);
+  EXPECT_EQ(ShownFile(), page);
   EXPECT_EQ(Ui(*window_).ED_Location->text(), page);
   EXPECT_EQ(QDir::currentPath(), exe_dir_ + "docs") << "back into another folder refreshes";
   EXPECT_TRUE(Ui(*window_).BT_Next->isEnabled());
@@ -164,22 +159,22 @@ TEST_F(LinksWindowTest, BackNextAndTheHistoryMenuWalkTheVisitedPages) {
   EXPECT_TRUE(Ui(*window_).HistoryItems[1]->isChecked());
 
   Click("NEXT");  // the command word, as the Next button
-  EXPECT_EQ(Shown(), sky);
+  EXPECT_EQ(ShownFile(), sky);
   Ui(*window_).HistoryItems[1]->trigger();
-  EXPECT_EQ(Shown(), page);
+  EXPECT_EQ(ShownFile(), page);
 
   // The keys of Back and Forward.
   window_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   QTest::keyClick(Ui(*window_).HTMLViewer1->ActiveViewer(), Qt::Key_Right, Qt::AltModifier);
-  EXPECT_EQ(Shown(), sky);
+  EXPECT_EQ(ShownFile(), sky);
   QTest::keyClick(Ui(*window_).HTMLViewer1->ActiveViewer(), Qt::Key_Left, Qt::AltModifier);
-  EXPECT_EQ(Shown(), page);
+  EXPECT_EQ(ShownFile(), page);
 
   Click("BACK");  // nothing older than the demo page: it stays
-  EXPECT_EQ(Shown(), page);
+  EXPECT_EQ(ShownFile(), page);
   Click("front page");
-  EXPECT_EQ(Shown(), front);
+  EXPECT_EQ(ShownFile(), front);
   EXPECT_EQ(Ui(*window_).HTMLViewer1->History(), (QStringList{front, page}));
   EXPECT_FALSE(Ui(*window_).HistoryItems[2]->isVisible());
 }
@@ -216,7 +211,7 @@ TEST_F(LinksWindowTest, ResultLinksOpenTheirDocumentsWhateverTheirNames) {
     SCOPED_TRACE(names[i]);
     window_->OpenLocation(Qs(results));
     Click(QString("Document %1").arg(i));
-    EXPECT_EQ(Std(Shown()), folder + names[i]);
+    EXPECT_EQ(Std(ShownFile()), folder + names[i]);
     EXPECT_TRUE(test::BrowserWithText(window_.get(), QString("body of %1").arg(i)) != nullptr);
   }
   EXPECT_TRUE(prompts_.asked.empty()) << prompts_.asked[0].text.toStdString();

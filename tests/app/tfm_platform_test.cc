@@ -43,6 +43,7 @@
 #include "search/ui/search_page.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 #include "viewer/frame_viewer.h"
 #include "viewer/html_viewer.h"
 
@@ -53,55 +54,7 @@ using test::Ui;
 
 using ::testing::ElementsAre;
 
-class PlatFormTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_dir_ = dir_.path().toStdString() + "/";
-  }
-
-  void WriteFile(const QString& name, const QByteArray& text) {
-    QFile f(dir_.filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-  void Settings(const QByteArray& text) { WriteFile(QStringLiteral("TEVRA.INI"), text); }
-  void Access(const QByteArray& text) { WriteFile(QStringLiteral("QXACCESS.INI"), text); }
-  QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
-
-  TFM_PlatForm& Make(const QStringList& args = {}) {
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_), prompts_, args);
-    window_->SetModalRunner([this](QDialog& d) {
-      modal_seen_.push_back(d.objectName());
-      if (on_modal_) on_modal_(d);
-      return 0;
-    });
-    return *window_;
-  }
-  // Shown, activated and through its first activation.
-  TFM_PlatForm& Shown(const QStringList& args = {}) {
-    TFM_PlatForm& w = window_ ? *window_ : Make(args);
-    w.show();
-    w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return w;
-  }
-
-  std::vector<QString> Messages() const {
-    std::vector<QString> out;
-    for (const auto& a : prompts_.asked) out.push_back(a.text);
-    return out;
-  }
-
-  QTemporaryDir dir_;
-  std::string exe_dir_;
-  TScriptedPrompts prompts_;
-  std::unique_ptr<TFM_PlatForm> window_;
-  std::vector<QString> modal_seen_;
-  std::function<void(QDialog&)> on_modal_;
-};
+class PlatFormTest : public test::TWindowTest {};
 
 // Lets the event loop run empty (and wait), as between two inputs of a user.
 void IdleFor(int ms) {
@@ -178,7 +131,7 @@ TEST_F(PlatFormTest, ReadsAndAppliesEveryKeyOfTheSettingsFile) {
   EXPECT_TRUE(s.HideFT);
   EXPECT_TRUE(s.HideAdv);
   EXPECT_FALSE(s.DIR_RO);
-  EXPECT_EQ(w.ResultFile, exe_dir_ + "RES.HTM");
+  EXPECT_EQ(w.ResultFile, ExeDir() + "RES.HTM");
 
   const TSearchPage& p = *Ui(w).SearchPage;
   EXPECT_EQ(p.LB_SrhHead->text(), "Docs Heading");
@@ -235,8 +188,8 @@ TEST_F(PlatFormTest, WithoutSettingsFileEverythingKeepsItsDesignedState) {
 TEST_F(PlatFormTest, AnExistingFileWithoutKeysGivesTheTableDefaults) {
   Settings("[Windows]\n");
   TFM_PlatForm& w = Make();
-  EXPECT_EQ(w.ResultFile, exe_dir_ + "QXRESULT.HTM");
-  EXPECT_EQ(w.StartUp.BookmarkFile, exe_dir_ + "BOOKMARK.TXT");
+  EXPECT_EQ(w.ResultFile, ExeDir() + "QXRESULT.HTM");
+  EXPECT_EQ(w.StartUp.BookmarkFile, ExeDir() + "BOOKMARK.TXT");
   EXPECT_EQ(w.SearchSettings.StartCpt, "Start");
   EXPECT_EQ(Ui(w).SearchPage->DirTreeLimit->currentText(), QString::fromStdString(HomeDir()));
   EXPECT_FALSE(Ui(w).SearchPage->CHK_WholeWord->isHidden());
@@ -250,16 +203,16 @@ TEST_F(PlatFormTest, AnExistingFileWithoutKeysGivesTheTableDefaults) {
 TEST_F(PlatFormTest, SettingsDirectoryFromTheAccessFile) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir("shared"));
   Access(QByteArray("[APPINFO]\nINIPATH=") + dir_.filePath("shared").toUtf8() + "/\n");
-  WriteFile(QStringLiteral("shared/TEVRA.INI"), "[Windows]\nRTitle=Shared\n");
+  Write(QStringLiteral("shared/TEVRA.INI"), "[Windows]\nRTitle=Shared\n");
   Settings("[Windows]\nRTitle=Beside the program\n");
   TFM_PlatForm& w = Make();
   EXPECT_EQ(w.windowTitle(), "Shared");
   EXPECT_EQ(w.SettingsFile(), dir_.filePath("shared/TEVRA.INI"));
-  EXPECT_EQ(w.StartUp.BookmarkFile, exe_dir_ + "shared/BOOKMARK.TXT");
-  EXPECT_EQ(w.ResultFile, exe_dir_ + "QXRESULT.HTM");
+  EXPECT_EQ(w.StartUp.BookmarkFile, ExeDir() + "shared/BOOKMARK.TXT");
+  EXPECT_EQ(w.ResultFile, ExeDir() + "QXRESULT.HTM");
   Ui(w).MNU_SaveOpt->trigger();
-  EXPECT_TRUE(TIniFile(exe_dir_ + "shared/TEVRA.INI").ValueExists("Windows", "Top"));
-  EXPECT_FALSE(TIniFile(exe_dir_ + "TEVRA.INI").ValueExists("Windows", "Top"));
+  EXPECT_TRUE(TIniFile(ExeDir() + "shared/TEVRA.INI").ValueExists("Windows", "Top"));
+  EXPECT_FALSE(TIniFile(ExeDir() + "TEVRA.INI").ValueExists("Windows", "Top"));
 }
 
 TEST_F(PlatFormTest, SingleKeysThatChangeTheStart) {
@@ -387,7 +340,7 @@ TEST_F(PlatFormTest, SaveOptionsWritesExactlyItsKeysInOrderAndReadsThemBack) {
     Ui(w).MNU_SaveOpt->trigger();
     EXPECT_TRUE(prompts_.asked.empty());
   }
-  const TIniFile ini(exe_dir_ + "TEVRA.INI");
+  const TIniFile ini(ExeDir() + "TEVRA.INI");
   EXPECT_THAT(ini.ReadSection("Windows"),
               ElementsAre("Top", "Left", "Height", "Width", "WinState", "ToolBar", "Location",
                           "DirButton", "MenuBar", "StatusBar", "AutoSave"));
@@ -418,7 +371,7 @@ TEST_F(PlatFormTest, SaveOptionsWritesExactlyItsKeysInOrderAndReadsThemBack) {
 }
 
 TEST_F(PlatFormTest, ZoomStepsEveryFrameKeepsTheFontsAndIsSavedWithTheOptions) {
-  WriteFile(QStringLiteral("doc.htm"), "<p>text</p>");
+  Write(QStringLiteral("doc.htm"), "<p>text</p>");
   {
     TFM_PlatForm& w = Shown();
     w.OpenLocation(Path("doc.htm"));
@@ -443,7 +396,7 @@ TEST_F(PlatFormTest, ZoomStepsEveryFrameKeepsTheFontsAndIsSavedWithTheOptions) {
     QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
     Ui(w).MNU_SaveOpt->trigger();
   }
-  EXPECT_EQ(TIniFile(exe_dir_ + "TEVRA.INI").ReadString("HTMLViewer1", "Zoom", ""), "110");
+  EXPECT_EQ(TIniFile(ExeDir() + "TEVRA.INI").ReadString("HTMLViewer1", "Zoom", ""), "110");
   window_->hide();
   window_.reset();
   TFM_PlatForm& again = Make();
@@ -451,16 +404,15 @@ TEST_F(PlatFormTest, ZoomStepsEveryFrameKeepsTheFontsAndIsSavedWithTheOptions) {
 }
 
 TEST_F(PlatFormTest, SaveOptionsIntoAnUnwritablePlaceReportsTheFile) {
-  WriteFile(QStringLiteral("plain"), "not a directory");
-  TAppDirs dirs = ResolveAppDirs(exe_dir_);
-  dirs.SettingsDir = exe_dir_ + "plain/";
-  TFM_PlatForm w(dirs, prompts_, {});
+  Write(QStringLiteral("plain"), "not a directory");
+  TAppDirs dirs = ResolveAppDirs(ExeDir());
+  dirs.SettingsDir = ExeDir() + "plain/";
+  TFM_PlatForm& w = Make(dirs);
   Ui(w).MNU_SaveOpt->trigger();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].type, TMsgType::Error);
   EXPECT_EQ(prompts_.asked[0].text,
-            QStringLiteral("Unable to write to %1plain/TEVRA.INI: Not a directory")
-                .arg(QString::fromStdString(exe_dir_)));
+            QStringLiteral("Unable to write to %1plain/TEVRA.INI: Not a directory").arg(exe_dir_));
 }
 
 TEST_F(PlatFormTest, SaveOptionsIntoAReadOnlyDirectoryKeepsTheOldFile) {
@@ -523,7 +475,7 @@ TEST_F(PlatFormTest, AWriteFailureDuringSaveOptionsLeavesTheFileByteIdentical) {
   EXPECT_EQ(file(), before);
   DisarmWriteFault();
   Ui(w).MNU_SaveOpt->trigger();
-  const TIniDocument saved = TIniDocument::Load(exe_dir_ + "TEVRA.INI");
+  const TIniDocument saved = TIniDocument::Load(ExeDir() + "TEVRA.INI");
   EXPECT_FALSE(saved.ReadBool("Windows", "DirButton", true));
   EXPECT_EQ(saved.ReadInteger("TEVRA", "FSize", 0), 1234);
   EXPECT_TRUE(saved.Text().starts_with("; shipped with the collection\r\n[Windows]\r\nWidth=" +
@@ -619,7 +571,7 @@ TEST_F(PlatFormTest, EachDialogsOkAndSaveOptionsReplaceTheSettingsFileOnce) {
       ArmWriteFault({"TEVRA.INI", ENOSPC, 20, writes_before});
       c.run();
       DisarmWriteFault();
-      const TIniDocument file = TIniDocument::Load(exe_dir_ + "TEVRA.INI");
+      const TIniDocument file = TIniDocument::Load(ExeDir() + "TEVRA.INI");
       if (writes_before == 0) {
         ASSERT_EQ(prompts_.asked.size(), 1u) << c.name;
         EXPECT_EQ(prompts_.asked[0].text,
@@ -651,15 +603,15 @@ TEST_F(PlatFormTest, ClosingSavesOnlyWithAutoSave) {
   Settings("[Windows]\nAutoSave=0\n");
   TFM_PlatForm& w = Shown();
   EXPECT_TRUE(w.close());
-  const TIniFile ini(exe_dir_ + "TEVRA.INI");
+  const TIniFile ini(ExeDir() + "TEVRA.INI");
   EXPECT_THAT(ini.ReadSection("Windows"), ElementsAre("AutoSave"));
 }
 
 TEST_F(PlatFormTest, AFailedSaveAtExitKeepsTheWindowOpenUntilAutoSaveIsOff) {
-  WriteFile(QStringLiteral("plain"), "not a directory");
-  TAppDirs dirs = ResolveAppDirs(exe_dir_);
-  dirs.SettingsDir = exe_dir_ + "plain/";
-  TFM_PlatForm w(dirs, prompts_, {});
+  Write(QStringLiteral("plain"), "not a directory");
+  TAppDirs dirs = ResolveAppDirs(ExeDir());
+  dirs.SettingsDir = ExeDir() + "plain/";
+  TFM_PlatForm& w = Make(dirs);
   w.show();
   QSignalSpy closed(&w, &TFM_PlatForm::Closed);
   EXPECT_FALSE(w.close());
@@ -865,9 +817,9 @@ TEST_F(PlatFormTest, ResizingMovesTheLocationLineAndStatusButtons) {
 // ---- Start, activation, idle time ----
 
 TEST_F(PlatFormTest, StartDocumentComesFromTheArgumentThenHomeThenSearchPage) {
-  WriteFile(QStringLiteral("arg.htm"), "<title>Arg</title>arg");
-  WriteFile(QStringLiteral("home.htm"), "<title>Home</title>home");
-  WriteFile(QStringLiteral("TEVRAMSG.HTM"), "message");
+  Write(QStringLiteral("arg.htm"), "<title>Arg</title>arg");
+  Write(QStringLiteral("home.htm"), "<title>Home</title>home");
+  Write(QStringLiteral("TEVRAMSG.HTM"), "message");
   Settings("[StartUp]\nLoadHome=1\nHomePage=%exedir%home.htm\nShowTEVS=1\n");
   {
     TFM_PlatForm& w = Shown({Path("arg.htm")});
@@ -889,8 +841,8 @@ TEST_F(PlatFormTest, StartDocumentComesFromTheArgumentThenHomeThenSearchPage) {
 }
 
 TEST_F(PlatFormTest, ReturningFromOwnDialogsRunsTheSequenceWithoutRestarting) {
-  WriteFile(QStringLiteral("home.htm"), "home");
-  WriteFile(QStringLiteral("other.htm"), "other");
+  Write(QStringLiteral("home.htm"), "home");
+  Write(QStringLiteral("other.htm"), "other");
   Settings("[StartUp]\nLoadHome=1\nHomePage=%exedir%home.htm\n");
   TFM_PlatForm& w = Shown();
   // The activation sequence shows the message pane again: it tells whether the sequence ran.
@@ -946,7 +898,7 @@ TEST_F(PlatFormTest, ReturnToTheProgramRefreshesOnlyWhenAsked) {
   TFM_PlatForm& w = Shown();
   // The document changes on disk before each return; a refresh shows the change.
   int version = 0;
-  auto change = [&] { WriteFile(QStringLiteral("doc.htm"), "v" + QByteArray::number(++version)); };
+  auto change = [&] { Write(QStringLiteral("doc.htm"), "v" + QByteArray::number(++version)); };
   auto shown = [&w] {
     return qobject_cast<QTextBrowser*>(Ui(w).HTMLViewer1->ActiveViewer())->toPlainText();
   };
@@ -972,7 +924,7 @@ TEST_F(PlatFormTest, ReturnToTheProgramRefreshesOnlyWhenAsked) {
 }
 
 TEST_F(PlatFormTest, DocumentAndLocationLineShareThePopupMenu) {
-  WriteFile(QStringLiteral("doc.htm"), "<p>text</p>");
+  Write(QStringLiteral("doc.htm"), "<p>text</p>");
   TFM_PlatForm& w = Shown();
   w.OpenLocation(Path("doc.htm"));
   QWidget* frame = Ui(w).HTMLViewer1->ActiveViewer();
@@ -995,8 +947,8 @@ TEST_F(PlatFormTest, DocumentAndLocationLineShareThePopupMenu) {
 // ---- Commands, hand-off, About ----
 
 TEST_F(PlatFormTest, CommandWordsRunTheirCommands) {
-  WriteFile(QStringLiteral("a.htm"), "a");
-  WriteFile(QStringLiteral("b.htm"), "b");
+  Write(QStringLiteral("a.htm"), "a");
+  Write(QStringLiteral("b.htm"), "b");
   Settings("[TEVRA]\nResult_File=%exedir%none.htm\n");
   TFM_PlatForm& w = Shown();
   w.OpenLocation(Path("a.htm"));
@@ -1005,7 +957,7 @@ TEST_F(PlatFormTest, CommandWordsRunTheirCommands) {
   EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), Path("a.htm"));
   EXPECT_TRUE(w.RunCommandWord("next"));
   EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), Path("b.htm"));
-  WriteFile(QStringLiteral("b.htm"), "b again");
+  Write(QStringLiteral("b.htm"), "b again");
   EXPECT_TRUE(w.RunCommandWord("REFRESH"));
   EXPECT_EQ(qobject_cast<QTextBrowser*>(Ui(w).HTMLViewer1->ActiveViewer())->toPlainText(),
             "b again");
@@ -1035,7 +987,7 @@ TEST_F(PlatFormTest, SearchResultsBeforeAnySearchSaysSo) {
 }
 
 TEST_F(PlatFormTest, HandOffRestoresTheWindowAndOpensTheText) {
-  WriteFile(QStringLiteral("handed.htm"), "<title>Handed</title>x");
+  Write(QStringLiteral("handed.htm"), "<title>Handed</title>x");
   TFM_PlatForm& w = Shown();
   w.showMinimized();
   w.ReceiveHandoff(Path("handed.htm"));
@@ -1054,6 +1006,7 @@ TEST_F(PlatFormTest, AboutWindowShowsTheVersion) {
   on_modal_ = [&](QDialog& d) {
     version = d.findChild<QLabel*>(QStringLiteral("LB_Version"))->text();
     EXPECT_NE(d.findChild<QPushButton*>(QStringLiteral("BT_OK")), nullptr);
+    return 0;
   };
   Ui(w).AboutRoamKit1->trigger();
   EXPECT_THAT(modal_seen_, ElementsAre("TFM_Splash"));

@@ -22,6 +22,7 @@
 #include "search/ui/search_page.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 #include "viewer/frame_viewer.h"
 #include "viewer/html_viewer.h"
 
@@ -30,25 +31,12 @@ namespace {
 
 using test::Ui;
 
-class WindowGeometryTest : public ::testing::Test {
+class WindowGeometryTest : public test::TWindowTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-
-  void Settings(const QByteArray& text) {
-    QFile f(dir_.filePath(QStringLiteral("TEVRA.INI")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-
   TFM_PlatForm& Shown() {
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(dir_.path().toStdString() + "/"),
-                                             prompts_, QStringList());
-    window_->SetModalRunner([](QDialog&) { return 0; });
-    window_->show();
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    TFM_PlatForm& w = TWindowTest::Shown();
     Settle();
-    return *window_;
+    return w;
   }
 
   static void Settle() {
@@ -60,10 +48,6 @@ class WindowGeometryTest : public ::testing::Test {
     const QRect r(w->mapTo(window_.get(), QPoint(0, 0)), w->size());
     return window_->rect().contains(r);
   }
-
-  QTemporaryDir dir_;
-  TScriptedPrompts prompts_;
-  std::unique_ptr<TFM_PlatForm> window_;
 };
 
 const QByteArray kLong = QByteArray("A heading that goes on and on ").repeated(11);  // 330 bytes
@@ -209,8 +193,7 @@ TEST_F(WindowGeometryTest, TheStoredWindowStateHoldsThroughTheStart) {
     // The start document is opened during the first activation, which must not restore it.
     Settings(QByteArray("[Windows]\nWinState=") + c.state +
              "\n[StartUp]\nLoadHome=1\nHomePage=%exedir%home.htm\n");
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(dir_.path().toStdString() + "/"),
-                                             prompts_, QStringList());
+    Make();
     window_->show();
     window_->activateWindow();
     QTest::qWait(50);

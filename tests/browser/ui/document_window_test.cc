@@ -28,19 +28,13 @@
 #include "support/scripted_prompts.h"
 #include "support/search_wait.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 #include "viewer/frame_viewer.h"
 
 namespace tevra {
 namespace {
 
 using test::Ui;
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
 
 // Lets the event loop run empty for a while, as between two inputs of a user.
 void IdleFor(int ms) {
@@ -49,29 +43,15 @@ void IdleFor(int ms) {
   loop.exec();
 }
 
-class DocumentWindowTest : public ::testing::Test {
+class DocumentWindowTest : public test::TWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_ = QFileInfo(dir_.path()).canonicalFilePath() + "/";
-    old_cwd_ = QDir::currentPath();
-  }
-  void TearDown() override {
-    window_.reset();
-    QDir::setCurrent(old_cwd_);
-  }
-
+  // A new window on the settings and access files given.
   TFM_PlatForm& Shown(const QByteArray& settings, const QByteArray& access = {},
                       const QStringList& args = {}) {
-    WriteFile(exe_ + "TEVRA.INI", settings);
-    if (!access.isEmpty()) WriteFile(exe_ + "QXACCESS.INI", access);
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_.toStdString()), prompts_, args);
-    window_->SetModalRunner([](QDialog&) { return 0; });
-    window_->show();
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    QCoreApplication::processEvents();
-    return *window_;
+    window_.reset();
+    Settings(settings);
+    if (!access.isEmpty()) Access(access);
+    return TWindowTest::Shown(args);
   }
   QTextBrowser* Frame() {
     return qobject_cast<QTextBrowser*>(Ui(*window_).HTMLViewer1->ActiveViewer());
@@ -82,18 +62,12 @@ class DocumentWindowTest : public ::testing::Test {
       if (a.kind == kind) texts << a.text;
     return texts;
   }
-
-  QTemporaryDir dir_;
-  QString exe_;
-  QString old_cwd_;
-  TScriptedPrompts prompts_;
-  std::unique_ptr<TFM_PlatForm> window_;
 };
 
 TEST_F(DocumentWindowTest, CtrlCAndCtrlAInTheDocumentGoThroughTheMenu) {
-  WriteFile(exe_ + "long.htm", "<p>" + QByteArray(32000, 'x') + "</p>");
-  TFM_PlatForm& w = Shown("", {}, {exe_ + "long.htm"});
-  ASSERT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_ + "long.htm");
+  Write("long.htm", "<p>" + QByteArray(32000, 'x') + "</p>");
+  TFM_PlatForm& w = Shown("", {}, {exe_dir_ + "long.htm"});
+  ASSERT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_dir_ + "long.htm");
   int copies = 0;
   QObject::connect(Ui(w).Copy1, &QAction::triggered, [&] { ++copies; });
   Frame()->setFocus();
@@ -118,25 +92,26 @@ TEST_F(DocumentWindowTest, CtrlCAndCtrlAInTheDocumentGoThroughTheMenu) {
 }
 
 TEST_F(DocumentWindowTest, PrintFollowsTheAccessFilesSwitch) {
-  WriteFile(exe_ + "page.htm", "<p>print me</p>");
+  Write("page.htm", "<p>print me</p>");
   {
-    TFM_PlatForm& w = Shown("", "[Advance]\nALL_Enabled=0\nHTML_PRINT=0\n", {exe_ + "page.htm"});
+    TFM_PlatForm& w =
+        Shown("", "[Advance]\nALL_Enabled=0\nHTML_PRINT=0\n", {exe_dir_ + "page.htm"});
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(Asked("print").isEmpty()) << "Ctrl+P does nothing";
     w.RunCommandWord("PRINT");
     EXPECT_EQ(Asked("print"), QStringList{"1-999"}) << "the command word still prints";
   }
   prompts_.asked.clear();
-  TFM_PlatForm& w = Shown("", "[Advance]\nALL_Enabled=0\nHTML_PRINT=1\n", {exe_ + "page.htm"});
+  TFM_PlatForm& w = Shown("", "[Advance]\nALL_Enabled=0\nHTML_PRINT=1\n", {exe_dir_ + "page.htm"});
   QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
   Ui(w).BT_Print->click();
   EXPECT_EQ(Asked("print"), (QStringList{"1-999", "1-999"}));
 }
 
 TEST_F(DocumentWindowTest, FindWalksTheResultsOfASearchAndSaveAsKeepsThem) {
-  WriteFile(exe_ + "docs/a.htm", "<TITLE>Alpha</TITLE>A computer with a floppy disk.");
-  WriteFile(exe_ + "docs/b.htm", "<TITLE>Beta</TITLE>Only a floppy disk here.");
-  TFM_PlatForm& w = Shown("[TEVRA]\nDirectory=" + exe_.toUtf8() +
+  Write("docs/a.htm", "<TITLE>Alpha</TITLE>A computer with a floppy disk.");
+  Write("docs/b.htm", "<TITLE>Beta</TITLE>Only a floppy disk here.");
+  TFM_PlatForm& w = Shown("[TEVRA]\nDirectory=" + exe_dir_.toUtf8() +
                           "docs/\nFileType=*.htm\nFSComp=4\nFSize=1000000\nGetSummary=1\n");
   Ui(w).NB_MAIN->setCurrentIndex(1);
   Ui(w).SearchPage->ED_SearchString->setText("computer+floppy disk");
@@ -161,18 +136,18 @@ TEST_F(DocumentWindowTest, FindWalksTheResultsOfASearchAndSaveAsKeepsThem) {
   EXPECT_EQ(Asked("message"), QStringList{"\"computer+floppy disk\" not found"});
 
   // Save As keeps the results page under a name of the user's ("UNTITLED.HTM" proposed).
-  prompts_.answers = {exe_ + "kept.htm"};
+  prompts_.answers = {exe_dir_ + "kept.htm"};
   Ui(w).MNU_SAVE->trigger();
   EXPECT_EQ(prompts_.asked.back().file.file_name, "UNTITLED.HTM");
-  QFile kept(exe_ + "kept.htm");
+  QFile kept(exe_dir_ + "kept.htm");
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_TRUE(kept.readAll().contains("Alpha"));
-  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_ + "kept.htm");
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_dir_ + "kept.htm");
 }
 
 TEST_F(DocumentWindowTest, HomeAndTheReturnToItAfterIdleTime) {
-  WriteFile(exe_ + "home.htm", "<title>Home</title><p>home</p>");
-  WriteFile(exe_ + "other.htm", "<p>other</p>");
+  Write("home.htm", "<title>Home</title><p>home</p>");
+  Write("other.htm", "<p>other</p>");
   {
     TFM_PlatForm& w = Shown("");
     Ui(w).BT_Home->click();
@@ -183,10 +158,10 @@ TEST_F(DocumentWindowTest, HomeAndTheReturnToItAfterIdleTime) {
   }
   prompts_.asked.clear();
   TFM_PlatForm& w =
-      Shown("[StartUp]\nHomePage=home.htm\nGoBack=1\nIdleSec=5\n", {}, {exe_ + "other.htm"});
+      Shown("[StartUp]\nHomePage=home.htm\nGoBack=1\nIdleSec=5\n", {}, {exe_dir_ + "other.htm"});
   w.RunCommandWord("HOME");
-  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_ + "home.htm") << "a bare name is in ExeDir";
-  w.OpenLocation(exe_ + "other.htm");
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_dir_ + "home.htm") << "a bare name is in ExeDir";
+  w.OpenLocation(exe_dir_ + "other.htm");
   Ui(w).NB_MAIN->setCurrentIndex(1);
 
   Ui(w).Timer1->setInterval(300);
@@ -195,9 +170,9 @@ TEST_F(DocumentWindowTest, HomeAndTheReturnToItAfterIdleTime) {
   QTest::mouseMove(Ui(w).BT_Search, QPoint(5, 5));
   QTest::mouseMove(Ui(w).BT_Search, QPoint(10, 10));
   IdleFor(200);
-  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_ + "other.htm");
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_dir_ + "other.htm");
   IdleFor(700);
-  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_ + "home.htm");
+  EXPECT_EQ(Ui(w).HTMLViewer1->CurrentFile(), exe_dir_ + "home.htm");
   EXPECT_EQ(Ui(w).NB_MAIN->currentIndex(), 0);
   EXPECT_TRUE(Ui(w).Timer1->isActive()) << "it goes on ticking";
   EXPECT_TRUE(Asked("message").isEmpty());

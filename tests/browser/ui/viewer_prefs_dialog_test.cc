@@ -30,6 +30,7 @@
 #include "support/scripted_prompts.h"
 #include "support/view_driver.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 #include "viewer/frame_viewer.h"
 #include "viewer/html_viewer.h"
 
@@ -41,43 +42,24 @@ using test::Ui;
 constexpr int kWhiteCell = 15;
 constexpr int kRedCell = 9;
 
-class ViewerPrefsTest : public ::testing::Test {
+class ViewerPrefsTest : public test::TWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_dir_ = dir_.path().toStdString() + "/";
-  }
-
-  void Settings(const QByteArray& text) {
-    QFile f(dir_.filePath(QStringLiteral("TEVRA.INI")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-  void WriteDoc(const QByteArray& text) {
-    QFile f(dir_.filePath(QStringLiteral("doc.htm")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-  QByteArray SettingsText() const {
-    QFile f(dir_.filePath(QStringLiteral("TEVRA.INI")));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
+  void WriteDoc(const QByteArray& text) { Write(QStringLiteral("doc.htm"), text); }
   std::string Stored(const char* key) const {
-    return TIniFile(exe_dir_ + "TEVRA.INI").ReadString("HTMLViewer1", key, "(none)");
+    return TIniFile(ExeDir() + "TEVRA.INI").ReadString("HTMLViewer1", key, "(none)");
   }
 
   // The window; the dialog is shown (offscreen) and handed to `answer_`, whose result closes it.
   TFM_PlatForm& Make() {
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_), prompts_, QStringList());
-    window_->SetModalRunner([this](QDialog& d) {
+    on_modal_ = [this](QDialog& d) {
       auto* form = qobject_cast<TFontForm*>(&d);
       EXPECT_NE(form, nullptr) << d.objectName().toStdString();
       if (!form || !answer_) return int(QDialog::Rejected);
       form->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
       return answer_(*form);
-    });
-    return *window_;
+    };
+    return TWindowTest::Make();
   }
 
   static void Pick(TColorGrid* grid, int cell, Qt::MouseButton button = Qt::LeftButton) {
@@ -88,11 +70,7 @@ class ViewerPrefsTest : public ::testing::Test {
     return w->autoFillBackground() ? w->palette().color(w->backgroundRole()) : QColor();
   }
 
-  QTemporaryDir dir_;
-  std::string exe_dir_;
-  TScriptedPrompts prompts_;
   std::function<int(TFontForm&)> answer_;
-  std::unique_ptr<TFM_PlatForm> window_;
 };
 
 TEST_F(ViewerPrefsTest, DialogShowsTheSampleWithTheViewsPreferences) {
@@ -223,7 +201,7 @@ TEST_F(ViewerPrefsTest, SearchHitPreferenceIsEditedStoredAndReadAtStart) {
   EXPECT_EQ(Stored("HighlightHits"), "0");
   EXPECT_EQ(Stored("HighlightColor"), "clAqua");
 
-  TFM_PlatForm again(ResolveAppDirs(exe_dir_), prompts_, QStringList());
+  TFM_PlatForm again(ResolveAppDirs(ExeDir()), prompts_, QStringList());
   EXPECT_FALSE(again.DocumentCommands().HitHighlighting.enabled);
   EXPECT_EQ(again.DocumentCommands().HitHighlighting.color, QColor(Qt::cyan));
 }
@@ -290,7 +268,7 @@ TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOn
   const QColor navy(0, 0, 0x80);
   // The shown document changes on disk: only a refresh shows the change.
   WriteDoc("<p>first</p>");
-  w.OpenLocation(QString::fromStdString(exe_dir_ + "doc.htm"));
+  w.OpenLocation(QString::fromStdString(ExeDir() + "doc.htm"));
   WriteDoc("<p>second</p>");
   auto shown = [&w] {
     return qobject_cast<QTextBrowser*>(Ui(w).HTMLViewer1->ActiveViewer())->toPlainText();
@@ -315,7 +293,7 @@ TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOn
   EXPECT_EQ(shown(), "second");
   EXPECT_EQ(SettingsText(), before);
 
-  TFM_PlatForm again(ResolveAppDirs(exe_dir_), prompts_, QStringList());
+  TFM_PlatForm again(ResolveAppDirs(ExeDir()), prompts_, QStringList());
   EXPECT_EQ(Ui(again).HTMLViewer1->DefBackground(), navy);
   EXPECT_EQ(Background(Ui(again).SearchPage->PA_TEVS), navy);
   EXPECT_TRUE(prompts_.asked.empty());
@@ -324,8 +302,8 @@ TEST_F(ViewerPrefsTest, CancelChangesNothingAndOkWithoutDefaultLastsForThisRunOn
 TEST_F(ViewerPrefsTest, FailedRefreshIsReportedAndTheChoicesStillApplyAndAreStored) {
   TFM_PlatForm& w = Make();
   WriteDoc("<p>soon gone</p>");
-  w.OpenLocation(QString::fromStdString(exe_dir_ + "doc.htm"));
-  QFile::remove(QString::fromStdString(exe_dir_ + "doc.htm"));
+  w.OpenLocation(QString::fromStdString(ExeDir() + "doc.htm"));
+  QFile::remove(QString::fromStdString(ExeDir() + "doc.htm"));
   answer_ = [&](TFontForm& f) {
     Pick(f.BGColorGrid, kRedCell);
     return int(QDialog::Accepted);
@@ -333,7 +311,7 @@ TEST_F(ViewerPrefsTest, FailedRefreshIsReportedAndTheChoicesStillApplyAndAreStor
   Ui(w).Fonts->trigger();
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].text,
-            QString::fromStdString("Can't locate file: " + exe_dir_ + "doc.htm"));
+            QString::fromStdString("Can't locate file: " + ExeDir() + "doc.htm"));
   EXPECT_EQ(Background(Ui(w).SearchPage->PA_TEVS), QColor(Qt::red));
   EXPECT_EQ(Stored("Background"), "clRed");
 }

@@ -25,6 +25,7 @@
 #include "support/recording_window.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 #include "viewer/frame_viewer.h"
 
 namespace tevra {
@@ -32,32 +33,12 @@ namespace {
 
 using test::Ui;
 
-class BookmarksTest : public ::testing::Test {
+class BookmarksTest : public test::TWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_dir_ = QFileInfo(dir_.path()).canonicalFilePath() + "/";
-    start_dir_ = QDir::currentPath();
-  }
-  void TearDown() override {
-    window_.reset();
-    QDir::setCurrent(start_dir_);
-  }
-  void Write(const QString& name, const QByteArray& text) {
-    QDir().mkpath(QFileInfo(exe_dir_ + name).path());
-    QFile f(exe_dir_ + name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-  QByteArray Read(const QString& name) {
-    QFile f(exe_dir_ + name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
   // A window through its first activation; opened locations are recorded, not loaded.
   TFM_PlatForm& Make() {
-    window_ = std::make_unique<test::TRecordingWindow>(ResolveAppDirs(exe_dir_.toStdString()),
-                                                       prompts_, QStringList{});
-    window_->SetModalRunner([this](QDialog& d) {
+    test::TRecordingWindow& w = TWindowTest::Make();
+    on_modal_ = [this](QDialog& d) {
       if (d.objectName() == "TFM_BookMark") {
         auto& editor = static_cast<TFM_BookMark&>(d);
         if (edits_.empty()) return int(QDialog::Rejected);
@@ -70,10 +51,10 @@ class BookmarksTest : public ::testing::Test {
       auto& manager = static_cast<TFM_BMMgr&>(d);
       if (on_manager_) on_manager_(manager);
       return manager.result();
-    });
-    window_->FormActivate();
-    window_->recorded_locations = &opened_;
-    return *window_;
+    };
+    w.FormActivate();
+    w.recorded_locations = &opened_;
+    return w;
   }
   QStringList Entries() {
     QStringList captions;
@@ -91,11 +72,6 @@ class BookmarksTest : public ::testing::Test {
     Ui(*window_).BookmarkManager1->trigger();
   }
 
-  QTemporaryDir dir_;
-  QString exe_dir_;
-  QString start_dir_;
-  TScriptedPrompts prompts_;
-  std::unique_ptr<test::TRecordingWindow> window_;
   std::function<void(TFM_BMMgr&)> on_manager_;
   std::vector<std::pair<QString, QString>> edits_;
   QStringList opened_;

@@ -24,6 +24,7 @@
 #include "support/recording_window.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 
 namespace tevra {
 namespace {
@@ -42,28 +43,15 @@ class TRecordingLauncher : public TLauncher {
   bool OpenUrl(const QString&) override { return true; }
 };
 
-class DirBarTest : public ::testing::Test {
+class DirBarTest : public test::TWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_dir_ = QFileInfo(dir_.path()).canonicalFilePath() + "/";
-  }
-  void Settings(const QByteArray& text) {
-    QFile f(exe_dir_ + "TEVRA.INI");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
+  // The window with its starts, locations and command words recorded.
   TFM_PlatForm& Make() {
-    window_ = std::make_unique<test::TRecordingWindow>(ResolveAppDirs(exe_dir_.toStdString()),
-                                                       prompts_, QStringList{});
-    window_->DirBar().SetLauncher(launcher_);
-    window_->recorded_locations = &opened_;
-    window_->recorded_words = &words_;
-    window_->SetModalRunner([this](QDialog& d) {
-      if (on_modal_) on_modal_(d);
-      return 0;
-    });
-    return *window_;
+    test::TRecordingWindow& w = TWindowTest::Make();
+    w.DirBar().SetLauncher(launcher_);
+    w.recorded_locations = &opened_;
+    w.recorded_words = &words_;
+    return w;
   }
   // The bar laid out at a fixed width.
   void ArrangeAt(int width) {
@@ -75,12 +63,7 @@ class DirBarTest : public ::testing::Test {
                                       .ReadString("Directory", "Button" + std::to_string(k), "?"));
   }
 
-  QTemporaryDir dir_;
-  QString exe_dir_;
-  TScriptedPrompts prompts_;
   TRecordingLauncher launcher_;
-  std::unique_ptr<test::TRecordingWindow> window_;
-  std::function<void(QDialog&)> on_modal_;
   QStringList opened_;
   QStringList words_;
 };
@@ -146,6 +129,7 @@ TEST_F(DirBarTest, DialogEditsSlotsAndTheBarFollowsWhenItCloses) {
     // Unapplied edits are dropped.
     dlg.DirBtns[1]->click();
     dlg.ED_Capt->setText("Never applied");
+    return 0;
   };
   Ui(w).BT_CfgDirBtn->click();
   EXPECT_TRUE(prompts_.asked.empty());
@@ -171,6 +155,7 @@ TEST_F(DirBarTest, CommaOrQuoteIsRefusedInsteadOfLosingTheButtonAtTheNextStart) 
     dlg.ED_Capt->setText("Bees");
     dlg.ED_HTML->setText("say \"hi\".htm");
     dlg.BT_APPLY->click();
+    return 0;
   };
   Ui(w).BT_CfgDirBtn->click();
   ASSERT_EQ(prompts_.asked.size(), 2u);
@@ -186,6 +171,7 @@ TEST_F(DirBarTest, BrowsePutsTheChosenFullPathIntoTheField) {
     dlg.ED_HTML->setText("old.htm");
     dlg.Button1->click();
     EXPECT_EQ(dlg.ED_HTML->text(), exe_dir_ + "docs/page.htm");
+    return 0;
   };
   Ui(w).BT_CfgDirBtn->click();
   ASSERT_EQ(prompts_.asked.size(), 1u);

@@ -25,6 +25,7 @@
 #include "search/ui/search_page.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 #include "viewer/frame_viewer.h"
 
 namespace tevra {
@@ -42,34 +43,20 @@ class TRecordingLauncher : public TLauncher {
   QStringList log;
 };
 
-class HelpersWindowTest : public ::testing::Test {
+class HelpersWindowTest : public test::TWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_dir_ = dir_.path() + "/";
+    TWindowTest::SetUp();
     tool_ = Write("NOTEPAD.EXE", "#!/bin/sh\n");
   }
-  void TearDown() override { window_.reset(); }
 
-  QString Write(const QString& name, const QByteArray& bytes) {
-    QFile f(exe_dir_ + name);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return exe_dir_ + name;
-  }
-  QString Settings() const { return exe_dir_ + "TEVRA.INI"; }
+  QString SettingsFile() const { return exe_dir_ + "TEVRA.INI"; }
 
+  // The window shown, each dialog handed to `user_` as the helpers dialog it is.
   TFM_PlatForm& Shown() {
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
-                                             QStringList());
-    window_->SetModalRunner(
-        [this](QDialog& d) { return user_ ? user_(static_cast<TFM_Helpers&>(d)) : 0; });
-    window_->Helpers().SetLauncher(launcher_);
-    window_->show();
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    QCoreApplication::processEvents();
-    return *window_;
+    on_modal_ = [this](QDialog& d) { return user_ ? user_(static_cast<TFM_Helpers&>(d)) : 0; };
+    Make().Helpers().SetLauncher(launcher_);
+    return TWindowTest::Shown();
   }
 
   static QStringList Items(const QComboBox* combo) {
@@ -78,13 +65,9 @@ class HelpersWindowTest : public ::testing::Test {
     return items;
   }
 
-  QTemporaryDir dir_;
-  QString exe_dir_;
   QString tool_;
-  TScriptedPrompts prompts_;
   TRecordingLauncher launcher_;
   std::function<int(TFM_Helpers&)> user_;
-  std::unique_ptr<TFM_PlatForm> window_;
 };
 
 TEST_F(HelpersWindowTest, DirectoryFieldOffersThePathListAndSearchesTheStoredPath) {
@@ -107,7 +90,7 @@ TEST_F(HelpersWindowTest, PathListMenuRefillsTheFieldAfterOkAndAfterCancel) {
     EXPECT_EQ(d.windowTitle(), "Path List");
     d.Ext_List->setCurrentRow(0);
     d.BT_DeleteClick();
-    TIniFile(Settings().toStdString()).WriteString("SrhPath", "Elsewhere", "/else");
+    TIniFile(SettingsFile().toStdString()).WriteString("SrhPath", "Elsewhere", "/else");
     return int(QDialog::Rejected);
   };
   Ui(w).MNU_PATHLIST->trigger();
@@ -121,7 +104,7 @@ TEST_F(HelpersWindowTest, PathListMenuRefillsTheFieldAfterOkAndAfterCancel) {
     return int(QDialog::Accepted);
   };
   Ui(w).MNU_PATHLIST->trigger();
-  EXPECT_FALSE(TIniFile(Settings().toStdString()).SectionExists("SrhPath"));
+  EXPECT_FALSE(TIniFile(SettingsFile().toStdString()).SectionExists("SrhPath"));
   EXPECT_TRUE(Items(field).isEmpty());
   EXPECT_EQ(field->currentText(), "/typed/");
 }
@@ -148,7 +131,7 @@ TEST_F(HelpersWindowTest, ToolButtonTakesItsProgramsPictureAndHint) {
     return int(QDialog::Accepted);
   };
   Ui(w).MNU_Helper->trigger();
-  EXPECT_FALSE(TIniFile(Settings().toStdString()).SectionExists("Editor"));
+  EXPECT_FALSE(TIniFile(SettingsFile().toStdString()).SectionExists("Editor"));
   EXPECT_EQ(Ui(w).BT_Edit->toolTip(), "Notepad");
 
   // A name without a directory is the program found on PATH, as starting it does.
@@ -185,7 +168,7 @@ TEST_F(HelpersWindowTest, AFailedWriteIsReportedAndTheFieldIsRefilledAnyway) {
   ASSERT_EQ(prompts_.asked.size(), 2u);
   for (const auto& asked : prompts_.asked) {
     EXPECT_EQ(asked.type, TMsgType::Error);
-    EXPECT_EQ(asked.text, "Unable to write to " + Settings() + ": Is a directory");
+    EXPECT_EQ(asked.text, "Unable to write to " + SettingsFile() + ": Is a directory");
   }
   EXPECT_EQ(Ui(w).SearchPage->DirTreeLimit->count(), 0);
 }

@@ -21,6 +21,7 @@
 #include "support/scripted_prompts.h"
 #include "support/search_wait.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 #include "viewer/frame_viewer.h"
 
 namespace tevra {
@@ -28,41 +29,13 @@ namespace {
 
 using test::Ui;
 
-class ResultsLocationTest : public ::testing::Test {
+class ResultsLocationTest : public test::TWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_dir_ = dir_.path() + "/";
-    QDir(dir_.path()).mkpath(QStringLiteral("docs"));
+    TWindowTest::SetUp();
     Write("TEVRA.INI", "[TEVRA]\nDirectory=%exedir%docs\nFSize=0\n");
     Write("QXACCESS.INI", "[Advance]\nALL_Enabled=1\n");
     Write("docs/bees.htm", "<title>Bees</title>The queen of the hive.");
-  }
-  void TearDown() override {
-    window_.reset();
-    QDir::setCurrent(QDir::tempPath());
-  }
-
-  QString Write(const QString& name, const QByteArray& bytes) {
-    QFile f(exe_dir_ + name);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return exe_dir_ + name;
-  }
-  QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-
-  TFM_PlatForm& Shown() {
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
-                                             QStringList());
-    window_->SetModalRunner([](QDialog&) { return 0; });
-    window_->show();
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    QCoreApplication::processEvents();
-    return *window_;
   }
 
   void SearchFor(TFM_PlatForm& w, const QString& keywords) {
@@ -72,11 +45,6 @@ class ResultsLocationTest : public ::testing::Test {
     ASSERT_TRUE(test::WaitForSearch(*w.SearchController));
   }
   QString Location(TFM_PlatForm& w) { return Ui(w).ED_Location->text(); }
-
-  QTemporaryDir dir_;
-  QString exe_dir_;
-  TScriptedPrompts prompts_;
-  std::unique_ptr<TFM_PlatForm> window_;
 };
 
 TEST_F(ResultsLocationTest, TheResultsPageIsTevraResultsHoweverItIsReached) {

@@ -42,26 +42,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "search_controller_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-    // The offscreen platform complains about every window it shows; nothing to learn from it.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-      if (!text.contains(QLatin1String("propagateSizeHints")))
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

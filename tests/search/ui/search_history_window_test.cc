@@ -23,6 +23,7 @@
 #include "support/scripted_prompts.h"
 #include "support/search_wait.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 
 namespace tevra {
 namespace {
@@ -32,31 +33,19 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class SearchHistoryWindowTest : public ::testing::Test {
+class SearchHistoryWindowTest : public test::TWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_dir_ = dir_.path() + "/";
-    QDir(dir_.path()).mkpath(QStringLiteral("docs"));
-    QDir(dir_.path()).mkpath(QStringLiteral("other"));
-    QFile f(exe_dir_ + "TEVRA.INI");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[TEVRA]\nDirectory=%exedir%docs\nFSize=0\n[SrhPath]\nOther=%exedir%other\n");
-  }
-  void TearDown() override {
-    window_.reset();
-    QDir::setCurrent(QDir::tempPath());
+    TWindowTest::SetUp();
+    QDir(exe_dir_).mkpath(QStringLiteral("other"));
+    QDir(exe_dir_).mkpath(QStringLiteral("docs"));
+    Settings("[TEVRA]\nDirectory=%exedir%docs\nFSize=0\n[SrhPath]\nOther=%exedir%other\n");
   }
 
+  // A new window, as at the next start of the program.
   TFM_PlatForm& Started() {
     window_.reset();
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
-                                             QStringList());
-    window_->SetModalRunner([](QDialog&) { return 0; });
-    window_->show();
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    return *window_;
+    return Shown();
   }
 
   void Search(TFM_PlatForm& w, const QString& keywords, int type, const QString& directory) {
@@ -82,11 +71,6 @@ class SearchHistoryWindowTest : public ::testing::Test {
   std::string IniText() const {
     return TIniDocument::Load((exe_dir_ + "TEVRA.INI").toStdString()).Text();
   }
-
-  QTemporaryDir dir_;
-  QString exe_dir_;
-  TScriptedPrompts prompts_;
-  std::unique_ptr<TFM_PlatForm> window_;
 };
 
 TEST_F(SearchHistoryWindowTest, SearchesAreKeptAcrossARestartAndComeBackWithTheirSettings) {

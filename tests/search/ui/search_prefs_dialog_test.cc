@@ -30,6 +30,7 @@
 #include "search/ui/search_page.h"
 #include "support/scripted_prompts.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 
 namespace tevra {
 namespace {
@@ -38,41 +39,22 @@ using test::Ui;
 
 using ::testing::ElementsAre;
 
-class SearchPrefsTest : public ::testing::Test {
+class SearchPrefsTest : public test::TWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_dir_ = dir_.path().toStdString() + "/";
-  }
+  TIniFile Ini() const { return TIniFile(ExeDir() + "TEVRA.INI"); }
 
-  void Settings(const QByteArray& text) {
-    QFile f(dir_.filePath(QStringLiteral("TEVRA.INI")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-  QByteArray SettingsText() const {
-    QFile f(dir_.filePath(QStringLiteral("TEVRA.INI")));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-  TIniFile Ini() const { return TIniFile(exe_dir_ + "TEVRA.INI"); }
-
-  // The window; each modal dialog is handed to `answer`, whose result closes it.
-  TFM_PlatForm& Make(TAppDirs dirs) {
-    window_ = std::make_unique<TFM_PlatForm>(dirs, prompts_, QStringList());
-    window_->SetModalRunner([this](QDialog& d) {
+  // The window; each modal dialog is handed to `answer_`, whose result closes it.
+  TFM_PlatForm& Make(const TAppDirs& dirs) {
+    on_modal_ = [this](QDialog& d) {
       auto* dialog = qobject_cast<TFM_SrhDefault*>(&d);
       EXPECT_NE(dialog, nullptr) << d.objectName().toStdString();
       return dialog && answer_ ? answer_(*dialog) : int(QDialog::Rejected);
-    });
-    return *window_;
+    };
+    return TWindowTest::Make(dirs);
   }
-  TFM_PlatForm& Make() { return Make(ResolveAppDirs(exe_dir_)); }
+  TFM_PlatForm& Make() { return Make(ResolveAppDirs(ExeDir())); }
 
-  QTemporaryDir dir_;
-  std::string exe_dir_;
-  TScriptedPrompts prompts_;
   std::function<int(TFM_SrhDefault&)> answer_;
-  std::unique_ptr<TFM_PlatForm> window_;
 };
 
 TEST_F(SearchPrefsTest, DialogShowsTheHeldSettingsAndThePlacedResultFile) {
@@ -85,7 +67,7 @@ TEST_F(SearchPrefsTest, DialogShowsTheHeldSettingsAndThePlacedResultFile) {
   answer_ = [&](TFM_SrhDefault& d) {
     seen = true;
     EXPECT_EQ(d.windowTitle(), "Search Engine Defaults");
-    EXPECT_EQ(d.ED_ResultFile->text().toStdString(), exe_dir_ + "RES.HTM");
+    EXPECT_EQ(d.ED_ResultFile->text().toStdString(), ExeDir() + "RES.HTM");
     EXPECT_TRUE(d.CHK_LOCALRF->isChecked());
     EXPECT_FALSE(d.CHK_TEMP->isChecked());
     EXPECT_EQ(d.ED_Header->text(), "My Docs");
@@ -116,8 +98,8 @@ TEST_F(SearchPrefsTest, PlacementBoxesCutTheFieldToItsFileNameAndPlaceTheResultF
     std::string result_file;
   };
   const TCase cases[] = {
-      {"D:\\OUT\\RES.HTM", "CHK_LOCALRF", 2, exe_dir_ + "RES.HTM"},
-      {"/out/sub/RES.HTM", "CHK_LOCALRF", 2, exe_dir_ + "RES.HTM"},
+      {"D:\\OUT\\RES.HTM", "CHK_LOCALRF", 2, ExeDir() + "RES.HTM"},
+      {"/out/sub/RES.HTM", "CHK_LOCALRF", 2, ExeDir() + "RES.HTM"},
       {"/out/RES.HTM", "CHK_TEMP", 3, temp.toStdString() + "/RES.HTM"},
   };
   for (const TCase& c : cases) {
@@ -188,7 +170,7 @@ TEST_F(SearchPrefsTest, OkWritesEveryKeyInOrderAndAStartReadsThemBack) {
                                    "AnyEncoding=1\nVisibleTextOnly=0\n"));
   const TSearchSettings held = w.SearchSettings;
 
-  TFM_PlatForm again(ResolveAppDirs(exe_dir_), prompts_, QStringList());
+  TFM_PlatForm again(ResolveAppDirs(ExeDir()), prompts_, QStringList());
   const TSearchSettings& read = again.SearchSettings;
   EXPECT_EQ(read.Heading, held.Heading);
   EXPECT_EQ(read.SubHeading, "Sub head");
@@ -222,7 +204,7 @@ TEST_F(SearchPrefsTest, SummaryAndOrderChoicesAreStored) {
   EXPECT_TRUE(w.SearchSettings.SummaryAroundHit);
   EXPECT_THAT(SettingsText().toStdString(),
               ::testing::HasSubstr("SummaryAroundHit=1\nRelevanceOrder=1\n"));
-  TFM_PlatForm again(ResolveAppDirs(exe_dir_), prompts_, QStringList());
+  TFM_PlatForm again(ResolveAppDirs(ExeDir()), prompts_, QStringList());
   EXPECT_TRUE(again.SearchSettings.SummaryAroundHit);
   EXPECT_TRUE(again.SearchSettings.RelevanceOrder);
 }
@@ -284,8 +266,8 @@ TEST_F(SearchPrefsTest, UnwritableSettingsFileIsReportedAndThePageStillFollows) 
   QFile plain(dir_.filePath(QStringLiteral("plain")));
   ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
   plain.close();
-  TAppDirs dirs = ResolveAppDirs(exe_dir_);
-  dirs.SettingsDir = exe_dir_ + "plain/";
+  TAppDirs dirs = ResolveAppDirs(ExeDir());
+  dirs.SettingsDir = ExeDir() + "plain/";
   TFM_PlatForm& w = Make(dirs);
   answer_ = [&](TFM_SrhDefault& d) {
     d.ED_Header->setText(QStringLiteral("Unsaved heading"));
@@ -297,9 +279,9 @@ TEST_F(SearchPrefsTest, UnwritableSettingsFileIsReportedAndThePageStillFollows) 
   ASSERT_EQ(prompts_.asked.size(), 1u);
   EXPECT_EQ(prompts_.asked[0].type, TMsgType::Error);
   EXPECT_EQ(prompts_.asked[0].text.toStdString(),
-            "Unable to write to " + exe_dir_ + "plain/TEVRA.INI: Not a directory");
+            "Unable to write to " + ExeDir() + "plain/TEVRA.INI: Not a directory");
   EXPECT_EQ(Ui(w).SearchPage->LB_SrhHead->text(), "Unsaved heading");
-  EXPECT_EQ(w.ResultFile, exe_dir_ + "RES.HTM");
+  EXPECT_EQ(w.ResultFile, ExeDir() + "RES.HTM");
 }
 
 TEST_F(SearchPrefsTest, LineBreaksInAFieldCannotAddSectionsOrKeys) {

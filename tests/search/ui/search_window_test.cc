@@ -28,6 +28,7 @@
 #include "support/scripted_prompts.h"
 #include "support/search_wait.h"
 #include "support/window_parts.h"
+#include "support/window_test.h"
 #include "viewer/frame_viewer.h"
 
 namespace tevra {
@@ -37,35 +38,12 @@ using test::Ui;
 
 using ::testing::HasSubstr;
 
-class SearchWindowTest : public ::testing::Test {
+class SearchWindowTest : public test::TWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    exe_dir_ = dir_.path() + "/";
-    QDir(dir_.path()).mkpath(QStringLiteral("docs"));
+    TWindowTest::SetUp();
+    QDir(exe_dir_).mkpath(QStringLiteral("docs"));
     Write("TEVRA.INI", "[TEVRA]\nDirectory=%exedir%docs\nFSize=0\n");
-  }
-  void TearDown() override {
-    window_.reset();
-    QDir::setCurrent(QDir::tempPath());
-  }
-
-  QString Write(const QString& name, const QByteArray& bytes) {
-    QFile f(exe_dir_ + name);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return exe_dir_ + name;
-  }
-
-  TFM_PlatForm& Shown() {
-    window_ = std::make_unique<TFM_PlatForm>(ResolveAppDirs(exe_dir_.toStdString()), prompts_,
-                                             QStringList());
-    window_->SetModalRunner([](QDialog&) { return 0; });
-    window_->show();
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    QCoreApplication::processEvents();
-    return *window_;
   }
 
   // Types the keywords on the search page and presses Enter.
@@ -91,11 +69,6 @@ class SearchWindowTest : public ::testing::Test {
     QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, point);
     QCoreApplication::processEvents();
   }
-
-  QTemporaryDir dir_;
-  QString exe_dir_;
-  TScriptedPrompts prompts_;
-  std::unique_ptr<TFM_PlatForm> window_;
 };
 
 TEST_F(SearchWindowTest, EnterShowsTheResultsPageWithDecodedTitles) {
