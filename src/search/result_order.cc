@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tevra {
 namespace {
@@ -95,6 +100,32 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// Copies `count` bytes with A-Z made small; false when one of them is beyond ASCII.
+bool FoldAscii(const char* from, size_t count, char* to) {
+  size_t i = 0;
+  unsigned char high = 0;
+#if defined(__SSE2__)
+  __m128i highs = _mm_setzero_si128();
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(128 - 'A'));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i bit = _mm_set1_epi8(0x20);
+  for (; i + 16 <= count; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    highs = _mm_or_si128(highs, v);
+    const __m128i capital = _mm_cmplt_epi8(_mm_add_epi8(v, shift), limit);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_or_si128(v, _mm_and_si128(capital, bit)));
+  }
+  high = _mm_movemask_epi8(highs) != 0 ? 0x80 : 0;
+#endif
+  for (; i < count; ++i) {
+    const auto b = static_cast<unsigned char>(from[i]);
+    high |= b;
+    to[i] = static_cast<char>(b >= 'A' && b <= 'Z' ? b + 'a' - 'A' : b);
+  }
+  return (high & 0x80) == 0;
+}
+
 // Byte that no UTF-8 text holds: put before a stray byte, it places it after every character.
 constexpr char kStrayByte = static_cast<char>(0xFF);
 
@@ -132,88 +163,133 @@ bool ResultOrderLess(std::string_view a, std::string_view b) {
   return c != 0 ? c < 0 : a < b;
 }
 
-namespace {
-
-// A byte string as it is compared: the key itself, or text in ASCII whose key is its bytes with
-// capitals made small, folded as it is read.
-struct TKeyText {
-  const char* data;
-  size_t size;
-  bool fold;
-  unsigned char At(size_t i) const {
-    const auto b = static_cast<unsigned char>(data[i]);
-    return fold && b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 'a' - 'A') : b;
-  }
-};
-
-int CompareKeys(const TKeyText& x, const TKeyText& y) {
-  const size_t n = std::min(x.size, y.size);
-  // Bytes that are the same are the same folded: only where they differ are they folded.
-  for (size_t i = 0; i < n; ++i) {
-    i = static_cast<size_t>(std::mismatch(x.data + i, x.data + n, y.data + i).first - x.data);
-    if (i == n) break;
-    const unsigned char a = x.At(i), b = y.At(i);
-    if (a != b) return a < b ? -1 : 1;
-  }
-  return x.size < y.size ? -1 : x.size > y.size ? 1 : 0;
-}
-
-}  // namespace
-
 std::vector<size_t> ResultOrder(const std::vector<std::string>& lines) {
   const size_t n = lines.size();
-  // The lines' common beginning up to its last "/" (the folder searched, as a rule) is left
-  // out of the comparison: "/" ends a character in any line. Lines in ASCII are compared as
-  // they are, folded as they are read; only the others get a key of their own. The first
-  // eight bytes of each key are also held as a number, so most comparisons take one step.
-  size_t common = n > 0 ? lines[0].size() : 0;
-  for (size_t i = 1; i < n && common > 0; ++i) {
-    const size_t m = std::min(common, lines[i].size());
-    size_t k = 0;
-    while (k < m && lines[i][k] == lines[0][k]) ++k;
-    common = k;
-  }
-  while (common > 0 && lines[0][common - 1] != '/') --common;
-  constexpr uint32_t kAscii = ~uint32_t{0};
-  struct TKey {
-    uint64_t head;
-    uint32_t index;
-    uint32_t key_size;  // kAscii: the line itself, folded as it is read
-    size_t key_start;
-  };
+  // The keys of all lines in one buffer. A line in ASCII is folded as it is copied; only the
+  // others take the longer way.
+  size_t total = 0;
+  for (const std::string& line : lines) total += line.size();
   std::string keys;
-  std::vector<TKey> order(n);
+  keys.reserve(total + total / 8);
+  std::vector<size_t> key_start(n + 1);
   for (size_t i = 0; i < n; ++i) {
-    const std::string_view rest = std::string_view(lines[i]).substr(common);
-    const bool ascii = std::all_of(rest.begin(), rest.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    TKey& k = order[i];
-    k = {0, static_cast<uint32_t>(i), kAscii, 0};
+    key_start[i] = keys.size();
+    const std::string& line = lines[i];
+    keys.resize(key_start[i] + line.size());
+    const bool ascii = FoldAscii(line.data(), line.size(), keys.data() + key_start[i]);
     if (!ascii) {
-      k.key_start = keys.size();
-      AppendResultKey(keys, rest);
-      k.key_size = static_cast<uint32_t>(keys.size() - k.key_start);
+      keys.resize(key_start[i]);
+      AppendResultKey(keys, line);
     }
   }
-  const auto text = [&](const TKey& k) {
-    if (k.key_size != kAscii) return TKeyText{keys.data() + k.key_start, k.key_size, false};
-    const std::string& line = lines[k.index];
-    return TKeyText{line.data() + common, line.size() - common, true};
+  key_start[n] = keys.size();
+  const std::string_view all(keys);
+  const auto key = [&](size_t i) {
+    return all.substr(key_start[i], key_start[i + 1] - key_start[i]);
   };
-  for (TKey& k : order) {
-    const TKeyText t = text(k);
-    for (size_t b = 0; b < 8; ++b) {
-      k.head |= static_cast<uint64_t>(b < t.size ? t.At(b) : 0) << (8 * (7 - b));
+
+  // Compared as bytes, keys give the order; equal keys go by the lines' own bytes, then by
+  // their places. A key is its folder's part up to its last "/" and a name without one, so the
+  // order is that of a tree of folders: within a folder its names and its subfolders (each
+  // with its "/") are ordered among themselves, and each subfolder's lines follow one another
+  // where it stands. No key holds a "/" that is not one of the line, and no two subfolders
+  // of a folder have the same key, so only the short parts of the keys are ever compared.
+  struct TNode {
+    std::string_view name;           // the folder's last part with its "/"
+    std::vector<uint32_t> children;  // subfolders
+    std::vector<uint32_t> leaves;    // lines whose folder this is
+  };
+  std::vector<TNode> nodes(1);  // 0: the folder of lines without a "/"
+  std::unordered_map<std::string_view, uint32_t> node_of;
+  const auto node_for = [&](std::string_view folder) {
+    // The folder and the ancestors not met yet are added, the deepest first.
+    std::vector<std::string_view> missing;
+    uint32_t found = 0;
+    while (!folder.empty()) {
+      const auto it = node_of.find(folder);
+      if (it != node_of.end()) {
+        found = it->second;
+        break;
+      }
+      missing.push_back(folder);
+      const size_t slash =
+          folder.size() >= 2 ? folder.rfind('/', folder.size() - 2) : std::string_view::npos;
+      folder = slash == std::string_view::npos ? std::string_view() : folder.substr(0, slash + 1);
     }
+    for (auto m = missing.rbegin(); m != missing.rend(); ++m) {
+      const auto id = static_cast<uint32_t>(nodes.size());
+      TNode child;
+      child.name = m->substr(folder.size());
+      nodes.push_back(std::move(child));
+      nodes[found].children.push_back(id);
+      node_of.emplace(*m, id);
+      found = id;
+      folder = *m;
+    }
+    return found;
+  };
+  std::string_view last_folder;
+  uint32_t last_node = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view k = key(i);
+    const size_t slash = k.rfind('/');
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : k.substr(0, slash + 1);
+    if (i == 0 || folder != last_folder) {
+      last_node = node_for(folder);
+      last_folder = folder;
+    }
+    nodes[last_node].leaves.push_back(static_cast<uint32_t>(i));
   }
-  std::sort(order.begin(), order.end(), [&](const TKey& x, const TKey& y) {
-    if (x.head != y.head) return x.head < y.head;
-    const int c = CompareKeys(text(x), text(y));
-    return c != 0 ? c < 0 : lines[x.index] < lines[y.index];
-  });
+
+  // Each folder's names and subfolders in order, its subfolders' lines in their places.
+  struct TItem {
+    std::string_view text;  // a line's name, or a subfolder's part with its "/"
+    uint32_t id;            // the line, or the subfolder's node
+    bool leaf;
+  };
+  const auto item_less = [&](const TItem& x, const TItem& y) {
+    const int c = x.text.compare(y.text);
+    if (c != 0 || !x.leaf || !y.leaf) return c < 0;
+    const int bytes = lines[x.id].compare(lines[y.id]);
+    return bytes != 0 ? bytes < 0 : x.id < y.id;
+  };
   std::vector<size_t> indexes;
   indexes.reserve(n);
-  for (const TKey& k : order) indexes.push_back(k.index);
+  struct TLevel {
+    std::vector<TItem> items;
+    size_t next = 0;
+  };
+  std::vector<TLevel> stack;
+  const auto enter = [&](uint32_t id) {
+    TLevel level;
+    const TNode& node = nodes[id];
+    level.items.reserve(node.leaves.size() + node.children.size());
+    for (const uint32_t line : node.leaves) {
+      const std::string_view k = key(line);
+      const size_t slash = k.rfind('/');
+      level.items.push_back(
+          {slash == std::string_view::npos ? k : k.substr(slash + 1), line, true});
+    }
+    for (const uint32_t child : node.children)
+      level.items.push_back({nodes[child].name, child, false});
+    std::sort(level.items.begin(), level.items.end(), item_less);
+    stack.push_back(std::move(level));
+  };
+  enter(0);
+  while (!stack.empty()) {
+    TLevel& level = stack.back();
+    if (level.next == level.items.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const TItem item = level.items[level.next++];
+    if (item.leaf) {
+      indexes.push_back(item.id);
+    } else {
+      enter(item.id);  // invalidates level
+    }
+  }
   return indexes;
 }
 
