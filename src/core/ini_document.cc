@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "core/atomic_file.h"
+#include "core/read_fault.h"
 #include "core/routines.h"
 #include "core/write_fault.h"
 
@@ -263,7 +264,7 @@ enum class ReadResult { kRead, kMissing, kUnreadable };
 // that a read can never block.
 ReadResult ReadWholeFile(const std::string& path, std::string* data, int* error) {
   data->clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenForReading(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *error = errno;
     return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kUnreadable;

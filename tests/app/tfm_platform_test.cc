@@ -38,6 +38,7 @@
 #include "app/tfm_splash.h"
 #include "core/app_dirs.h"
 #include "core/ini_file.h"
+#include "core/read_fault.h"
 #include "core/write_fault.h"
 #include "platform/prompts.h"
 #include "search/ui/search_page.h"
@@ -315,9 +316,11 @@ TEST_F(PlatFormTest, BadSettingsAndAccessFilesStartWithDefaults) {
 }
 
 TEST_F(PlatFormTest, UnreadableSettingsFileStartsWithDefaults) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   Settings("[Windows]\nRTitle=Secret\nWidth=300\n");
-  QFile::setPermissions(Path("TEVRA.INI"), QFileDevice::Permissions());
+  ArmReadFault({"TEVRA.INI", EACCES});  // a file the user may not read, whoever runs the test
+  struct Disarm {
+    ~Disarm() { DisarmReadFault(); }
+  } disarm_at_end;
   TFM_PlatForm& w = Make();
   EXPECT_EQ(w.windowTitle(), "Velmora");
   EXPECT_EQ(w.width(), 622);

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/read_fault.h"
 #include "core/write_fault.h"
 
 namespace tevra {
@@ -127,10 +128,11 @@ TEST_F(IniDocumentTest, AFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_TRUE(fs::is_directory(path_));
   fs::remove(path_);
 
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  // A file the user may not read, whoever runs the test.
   Write("[A]\nk=1\n");
-  ::chmod(path_.c_str(), 0200);
+  ArmReadFault({"TEVRA.INI", EACCES});
   TIniDocument unreadable = TIniDocument::Load(path_);
+  DisarmReadFault();
   EXPECT_EQ(unreadable.ReadString("A", "k", "d"), "d");
   unreadable.WriteString("A", "k2", "x");
   try {
@@ -139,7 +141,6 @@ TEST_F(IniDocumentTest, AFileThatCannotBeReadIsNeverReplaced) {
   } catch (const TIniWriteError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_ + ": Permission denied");
   }
-  ::chmod(path_.c_str(), 0600);
   EXPECT_EQ(Read(), "[A]\nk=1\n");
 }
 

@@ -1,4 +1,5 @@
 #include "core/ini_file.h"
+#include "core/read_fault.h"
 #include "core/write_fault.h"
 
 #include <sys/stat.h>
@@ -156,13 +157,13 @@ TEST_F(IniFileTest, MissingUnreadableOrSpecialFilesGiveDefaults) {
   EXPECT_FALSE(TIniFile(path_).Exists());
   fs::remove(path_);
 
-  if (IsRoot()) GTEST_SKIP() << "permissions do not apply to root";
+  // A file the user may not read, whoever runs the test.
   Write("[S]\nK=v\n");
-  ::chmod(path_.c_str(), 0200);
+  ArmReadFault({"TEVRA.INI", EACCES});
   EXPECT_EQ(TIniFile(path_).ReadString("S", "K", "d"), "d");
   // Writing would lose what cannot be read.
   EXPECT_THROW(TIniFile(path_).WriteString("S", "K2", "x"), TIniWriteError);
-  ::chmod(path_.c_str(), 0600);
+  DisarmReadFault();
   EXPECT_EQ(Read(), "[S]\nK=v\n");
 }
 

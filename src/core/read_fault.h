@@ -1,0 +1,24 @@
+// A seam for tests, beside the write fault: readers of the program's files open them through
+// OpenForReading, which a test can make fail for files of one name as a file the user may not
+// read or a failing device would. This way the paths of unreadable files are tested whoever runs
+// the tests (file modes do not stop root).
+#pragma once
+
+#include <cerrno>
+#include <string>
+
+namespace tevra {
+
+struct TReadFault {
+  std::string file_name;  // the last component of the path the fault applies to
+  int error = EACCES;     // errno of the failing open, such as EACCES or EIO
+};
+
+// Arms the fault for every later opening of such a file until it is disarmed.
+void ArmReadFault(TReadFault fault);
+void DisarmReadFault();
+
+// ::open(path, flags) for reading; -1 with the armed fault's errno when the fault names the file.
+int OpenForReading(const std::string& path, int flags);
+
+}  // namespace tevra
