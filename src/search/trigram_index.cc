@@ -25,7 +25,7 @@ static_assert(std::is_trivially_copyable_v<TIndexedFile> && sizeof(TIndexedFile)
               "file records are stored as they are in memory");
 
 constexpr char kFormat[] = "tevra trigram index";
-constexpr int kFormatVersion = 2;
+constexpr int kFormatVersion = 3;
 // Bucket numbers a thread gathers (two bytes each) before it writes them out as one chunk:
 // bounds the memory of a build.
 constexpr size_t kEntriesPerChunk = size_t{2} << 20;
@@ -46,6 +46,10 @@ constexpr struct FoldTable {
       to[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
   }
 } kFold;
+
+constexpr uint32_t VarintSize(uint32_t v) {
+  return v < (1u << 7) ? 1 : v < (1u << 14) ? 2 : v < (1u << 21) ? 3 : v < (1u << 28) ? 4 : 5;
+}
 
 int64_t Nanoseconds(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
@@ -103,6 +107,14 @@ class VarintReader {
     failed_ = true;
     return 0;
   }
+  void Skip(uint64_t n) {
+    if (static_cast<uint64_t>(end_ - p_) < n) {
+      failed_ = true;
+      p_ = end_;
+    } else {
+      p_ += n;
+    }
+  }
   bool AtEnd() const { return p_ == end_; }
   bool Failed() const { return failed_; }
 
@@ -147,6 +159,23 @@ void ExecOn(sqlite3* db, const char* sql) {
     throw ETrigramIndexError(why);
   }
 }
+
+// Reads of several statements in one transaction: one lock and one look at the file for all of
+// them, and all see the same state of the index.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(sqlite3* db) : db_(sqlite3_get_autocommit(db) ? db : nullptr) {
+    if (db_) ExecOn(db_, "BEGIN");
+  }
+  ~ReadTransaction() {
+    if (db_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  sqlite3* db_;
+};
 
 constexpr char kSchema[] =
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
@@ -378,7 +407,7 @@ EncodedChunk EncodeChunk(int64_t chunk, int bucket_bits, const std::vector<uint1
     size_t listed = 0;
     for (int b = 0; b < 16; ++b) listed += sub[b + 1] != sub[b];
     // Written through a pointer into room for the longest varints, then cut to size.
-    std::string blob(5 * (1 + 2 * listed + sorted.size()) + 8, '\0');
+    std::string blob(5 * (1 + 3 * listed + sorted.size()) + 8, '\0');
     unsigned char* to = reinterpret_cast<unsigned char*>(blob.data());
     const auto put = [&to](uint32_t v) {
       while (v >= 0x80) {
@@ -395,6 +424,11 @@ EncodedChunk EncodeChunk(int64_t chunk, int bucket_bits, const std::vector<uint1
       put(bucket - last_bucket);
       last_bucket = bucket;
       put(sub[b + 1] - sub[b]);
+      // The list's length in bytes, so that a reader looking for another bucket skips it.
+      uint32_t bytes = 0;
+      for (uint32_t k = sub[b], last = 0; k < sub[b + 1]; last = sorted[k++])
+        bytes += VarintSize(sorted[k] - last);
+      put(bytes);
       uint32_t last = 0;
       for (uint32_t k = sub[b]; k < sub[b + 1]; ++k) {
         put(sorted[k] - last);
@@ -714,6 +748,7 @@ void TTrigramIndex::Exec(const char* sql) const {
 }
 
 void TTrigramIndex::Load() {
+  ReadTransaction reading(db_);
   std::string format;
   int64_t version = 0;
   root_.clear();
@@ -927,8 +962,9 @@ void TTrigramIndex::Postings(uint32_t bucket, std::vector<uint64_t>& ids) const 
     for (uint64_t k = 0; k < lists && !in.Failed(); ++k) {
       b += in.Next();
       const uint64_t count = in.Next();
+      const uint64_t bytes = in.Next();
       if (b != bucket) {
-        for (uint64_t n = 0; n < count && !in.Failed(); ++n) in.Next();
+        in.Skip(bytes);
         continue;
       }
       uint64_t id = 0;
@@ -948,6 +984,7 @@ bool TTrigramIndex::CandidatesFor(std::string_view text, std::vector<uint32_t>& 
   std::vector<uint32_t> trigrams;
   CollectTrigrams(reinterpret_cast<const unsigned char*>(text.data()), text.size(), trigrams);
   if (trigrams.empty()) return false;
+  ReadTransaction reading(db_);
   std::vector<uint32_t> buckets;
   for (uint32_t t : trigrams) buckets.push_back(TrigramBucket(t, bucket_bits_));
   std::sort(buckets.begin(), buckets.end());
