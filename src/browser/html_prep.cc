@@ -148,6 +148,7 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
   const bool collect_tokens =
       hooks && (ContainsNoCase(html, "<style") || ContainsNoCase(html, "stylesheet"));
   std::vector<TEdit> edits;
+  std::vector<std::string> own_sheets;  // made of the body's colour attributes
   bool have_title = false;
   TTagScanner scanner(html);
   THtmlTag tag;
@@ -202,8 +203,10 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
       const std::string* link = tag.Attr("link");
       if (text && SafeColor(*text)) css += "body { color: " + *text + " } ";
       if (link && SafeColor(*link)) css += "a { color: " + *link + " } ";
-      if (!css.empty())
+      if (!css.empty()) {
         edits.push_back({tag.begin, tag.begin, "<style>" + css + "</style>", TEdit::Plain, {}});
+        own_sheets.push_back(std::move(css));
+      }
     } else if (name == "a") {
       const std::string* href = tag.Attr("href");
       const std::string* target = tag.Attr("target");
@@ -249,14 +252,23 @@ TPreparedHtml PrepareHtml(std::string_view html, const TSheetHooks* hooks) {
   if (hooks && hooks->merged) merged = hooks->merged(merged, tokens);
   const bool blank = merged.find_first_not_of(" \n") == std::string::npos;
   size_t pos = 0;
+  size_t css_begin = std::string::npos, css_end = std::string::npos;
   for (auto& edit : edits) {
     if (edit.begin < pos) continue;
     out.html.append(html.substr(pos, edit.begin - pos));
-    if (edit.merged_here && !blank) out.html += "<style>" + GuardStyleText(merged) + "</style>";
+    if (edit.merged_here && !blank) {
+      out.html += "<style>";
+      css_begin = out.html.size();
+      out.html += GuardStyleText(merged);
+      css_end = out.html.size();
+      out.html += "</style>";
+    }
     if (edit.kind == TEdit::Plain) out.html += edit.text;
     pos = edit.end;
   }
   out.html.append(html.substr(pos));
+  if (hooks && hooks->finish && css_begin != std::string::npos)
+    hooks->finish(out.html, css_begin, css_end, own_sheets);
   return out;
 }
 

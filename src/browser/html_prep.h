@@ -41,6 +41,12 @@ struct TSheetHooks {
   std::function<std::string(const std::string& css, const TDocTokens& tokens)> inline_css;
   // The CSS of all the document's sheets, merged into one, as it goes to the renderer.
   std::function<std::string(const std::string& css, const TDocTokens& tokens)> merged;
+  // Rewrites the prepared document once its sheets are in place: the merged sheet is the text
+  // at [css_begin, css_end) of `html`; `own_sheets` are the texts of the <style> elements the
+  // preparation made of the document's own attributes.
+  std::function<void(std::string& html, size_t css_begin, size_t css_end,
+                     const std::vector<std::string>& own_sheets)>
+      finish;
 };
 
 struct TPreparedHtml {

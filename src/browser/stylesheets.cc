@@ -6,7 +6,9 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <unordered_map>
 
 #include "browser/view_paths.h"
 #include "core/regular_file.h"
@@ -344,12 +346,38 @@ bool IsImplicitElement(std::string_view name) {
          name == "tr";
 }
 
+// The document's kinds of element by id, class and name, so a compound is tried only on the
+// kinds that have its first id, class or name.
+struct TKindIndex {
+  using TMap = std::unordered_map<std::string, std::vector<const TElementKind*>>;
+  TMap by_id, by_class, by_name;
+  explicit TKindIndex(const TDocTokens& tokens) {
+    for (const TElementKind& kind : tokens.kinds) {
+      by_name[kind.name].push_back(&kind);
+      if (!kind.id.empty()) by_id[kind.id].push_back(&kind);
+      for (const auto& cls : kind.classes) by_class[cls].push_back(&kind);
+    }
+  }
+  const std::vector<const TElementKind*>& Candidates(const TCssCompound& compound) const {
+    static const std::vector<const TElementKind*> kNone;
+    const TMap& map = !compound.ids.empty()       ? by_id
+                      : !compound.classes.empty() ? by_class
+                                                  : by_name;
+    const std::string& key = !compound.ids.empty()       ? compound.ids[0]
+                             : !compound.classes.empty() ? compound.classes[0]
+                                                         : compound.name;
+    auto it = map.find(key);
+    return it == map.end() ? kNone : it->second;
+  }
+};
+
 // Whether some element of the document is what the compound asks for.
-bool Satisfiable(const TCssCompound& compound, const TDocTokens& tokens) {
+bool Satisfiable(const TCssCompound& compound, const TKindIndex& index) {
   if (compound.classes.empty() && compound.ids.empty() &&
       (compound.name.empty() || IsImplicitElement(compound.name)))
     return true;
-  for (const TElementKind& kind : tokens.kinds) {
+  for (const TElementKind* kind_ptr : index.Candidates(compound)) {
+    const TElementKind& kind = *kind_ptr;
     if (!compound.name.empty() && compound.name != kind.name) continue;
     bool ok = true;
     for (const auto& id : compound.ids)
@@ -361,10 +389,10 @@ bool Satisfiable(const TCssCompound& compound, const TDocTokens& tokens) {
   return false;
 }
 
-bool Applies(const TCssSelector& selector, const TDocTokens& tokens) {
+bool Applies(const TCssSelector& selector, const TDocTokens& tokens, const TKindIndex& index) {
   if (!tokens.kinds.empty()) {
     for (const TCssCompound& compound : selector.compounds)
-      if (!Satisfiable(compound, tokens)) return false;
+      if (!Satisfiable(compound, index)) return false;
   }
   for (const std::string& need : selector.needs) {
     std::string_view value = std::string_view(need).substr(2);
@@ -380,10 +408,11 @@ bool Applies(const TCssSelector& selector, const TDocTokens& tokens) {
   return true;
 }
 
-void AppendRule(const TCssRule& rule, const TDocTokens* tokens, std::string& out) {
+void AppendRule(const TCssRule& rule, const TDocTokens* tokens, const TKindIndex* index,
+                std::string& out) {
   bool first = true;
   for (const TCssSelector& selector : rule.selectors) {
-    if (tokens && !Applies(selector, *tokens)) continue;
+    if (tokens && !Applies(selector, *tokens, *index)) continue;
     if (!first) out += ',';
     out += selector.text;
     first = false;
@@ -396,13 +425,16 @@ void AppendRule(const TCssRule& rule, const TDocTokens* tokens, std::string& out
 
 std::string SheetText(const TCssSheet& sheet, const TDocTokens* tokens) {
   std::string out;
+  std::optional<TKindIndex> index;
+  if (tokens) index.emplace(*tokens);
+  const TKindIndex* kinds = index ? &*index : nullptr;
   for (const TCssItem& item : sheet.items) {
     if (!item.media) {
-      for (const TCssRule& rule : item.rules) AppendRule(rule, tokens, out);
+      for (const TCssRule& rule : item.rules) AppendRule(rule, tokens, kinds, out);
       continue;
     }
     std::string rules;
-    for (const TCssRule& rule : item.rules) AppendRule(rule, tokens, rules);
+    for (const TCssRule& rule : item.rules) AppendRule(rule, tokens, kinds, rules);
     if (rules.empty()) continue;
     out += "@media " + item.prelude + " {\n" + rules + "}\n";
   }

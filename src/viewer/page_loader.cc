@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <mutex>
 
+#include "browser/inline_styles.h"
 #include "browser/stylesheets.h"
 #include "browser/view_paths.h"
 #include "core/regular_file.h"
@@ -30,6 +31,7 @@ void TPreparedDocument::DecodeAnchor(const QString& stored, QString& address,
 namespace {
 
 bool prune_sheets = true;
+size_t inline_min_rules = 256;
 
 void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -79,6 +81,10 @@ TSheetHooks SheetHooks(const std::string& dir, bool prune) {
     hooks.merged = [](const std::string& css, const TDocTokens& tokens) {
       return IndexedCss(ParseCss(css, [](std::string_view) { return true; }), tokens);
     };
+    hooks.finish = [](std::string& html, size_t css_begin, size_t css_end,
+                      const std::vector<std::string>& own_sheets) {
+      InlineSimpleRules(html, css_begin, css_end, own_sheets, inline_min_rules);
+    };
   }
   return hooks;
 }
@@ -87,6 +93,10 @@ TSheetHooks SheetHooks(const std::string& dir, bool prune) {
 
 void SetStylesheetPruning(bool on) {
   prune_sheets = on;
+}
+
+void SetStyleInliningThreshold(size_t min_rules) {
+  inline_min_rules = min_rules;
 }
 
 void ClearStylesheetCache() {

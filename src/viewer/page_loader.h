@@ -28,6 +28,9 @@ TPreparedDocument PrepareDocumentFile(const QString& path);
 TPreparedDocument PrepareDocumentText(const QString& html, const QString& base_dir);
 // Stylesheets are pruned against each document unless switched off (to compare the two).
 void SetStylesheetPruning(bool on);
+// Sheets of at least this many rules have their simple rules put into the elements' style
+// attributes (256 unless told; SIZE_MAX never); with pruning only.
+void SetStyleInliningThreshold(size_t min_rules);
 // Drops the parsed stylesheets kept for the pages of a tree.
 void ClearStylesheetCache();
 
