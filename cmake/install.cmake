@@ -2,13 +2,17 @@
 #   bin/tevra             link to the program in its folder
 #   bin/tevra-search      the search engine on the command line
 #   lib/tevra/            the program beside its sample collection and shipped settings, read-only;
-#                         settings then go to the user's configuration folder
+#                         settings then go to the user's configuration folder; its translations
+#                         in lib/tevra/translations/
 #   share/applications, share/icons/hicolor, share/metainfo   desktop integration
 include(GNUInstallDirs)
 set(TEVRA_PROGRAM_DIR lib/tevra)
 
 install(TARGETS tevra RUNTIME DESTINATION ${TEVRA_PROGRAM_DIR})
 install(TARGETS tevra-search RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TEVRA_QM_FILES)
+  install(FILES ${TEVRA_QM_FILES} DESTINATION ${TEVRA_PROGRAM_DIR}/translations)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/ DESTINATION ${TEVRA_PROGRAM_DIR}
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
   DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -1,6 +1,7 @@
 // Program entry: one running TEVRA per user. A later start hands its argument to the running
 // one and ends; the first start resolves its directories, creates the main window and runs.
 #include <QDir>
+#include <QLocale>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "platform/application.h"
 #include "platform/prompts.h"
 #include "platform/single_instance.h"
+#include "platform/translations.h"
 #include "search/ui/search_controller.h"
 
 namespace {
@@ -73,6 +75,9 @@ int main(int argc, char** argv) {
   if (instance.SendToRunning(handed)) return 0;
 
   tevra::TAppDirs dirs = tevra::ResolveAppDirs(tevra::RunningExeDir());
+  // Before the first window, whose texts are set as it is made.
+  tevra::InstallTranslations(QLocale::system(),
+                             tevra::TranslationsFolder(QString::fromStdString(dirs.ExeDir)));
   try {
     tevra::UseUserSettingsFolder(dirs, ::access(dirs.ExeDir.c_str(), W_OK) == 0,
                                  tevra::UserSettingsDir());

@@ -214,10 +214,10 @@ void BuildMenus(QMainWindow& window, TMainWindowWidgets& w) {
               QKeySequence(Qt::CTRL | Qt::Key_F));
   w.FindAgain1 = AddItem(window, w.MNU_Find, "FindAgain1", QStringLiteral("&Find Again"),
                          QKeySequence(Qt::Key_F3));
-  w.FindPrevious1 = AddItem(window, w.MNU_Find, "FindPrevious1", QStringLiteral("Find &Previous"),
+  w.FindPrevious1 = AddItem(window, w.MNU_Find, "FindPrevious1", QObject::tr("Find &Previous"),
                             QKeySequence(Qt::SHIFT | Qt::Key_F3));
   w.MNU_HighlightHits =
-      AddItem(window, w.MNU_Find, "MNU_HighlightHits", QStringLiteral("&Highlight Search Hits"),
+      AddItem(window, w.MNU_Find, "MNU_HighlightHits", QObject::tr("&Highlight Search Hits"),
               QKeySequence(Qt::CTRL | Qt::Key_H));
   w.Copy1 = AddItem(window, w.MNU_Find, "Copy1", QStringLiteral("&Copy to clipboard"),
                     QKeySequence(Qt::CTRL | Qt::Key_C));

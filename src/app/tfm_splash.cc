@@ -23,7 +23,7 @@ QString AboutLogoFile(const QString& exe_dir) {
 
 TFM_Splash::TFM_Splash(const QString& exe_dir, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TFM_Splash"));
-  setWindowTitle(QStringLiteral("About %1").arg(QString::fromUtf8(kApplicationTitle)));
+  setWindowTitle(tr("About %1").arg(QString::fromUtf8(kApplicationTitle)));
   setModal(true);
 
   IMG_Logo = new QLabel(this);

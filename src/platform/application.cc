@@ -13,7 +13,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   } catch (const std::exception& e) {
     Report(QString::fromUtf8(e.what()));
   } catch (...) {
-    Report(QStringLiteral("Unknown error"));
+    Report(QCoreApplication::translate("tevra::THost", "Unknown error"));
   }
   return false;
 }

@@ -2,6 +2,7 @@
 // controllers never reach into each other's widgets, only through this interface.
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
@@ -77,6 +78,6 @@ void tevra::THost::Guarded(F&& action) {
   } catch (const std::exception& e) {
     ReportError(QString::fromUtf8(e.what()));
   } catch (...) {
-    ReportError(QStringLiteral("Unknown error"));
+    ReportError(QCoreApplication::translate("tevra::THost", "Unknown error"));
   }
 }

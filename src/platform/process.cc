@@ -2,6 +2,7 @@
 
 #include "core/command_line.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -78,7 +79,8 @@ void RunProgram(TLauncher& launcher, TPrompts& prompts, QWidget* parent, const Q
       // "NOTEPAD" is the desktop's text viewer here: say which program that was.
       const QString native = NativeProgram(program);
       if (native != program)
-        text += QStringLiteral(
+        text += QCoreApplication::translate(
+                    "tevra::TSystemLauncher",
                     ": the text viewer \"%1\" is not installed. Install it (it comes "
                     "with the desktop's xdg-utils) to open the text.")
                     .arg(native);

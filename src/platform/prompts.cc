@@ -46,15 +46,15 @@ QMessageBox::Icon IconOf(TMsgType type) {
 QString TitleOf(TMsgType type) {
   switch (type) {
     case TMsgType::Error:
-      return QStringLiteral("Error");
+      return QCoreApplication::translate("tevra::TQtPrompts", "Error");
     case TMsgType::Warning:
-      return QStringLiteral("Warning");
+      return QCoreApplication::translate("tevra::TQtPrompts", "Warning");
     case TMsgType::Confirmation:
-      return QStringLiteral("Confirm");
+      return QCoreApplication::translate("tevra::TQtPrompts", "Confirm");
     case TMsgType::Information:
       break;
   }
-  return QStringLiteral("Information");
+  return QCoreApplication::translate("tevra::TQtPrompts", "Information");
 }
 
 // The sixteen colours a font chooser offers, and the colour it starts on when it is another.
@@ -82,7 +82,8 @@ void FillColorChoice(QComboBox& box, const QColor& current) {
     box.addItem(swatch(color), QString::fromLatin1(c.name), color);
   }
   if (selected < 0 && current.isValid()) {
-    box.insertItem(0, swatch(current), QStringLiteral("Current"), current);
+    box.insertItem(0, swatch(current), QCoreApplication::translate("tevra::TQtPrompts", "Current"),
+                   current);
     selected = 0;
   }
   box.setCurrentIndex(std::max(selected, 0));
@@ -201,7 +202,9 @@ std::optional<TFontAnswer> TQtPrompts::ChooseFont(QWidget* parent, const TFontRe
 
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("FontChooser"));
-  dialog.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Font") : request.caption);
+  dialog.setWindowTitle(request.caption.isEmpty()
+                            ? QCoreApplication::translate("tevra::TQtPrompts", "Font")
+                            : request.caption);
   auto* chooser = new QFontDialog(start, &dialog);
   chooser->setObjectName(QStringLiteral("FontList"));
   chooser->setWindowFlags(Qt::Widget);
@@ -232,7 +235,7 @@ std::optional<TFontAnswer> TQtPrompts::ChooseFont(QWidget* parent, const TFontRe
     colors = new QComboBox;
     colors->setObjectName(QStringLiteral("FontColor"));
     FillColorChoice(*colors, request.color);
-    auto* label = new QLabel(QStringLiteral("&Color:"));
+    auto* label = new QLabel(QCoreApplication::translate("tevra::TQtPrompts", "&Color:"));
     label->setBuddy(colors);
     auto* row = new QHBoxLayout;
     row->addWidget(label);

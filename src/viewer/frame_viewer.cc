@@ -621,12 +621,20 @@ struct TFrameViewer::TImpl {
   // The links between the parts of a document too large to show at once.
   static QString PartLinks(int part, bool next, bool top) {
     QString text =
-        QStringLiteral("<p><i>This document is long and shown in parts: this is part %1.</i>")
-            .arg(part + 1);
+        QStringLiteral("<p><i>%1</i>")
+            .arg(TFrameViewer::tr("This document is long and shown in parts: this is part %1.")
+                     .arg(part + 1)
+                     .toHtmlEscaped());
     if (part > 0)
-      text += QStringLiteral(" <a href=\"%1%2\">Previous part</a>").arg(kPartPrefix).arg(part - 1);
+      text += QStringLiteral(" <a href=\"%1%2\">%3</a>")
+                  .arg(kPartPrefix)
+                  .arg(part - 1)
+                  .arg(TFrameViewer::tr("Previous part").toHtmlEscaped());
     if (next)
-      text += QStringLiteral(" <a href=\"%1%2\">Next part</a>").arg(kPartPrefix).arg(part + 1);
+      text += QStringLiteral(" <a href=\"%1%2\">%3</a>")
+                  .arg(kPartPrefix)
+                  .arg(part + 1)
+                  .arg(TFrameViewer::tr("Next part").toHtmlEscaped());
     text += QStringLiteral("</p>");
     return top ? text + QStringLiteral("<hr>") : QStringLiteral("<hr>") + text;
   }
@@ -685,7 +693,10 @@ struct TFrameViewer::TImpl {
     if (!node) return;
     if (node->stream && node->browser) {
       DropStream(node);
-      AppendLine(node, QStringLiteral("<p><i>The rest of this document was not loaded.</i></p>"));
+      AppendLine(
+          node,
+          QStringLiteral("<p><i>%1</i></p>")
+              .arg(TFrameViewer::tr("The rest of this document was not loaded.").toHtmlEscaped()));
     }
     for (auto& child : node->children) StopLoading(child.get());
   }
@@ -1003,7 +1014,7 @@ TFrameViewer::TFrameViewer(QWidget* parent) : QWidget(parent), d_(new TImpl(this
   d_->progress = new QProgressBar(this);
   d_->progress->setObjectName(QStringLiteral("PB_Loading"));
   d_->progress->setRange(0, 100);
-  d_->progress->setFormat(QStringLiteral("Loading the document: %p % (Esc stops)"));
+  d_->progress->setFormat(tr("Loading the document: %p % (Esc stops)"));
   d_->progress->hide();
   d_->layout->addWidget(d_->progress);
 }

@@ -126,10 +126,10 @@ void TDocumentCommands::DocumentShown() {
     if (first_hit_pending_ && hits > 0) {  // a document whose text came after its opening
       first_hit_pending_ = false;
       viewer.ShowHit(0);
-      host_.SetStatusText(QStringLiteral("Hit 1 of %1").arg(hits));
+      host_.SetStatusText(tr("Hit 1 of %1").arg(hits));
     } else if (current >= 0 && current < hits) {
       viewer.SetCurrentHit(current);
-      host_.SetStatusText(QStringLiteral("Hit %1 of %2").arg(current + 1).arg(hits));
+      host_.SetStatusText(tr("Hit %1 of %2").arg(current + 1).arg(hits));
     }
     return;
   }
@@ -155,11 +155,11 @@ int TDocumentCommands::Highlight(const THitRules& rules, bool go) {
   first_hit_pending_ = go && hits == 0;
   if (!go) return hits;
   if (hits == 0) {
-    host_.SetStatusText(QStringLiteral("No hit in the text shown"));
+    host_.SetStatusText(tr("No hit in the text shown"));
     return hits;
   }
   viewer.ShowHit(0);
-  host_.SetStatusText(QStringLiteral("Hit 1 of %1").arg(hits));
+  host_.SetStatusText(tr("Hit 1 of %1").arg(hits));
   return hits;
 }
 
@@ -171,13 +171,13 @@ void TDocumentCommands::StepHit(int step) {
   QString note;
   if (next >= count) {
     next = 0;
-    note = QStringLiteral(" (passed the end, continued from the top)");
+    note = tr(" (passed the end, continued from the top)");
   } else if (next < 0) {
     next = count - 1;
-    note = QStringLiteral(" (passed the top, continued from the end)");
+    note = tr(" (passed the top, continued from the end)");
   }
   viewer.ShowHit(next);
-  host_.SetStatusText(QStringLiteral("Hit %1 of %2").arg(next + 1).arg(count) + note);
+  host_.SetStatusText(tr("Hit %1 of %2").arg(next + 1).arg(count) + note);
 }
 
 void TDocumentCommands::HighlightFindText() {
@@ -197,16 +197,16 @@ void TDocumentCommands::HighlightFindText() {
   rules.case_sense = dialog.MatchCase();
   rules.entities = false;
   const int hits = Highlight(rules, false);
-  dialog.SetCount(hits == 0   ? QStringLiteral("No match")
-                  : hits == 1 ? QStringLiteral("1 match")
-                              : QStringLiteral("%1 matches").arg(hits));
+  dialog.SetCount(hits == 0   ? tr("No match")
+                  : hits == 1 ? tr("1 match")
+                              : tr("%1 matches").arg(hits));
 }
 
 void TDocumentCommands::MNU_HighlightHitsClick() {
   const THitRules rules = search_hit_rules_ ? search_hit_rules_() : THitRules();
   if (rules.keywords.empty()) {
     host_.Prompts().Message(host_.MainWindow(), TMsgType::Information,
-                            QStringLiteral("There are no search keywords yet: run a search first."),
+                            tr("There are no search keywords yet: run a search first."),
                             TMsgButtons::Ok);
     return;
   }

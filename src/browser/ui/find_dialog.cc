@@ -17,21 +17,20 @@ namespace tevra {
 
 TFindDialog::TFindDialog(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("FindDialog"));
-  setWindowTitle(QStringLiteral("Find"));
+  setWindowTitle(tr("Find"));
   setModal(false);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
 
-  auto* label = new QLabel(QStringLiteral("Fi&nd what:"), this);
+  auto* label = new QLabel(tr("Fi&nd what:"), this);
   ED_FindText = Named(new QLineEdit(this), "ED_FindText");
   ED_FindText->setMinimumWidth(220);
   label->setBuddy(ED_FindText);
-  CHK_WholeWord =
-      Named(new QCheckBox(QStringLiteral("Match &whole word only"), this), "CHK_WholeWord");
-  CHK_MatchCase = Named(new QCheckBox(QStringLiteral("Match &case"), this), "CHK_MatchCase");
-  GB_Direction = Named(new QGroupBox(QStringLiteral("Direction"), this), "GB_Direction");
-  RD_Up = Named(new QRadioButton(QStringLiteral("&Up"), GB_Direction), "RD_Up");
-  RD_Down = Named(new QRadioButton(QStringLiteral("&Down"), GB_Direction), "RD_Down");
+  CHK_WholeWord = Named(new QCheckBox(tr("Match &whole word only"), this), "CHK_WholeWord");
+  CHK_MatchCase = Named(new QCheckBox(tr("Match &case"), this), "CHK_MatchCase");
+  GB_Direction = Named(new QGroupBox(tr("Direction"), this), "GB_Direction");
+  RD_Up = Named(new QRadioButton(tr("&Up"), GB_Direction), "RD_Up");
+  RD_Down = Named(new QRadioButton(tr("&Down"), GB_Direction), "RD_Down");
   auto* direction = new QHBoxLayout(GB_Direction);
   direction->addWidget(RD_Up);
   direction->addWidget(RD_Down);
@@ -41,12 +40,12 @@ TFindDialog::TFindDialog(QWidget* owner) : QDialog(owner) {
     w->hide();
   }
 
-  BT_FindNext = Named(new QPushButton(QStringLiteral("&Find Next"), this), "BT_FindNext");
+  BT_FindNext = Named(new QPushButton(tr("&Find Next"), this), "BT_FindNext");
   BT_FindNext->setDefault(true);
-  BT_FindPrev = Named(new QPushButton(QStringLiteral("Find &Previous"), this), "BT_FindPrev");
+  BT_FindPrev = Named(new QPushButton(tr("Find &Previous"), this), "BT_FindPrev");
   BT_FindPrev->setAutoDefault(false);
   LB_Count = Named(new QLabel(this), "LB_Count");
-  BT_Close = Named(new QPushButton(QStringLiteral("Close"), this), "BT_Close");
+  BT_Close = Named(new QPushButton(tr("Close"), this), "BT_Close");
   BT_Close->setAutoDefault(false);
 
   auto* grid = new QGridLayout(this);

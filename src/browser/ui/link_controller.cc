@@ -80,8 +80,7 @@ void TLinkController::HTMLViewer1HotSpotTargetClick(const QString& /*target*/, c
   const auto open_with_desktop = [this](const QString& link, const QString& shown) {
     if (!OpenWithShell(*launcher_, link))
       host_.Prompts().Message(host_.MainWindow(), TMsgType::Information,
-                              QStringLiteral("No program is set up to open ") + shown,
-                              TMsgButtons::Ok);
+                              tr("No program is set up to open ") + shown, TMsgButtons::Ok);
   };
 
   // A mail address goes to the desktop's mail program; it names no file.
@@ -152,7 +151,7 @@ bool TLinkController::SaveLinkToDisk(const QString& expanded_link) {
   if (QFileInfo::exists(*chosen)) {
     // Copying the file onto itself would empty it.
     if (SameFile(source, target))
-      throw std::runtime_error("Cannot copy a file onto itself: " + target);
+      throw std::runtime_error(Std(tr("Cannot copy a file onto itself: %1").arg(Qs(target))));
     if (host_.Prompts().Message(host_.MainWindow(), TMsgType::Warning,
                                 QStringLiteral("File already exists, overwrite?"),
                                 TMsgButtons::YesNo) != TMsgResult::Yes)
@@ -206,7 +205,7 @@ QString TLinkController::SystemTarget() const {
     return widgets_.HTMLViewer1->ExpandLinkPath(link);
   }
   const QString shown = Qs(SplitAnchor(Std(widgets_.HTMLViewer1->CurrentFile())).file);
-  if (shown.isEmpty()) throw std::runtime_error("No document is shown");
+  if (shown.isEmpty()) throw std::runtime_error(Std(tr("No document is shown")));
   return QFileInfo(shown).absoluteFilePath();
 }
 
@@ -215,7 +214,7 @@ void TLinkController::POP_OpenSystemClick() {
   if (!HasScheme(target) && !QFileInfo::exists(target))
     throw std::runtime_error("Can't locate file: " + Std(target));
   if (!launcher_->OpenUrl(HasScheme(target) ? target : QUrl::fromLocalFile(target).toString()))
-    throw std::runtime_error("No program is set up to open " + Std(target));
+    throw std::runtime_error(Std(tr("No program is set up to open %1").arg(target)));
   host_.SetStatusText(tr("Opened in the system browser: %1").arg(target));
 }
 
@@ -227,7 +226,7 @@ void TLinkController::POP_OpenFolderClick() {
   if (target.isEmpty() || !QFileInfo(folder).isDir())
     throw std::runtime_error("Can't locate file: " + Std(folder));
   if (!launcher_->OpenUrl(QUrl::fromLocalFile(folder).toString()))
-    throw std::runtime_error("No program is set up to open " + Std(folder));
+    throw std::runtime_error(Std(tr("No program is set up to open %1").arg(folder)));
 }
 
 }  // namespace tevra

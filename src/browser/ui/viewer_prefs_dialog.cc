@@ -211,12 +211,12 @@ TFontForm::TFontForm(TPrompts& prompts, QWidget* parent) : QDialog(parent), prom
     row->addWidget(BT_FFONT);
   }
 
-  GB_Hits = Named(new QGroupBox(QStringLiteral("Search Hits"), PA_Right), "GB_Hits");
+  GB_Hits = Named(new QGroupBox(tr("Search Hits"), PA_Right), "GB_Hits");
   CHK_HighlightHits =
-      Named(new QCheckBox(QStringLiteral("&Highlight search hits"), GB_Hits), "CHK_HighlightHits");
+      Named(new QCheckBox(tr("&Highlight search hits"), GB_Hits), "CHK_HighlightHits");
   CHK_HighlightHits->setChecked(true);
   BT_HitColor = Named(new QPushButton(QStringLiteral("Color..."), GB_Hits), "BT_HitColor");
-  BT_HitColor->setToolTip(QStringLiteral("The colour that marks the search hits in a document"));
+  BT_HitColor->setToolTip(tr("The colour that marks the search hits in a document"));
   {
     auto* row = new QHBoxLayout(GB_Hits);
     row->setContentsMargins(6, 2, 6, 4);

@@ -113,8 +113,8 @@ bool TFM_DirBtn::BT_ApplyClick() {
   const std::string file = DirButtonFile(Std(ED_HTML->text()), local, Std(host_.ExeDir()));
   if (!StorableDirButtonField(caption) || !StorableDirButtonField(file)) {
     host_.Prompts().Message(this, TMsgType::Warning,
-                            QStringLiteral("The caption and the file of a directory button "
-                                           "cannot hold a comma (,) or a double quote (\")."),
+                            tr("The caption and the file of a directory button "
+                               "cannot hold a comma (,) or a double quote (\")."),
                             TMsgButtons::Ok);
     return false;
   }

@@ -410,7 +410,7 @@ void TFM_Helpers::BT_TREEClick() {
   QString start = ED_App->text();
   if (start.isEmpty()) start = QStringLiteral("/");
   if (const std::optional<QString> chosen =
-          prompts_.ChooseDirectory(this, QStringLiteral("Select Directory"), start))
+          prompts_.ChooseDirectory(this, tr("Select Directory"), start))
     ED_App->setText(*chosen);
 }
 

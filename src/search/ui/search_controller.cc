@@ -117,15 +117,13 @@ void TSearchController::RunSearch() {
   const std::string directory = ResolveSearchDir();
   if (directory.empty()) {
     host_.Prompts().Message(host_.MainWindow(), TMsgType::Information,
-                            QStringLiteral("Please choose a directory to search."),
-                            TMsgButtons::Ok);
+                            tr("Please choose a directory to search."), TMsgButtons::Ok);
     return;
   }
   // A folder that is not there would give "0 documents found", as if it held nothing.
   if (!QFileInfo(Qs(directory)).isDir()) {
     host_.Prompts().Message(host_.MainWindow(), TMsgType::Error,
-                            QStringLiteral("Directory not found: ") + Qs(directory),
-                            TMsgButtons::Ok);
+                            tr("Directory not found: %1").arg(Qs(directory)), TMsgButtons::Ok);
     return;
   }
 
@@ -281,10 +279,9 @@ void TSearchController::PageWritten(const TSearchRun* run_id) {
     const int64_t left_out = coverage.over_size + coverage.outside_age + coverage.unreadable +
                              coverage.unreadable_folders;
     if (CountDocuments(scan_.FoundFiles) == 0 && left_out > 0) {
-      host_.Prompts().Message(host_.MainWindow(), TMsgType::Information,
-                              QStringLiteral("No document was found, but files were left out: ") +
-                                  covered + QLatin1Char('.'),
-                              TMsgButtons::Ok);
+      host_.Prompts().Message(
+          host_.MainWindow(), TMsgType::Information,
+          tr("No document was found, but files were left out: %1.").arg(covered), TMsgButtons::Ok);
     }
   });
 }
@@ -515,7 +512,10 @@ void TSearchController::MNU_BuildIndexClick() {
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();
   std::filesystem::create_directories(folder, ec);
-  if (ec) throw std::runtime_error("Unable to create " + folder.string() + ": " + ec.message());
+  if (ec)
+    throw std::runtime_error(Std(
+        tr("Unable to create %1: %2")
+            .arg(QString::fromStdString(folder.string()), QString::fromStdString(ec.message()))));
   index_cancel_ = false;
   index_done_ = 0;
   index_build_ = std::make_unique<TThreadGroup>();
@@ -534,7 +534,7 @@ void TSearchController::MNU_BuildIndexClick() {
   });
   if (!started) {
     index_build_.reset();
-    throw std::runtime_error("The index cannot be built now: the system refused a thread");
+    throw std::runtime_error(Std(tr("The index cannot be built now: the system refused a thread")));
   }
   host_.SetStatusText(tr("Building the index of %1...").arg(shown));
   index_progress_.setInterval(250);
@@ -594,8 +594,8 @@ void TSearchController::BT_IndexClick() {
 void TSearchController::BT_DirTreeClick() {
   QString start = page_.DirTreeLimit->currentText();
   if (start.isEmpty()) start = Qs(HomeDir());
-  const std::optional<QString> chosen = host_.Prompts().ChooseDirectory(
-      host_.MainWindow(), QStringLiteral("Select Directory"), start);
+  const std::optional<QString> chosen =
+      host_.Prompts().ChooseDirectory(host_.MainWindow(), tr("Select Directory"), start);
   if (chosen) page_.DirTreeLimit->setEditText(*chosen);
 }
 

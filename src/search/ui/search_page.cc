@@ -380,10 +380,9 @@ void TSearchPage::ApplySearchSettings(const TSearchSettings& s) {
   // Either matcher mode finds entities itself; the box keeps its state for when both are off.
   const bool converted_anyway = s.AnyEncoding || s.VisibleTextOnly;
   CHK_Convert->setEnabled(!converted_anyway);
-  CHK_Convert->setToolTip(converted_anyway
-                              ? QStringLiteral("Entities are found anyway: see Options | Search "
-                                               "Engine Preferences")
-                              : QString());
+  CHK_Convert->setToolTip(converted_anyway ? tr("Entities are found anyway: see Options | Search "
+                                                "Engine Preferences")
+                                           : QString());
   PA_TEVS->show();
 }
 

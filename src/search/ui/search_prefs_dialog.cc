@@ -97,31 +97,30 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
   CHK_HIDEADV =
       Named(new QCheckBox(QStringLiteral("Hide Advance Search Options"), this), "CHK_HIDEADV");
 
-  CHK_AnyEncoding = Named(
-      new QCheckBox(QStringLiteral("&Accented letters in every encoding and as entities"), this),
-      "CHK_AnyEncoding");
+  CHK_AnyEncoding =
+      Named(new QCheckBox(tr("&Accented letters in every encoding and as entities"), this),
+            "CHK_AnyEncoding");
   CHK_AnyEncoding->setToolTip(
-      QStringLiteral("If checked, a keyword's accented letters are also found in Windows-1252 "
-                     "documents and written as HTML entities (&eacute;, &#233;), in either case "
-                     "unless the search is case sensitive"));
-  CHK_VisibleText = Named(
-      new QCheckBox(QStringLiteral("&Visible text only (skip tags, comments and scripts)"), this),
-      "CHK_VisibleText");
+      tr("If checked, a keyword's accented letters are also found in Windows-1252 "
+         "documents and written as HTML entities (&eacute;, &#233;), in either case "
+         "unless the search is case sensitive"));
+  CHK_VisibleText =
+      Named(new QCheckBox(tr("&Visible text only (skip tags, comments and scripts)"), this),
+            "CHK_VisibleText");
   CHK_VisibleText->setToolTip(
-      QStringLiteral("If checked, HTML documents are searched in the text a reader sees: words "
-                     "inside tags, comments, scripts and styles are not found, and a phrase is "
-                     "found across tags and line breaks"));
+      tr("If checked, HTML documents are searched in the text a reader sees: words "
+         "inside tags, comments, scripts and styles are not found, and a phrase is "
+         "found across tags and line breaks"));
 
   CB_Summary = Named(new QComboBox(this), "CB_Summary");
-  CB_Summary->addItems(
-      {QStringLiteral("beginning of the document"), QStringLiteral("text around the first hit")});
-  CB_Summary->setToolTip(QStringLiteral(
-      "What each result's summary shows: the document's first text, or the text around the "
-      "first place the keywords occur, with them in bold"));
+  CB_Summary->addItems({tr("beginning of the document"), tr("text around the first hit")});
+  CB_Summary->setToolTip(
+      tr("What each result's summary shows: the document's first text, or the text around the "
+         "first place the keywords occur, with them in bold"));
   CB_Order = Named(new QComboBox(this), "CB_Order");
-  CB_Order->addItems({QStringLiteral("path"), QStringLiteral("relevance")});
-  CB_Order->setToolTip(QStringLiteral(
-      "Relevance: documents whose title holds a keyword first, then those with the most hits"));
+  CB_Order->addItems({tr("path"), tr("relevance")});
+  CB_Order->setToolTip(
+      tr("Relevance: documents whose title holds a keyword first, then those with the most hits"));
 
   ED_Banner = Named(new QLineEdit(this), "ED_Banner");
   ED_Banner->setMaxLength(kBannerMaxLength);
@@ -197,7 +196,7 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
     auto* line = new QHBoxLayout;
     auto* summary_label = new QLabel(QStringLiteral("S&ummary:"), this);
     summary_label->setBuddy(CB_Summary);
-    auto* order_label = new QLabel(QStringLiteral("&Order results by:"), this);
+    auto* order_label = new QLabel(tr("&Order results by:"), this);
     order_label->setBuddy(CB_Order);
     line->addWidget(summary_label);
     line->addWidget(CB_Summary);
@@ -339,7 +338,7 @@ void TFM_SrhDefault::SpeedButton1Click() {
   QString start = DirTreeLimit->text();
   if (start.isEmpty()) start = Qs(HomeDir());
   if (const std::optional<QString> chosen =
-          prompts_.ChooseDirectory(this, QStringLiteral("Select Directory"), start))
+          prompts_.ChooseDirectory(this, tr("Select Directory"), start))
     DirTreeLimit->setText(*chosen);
 }
 
