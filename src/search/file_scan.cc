@@ -266,9 +266,9 @@ class TFileScan::Run {
   void PushFrame(std::shared_ptr<Listed> dir);
   bool NextItem(Slot& slot);
   void Fill();
-  void Wake(bool all = false);
-  bool WorkLeft() const;
-  bool ClaimSlot(TMatchBuffer& buffer, bool pass_on = false);
+  static constexpr size_t kAllWorkers = ~size_t{0};
+  void Wake(size_t work);
+  bool ClaimSlot(TMatchBuffer& buffer);
   void RunSlot(uint64_t index, TMatchBuffer& buffer);
   void Await(uint64_t index);
   void Examine(uint64_t index, Slot& slot);
@@ -407,27 +407,25 @@ TFileScan::Run::~Run() {
   Shutdown();
 }
 
-void TFileScan::Run::Wake(bool all) {
+void TFileScan::Run::Wake(size_t work) {
   epoch_.fetch_add(1);
-  if (sleepers_.load() == 0) return;
-  // One sleeper is woken for new work; it wakes the next while work is left (WorkerLoop), so a
-  // batch of work wakes as many workers as it keeps busy, one at a time, not all at once.
-  if (all) {
+  const int sleepers = sleepers_.load();
+  if (sleepers <= 0) return;
+  // As many sleepers as there are pieces of new work, all at once: a few folders to list do
+  // not wake every worker, and a batch of files wakes them together, not one after the other
+  // (each waiting for a processor on a busy machine).
+  if (work >= static_cast<size_t>(sleepers)) {
     epoch_.notify_all();
   } else {
-    epoch_.notify_one();
+    for (size_t k = 0; k < work; ++k) epoch_.notify_one();
   }
-}
-
-bool TFileScan::Run::WorkLeft() const {
-  return dir_queued_.load() > 0 || claim_.load() < published_.load(std::memory_order_acquire);
 }
 
 void TFileScan::Run::Shutdown() {
   shutdown_ = true;
   cancel_ = true;
   group_.RequestStop();
-  Wake(true);
+  Wake(kAllWorkers);
 }
 
 void TFileScan::Run::WorkerLoop(const std::stop_token& token) {
@@ -453,12 +451,11 @@ void TFileScan::Run::WorkerLoop(const std::stop_token& token) {
         dir_queued_.store(dir_queue_.size());
       }
       if (task) {
-        if (sleepers_.load() > 0 && WorkLeft()) Wake();
         RunDirTask(*task);
         continue;
       }
     }
-    if (ClaimSlot(buffer, true)) continue;
+    if (ClaimSlot(buffer)) continue;
     sleepers_.fetch_add(1);
     if (!shutdown_.load() && dir_queued_.load() == 0 &&
         claim_.load() >= published_.load(std::memory_order_acquire)) {
@@ -554,7 +551,7 @@ void TFileScan::Run::PushFrame(std::shared_ptr<Listed> dir) {
     dir_queued_.store(dir_queue_.size());
   }
   stack_.push_back(std::move(frame));
-  if (queued > 0) Wake();
+  if (queued > 0) Wake(queued);
 }
 
 bool TFileScan::Run::NextItem(Slot& slot) {
@@ -627,19 +624,15 @@ void TFileScan::Run::Fill() {
   }
   if (produced_ != first && workers_ > 0) {
     published_.store(produced_, std::memory_order_release);
-    Wake();
+    Wake(produced_ - first);
   }
 }
 
-bool TFileScan::Run::ClaimSlot(TMatchBuffer& buffer, bool pass_on) {
+bool TFileScan::Run::ClaimSlot(TMatchBuffer& buffer) {
   uint64_t next = claim_.load();
-  uint64_t published = 0;
   do {
-    published = published_.load(std::memory_order_acquire);
-    if (next >= published) return false;
+    if (next >= published_.load(std::memory_order_acquire)) return false;
   } while (!claim_.compare_exchange_weak(next, next + 1));
-  // More to do than this worker takes: the next sleeper is woken before the test.
-  if (pass_on && next + 1 < published && sleepers_.load() > 0) Wake();
   RunSlot(next, buffer);
   return true;
 }
