@@ -628,14 +628,16 @@ std::string TempFileFor(const std::string& file) {
 }
 
 // Writes the index of `root` beside `file` and puts it in the file's place.
-void BuildInto(const std::string& file, const std::string& root, int jobs, int bucket_bits,
-               const std::function<void(size_t)>& progress, const std::atomic<bool>* cancel) {
+void BuildInto(const std::string& file, const std::string& root, int jobs,
+               const TIndexBuildOptions& options, const std::function<void(size_t)>& progress,
+               const std::atomic<bool>* cancel) {
+  const int bucket_bits = options.bucket_bits;
   if (bucket_bits < 1 || bucket_bits > 16) throw ETrigramIndexError("bad bucket count");
   const std::string real = RealFolder(root);
   struct stat st {};
   if (real.empty() || ::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     throw ETrigramIndexError("Directory not found: " + root);
-  if (!Replaceable(file))
+  if (!options.replace_any_file && !Replaceable(file))
     throw ETrigramIndexError("Not replaced: " + file + " is not an index of this program");
   const std::string temp = TempFileFor(file);
   ::unlink(temp.c_str());
@@ -738,8 +740,8 @@ std::unique_ptr<TTrigramIndex> TTrigramIndex::BuildFile(const std::string& file,
                                                         const std::string& root, int jobs,
                                                         const std::function<void(size_t)>& progress,
                                                         const std::atomic<bool>* cancel,
-                                                        int bucket_bits) {
-  BuildInto(file, root, jobs, bucket_bits, progress, cancel);
+                                                        const TIndexBuildOptions& options) {
+  BuildInto(file, root, jobs, options, progress, cancel);
   return std::make_unique<TTrigramIndex>(file, true);
 }
 
@@ -884,9 +886,9 @@ int64_t TTrigramIndex::FindFile(uint32_t folder, std::string_view name) const {
 
 void TTrigramIndex::Build(const std::string& root, int jobs,
                           const std::function<void(size_t)>& progress,
-                          const std::atomic<bool>* cancel, int bucket_bits) {
+                          const std::atomic<bool>* cancel, const TIndexBuildOptions& options) {
   if (!writable_) throw ETrigramIndexError("The index " + file_ + " is read-only");
-  BuildInto(file_, root, jobs, bucket_bits, progress, cancel);
+  BuildInto(file_, root, jobs, options, progress, cancel);
   sqlite3_close(db_);
   db_ = nullptr;
   Open();

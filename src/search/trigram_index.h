@@ -75,9 +75,18 @@ inline uint32_t TrigramBucket(uint32_t t, int bits) {
 // The distinct folded trigrams of a short text (a keyword), sorted.
 void CollectTrigrams(const unsigned char* data, size_t size, std::vector<uint32_t>& out);
 
+// How an index is built.
+struct TIndexBuildOptions {
+  // Trigrams are hashed into 2^bucket_bits buckets (1 to 16).
+  int bucket_bits = 16;
+  // Whatever the file holds is replaced (an index file the program owns, in its cache folder).
+  // Otherwise only an index of this program, of any version, or an empty file is.
+  bool replace_any_file = false;
+};
+
 class TTrigramIndex {
  public:
-  static constexpr int kDefaultBucketBits = 16;
+  static constexpr int kDefaultBucketBits = TIndexBuildOptions{}.bucket_bits;
 
   // Opens `file`; `writable` creates it when absent. Throws ETrigramIndexError for a foreign or
   // damaged file, or one that cannot be opened.
@@ -87,13 +96,14 @@ class TTrigramIndex {
   TTrigramIndex& operator=(const TTrigramIndex&) = delete;
 
   // Builds the index of `root` into `file`, replacing what it held: an index of this program of
-  // any version, an empty file or none. Anything else is not replaced (throws). The new index
-  // is written beside the file and takes its place only when complete, so a stopped or failed
-  // build leaves the old one as it was. Throws ETrigramIndexError.
+  // any version, an empty file or none (anything, with `replace_any_file`). Anything else is not
+  // replaced (throws). The new index is written beside the file and takes its place only when
+  // complete, so a stopped or failed build leaves the old one as it was. Throws
+  // ETrigramIndexError.
   static std::unique_ptr<TTrigramIndex> BuildFile(
       const std::string& file, const std::string& root, int jobs,
       const std::function<void(size_t files_done)>& progress = {},
-      const std::atomic<bool>* cancel = nullptr, int bucket_bits = kDefaultBucketBits);
+      const std::atomic<bool>* cancel = nullptr, const TIndexBuildOptions& options = {});
 
   const std::string& FileName() const { return file_; }
   bool Writable() const { return writable_; }
@@ -109,7 +119,7 @@ class TTrigramIndex {
   // written.
   void Build(const std::string& root, int jobs,
              const std::function<void(size_t files_done)>& progress = {},
-             const std::atomic<bool>* cancel = nullptr, int bucket_bits = kDefaultBucketBits);
+             const std::atomic<bool>* cancel = nullptr, const TIndexBuildOptions& options = {});
 
   // Reads the files again whose paths (relative to Root) are given and records them anew;
   // drops those that no longer exist. One transaction.

@@ -133,7 +133,7 @@ TEST_P(TrigramIndexBuckets, IndexedAnswersEqualTheScanBeforeAndAfterTheTreeChang
   TempTree store;
   TTrigramIndex index(store.Path("index.sqlite"), true);
   index.Build(tree.Root() + "sub1", 2);  // built for another folder first: replaced below
-  index.Build(tree.Root(), 2, {}, nullptr, GetParam());
+  index.Build(tree.Root(), 2, {}, nullptr, {.bucket_bits = GetParam()});
   EXPECT_EQ(index.FileCount(), 60u);
   EXPECT_EQ(index.BucketBits(), GetParam());
 

@@ -271,7 +271,7 @@ void TSearchController::PageWritten(const TSearchRun* run_id) {
     const TScanCoverage& coverage = scan_.Coverage;
     const QString covered = Qs(CoverageText(coverage));
     page_.LB_Result->setText(covered);
-    host_.SetStatusText(covered);
+    host_.SetStatusText(index_problem_.isEmpty() ? covered : index_problem_ + "; " + covered);
 
     stop_flag_ = false;
     page_.PA_Result->hide();
@@ -413,6 +413,7 @@ void TSearchController::FillResultList(const QStringList& texts) {
 }
 
 void TSearchController::StartKeywordScan(const std::string& path) {
+  index_problem_.clear();
   TSearchRequest request;
   request.Directory = path;
   request.FileSpecs = Std(page_.FileToFind->text());
@@ -497,7 +498,8 @@ std::string TSearchController::ShippedIndexFile() const {
 
 void TSearchController::ReportIndexProblem(const std::string& text) {
   if (!reported_index_problems_.insert(text).second) return;
-  host_.SetStatusText(tr("Searching without the index: %1").arg(Qs(text)));
+  index_problem_ = tr("Searching without the index: %1").arg(Qs(text));
+  host_.SetStatusText(index_problem_);
 }
 
 void TSearchController::MNU_BuildIndexClick() {
@@ -507,8 +509,13 @@ void TSearchController::MNU_BuildIndexClick() {
   }
   const std::string directory = AddBackslash(ResolveSearchDir());
   std::string file = ShippedIndexFile();
-  if (file.empty() || (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0))
+  // The index in the cache folder is the program's own: whatever is there is replaced. A file
+  // named in the settings is replaced only when it is an index.
+  TIndexBuildOptions options;
+  if (file.empty() || (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)) {
     file = DefaultIndexFile(directory, ExpandExeMacros(settings_.IndexFolder, Std(host_.ExeDir())));
+    options.replace_any_file = true;
+  }
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();
   std::filesystem::create_directories(folder, ec);
@@ -520,11 +527,12 @@ void TSearchController::MNU_BuildIndexClick() {
   index_done_ = 0;
   index_build_ = std::make_unique<TThreadGroup>();
   const QString shown = Qs(directory);
-  const bool started = index_build_->Start([this, directory, file, shown](std::stop_token) {
+  const bool started = index_build_->Start([this, directory, file, shown,
+                                            options](std::stop_token) {
     QString message;
     try {
       const auto index = TTrigramIndex::BuildFile(
-          file, directory, 0, [this](size_t done) { index_done_ = done; }, &index_cancel_);
+          file, directory, 0, [this](size_t done) { index_done_ = done; }, &index_cancel_, options);
       message = tr("Index built: %1 files of %2").arg(index->FileCount()).arg(shown);
     } catch (const std::exception& e) {
       message = tr("The index was not built: %1").arg(QString::fromUtf8(e.what()));

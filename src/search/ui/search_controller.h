@@ -156,6 +156,7 @@ class TSearchController : public QObject {
   // The writer of the last results page, kept while it removes the page it replaced.
   std::unique_ptr<TResultsPageWriter> last_writer_;
   std::set<std::string> reported_index_problems_;  // each is said once in the status bar
+  QString index_problem_;  // said with the running search's end, so that it is not overwritten
   std::unique_ptr<TThreadGroup> index_build_;
   std::atomic<bool> index_cancel_{false};
   std::atomic<size_t> index_done_{0};

@@ -664,10 +664,23 @@ TEST_F(SearchControllerTest, WithTheIndexOnSearchesFindWhatAScanFindsAndADamaged
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "not an index";
   host_.statuses.clear();
   Search("floppy");
+  // Said with what the search examined, where it is not overwritten; and only once.
+  EXPECT_THAT(host_.statuses.last().toStdString(),
+              AllOf(HasSubstr("Searching without the index"), HasSubstr("files examined")));
+  host_.statuses.clear();
   Search("floppy");
   EXPECT_THAT(Found(), ElementsAre("a.htm", "B.htm", "sub/c.htm"));
-  EXPECT_EQ(host_.statuses.filter(QStringLiteral("Searching without the index")).size(), 1);
+  EXPECT_EQ(host_.statuses.filter(QStringLiteral("Searching without the index")).size(), 0);
   EXPECT_THAT(host_.errors, IsEmpty());
+
+  // The program's own index is rebuilt whatever became of it.
+  controller_->MNU_BuildIndexClick();
+  for (int i = 0; i < 500 && controller_->BuildingIndex(); ++i) QTest::qWait(10);
+  ASSERT_THAT(host_.statuses.last().toStdString(), HasSubstr("Index built"));
+  host_.statuses.clear();
+  Search("floppy");
+  EXPECT_THAT(Found(), ElementsAre("a.htm", "B.htm", "sub/c.htm"));
+  EXPECT_EQ(host_.statuses.filter(QStringLiteral("Searching without the index")).size(), 0);
 }
 
 }  // namespace
