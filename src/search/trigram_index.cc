@@ -805,21 +805,23 @@ void TTrigramIndex::Load() {
       };
       uint32_t counts[3];
       take(counts, sizeof counts);
+      // Every count is checked against what is left before room is made for it.
+      const auto left = [&] { return static_cast<size_t>(end - p); };
+      if (left() / sizeof(StoredFolder) < counts[0]) throw ETrigramIndexError("damaged file list");
       std::vector<StoredFolder> stored(counts[0]);
-      if (static_cast<size_t>(end - p) / sizeof(StoredFolder) < counts[0])
-        throw ETrigramIndexError("damaged file list");
       take(stored.data(), stored.size() * sizeof(StoredFolder));
       folders_.resize(counts[0]);
       for (size_t i = 0; i < stored.size(); ++i) {
+        if (left() < stored[i].path_size) throw ETrigramIndexError("damaged file list");
         folders_[i].path.resize(stored[i].path_size);
         take(folders_[i].path.data(), stored[i].path_size);
         folders_[i].first = stored[i].first;
         folders_[i].end = stored[i].end;
       }
-      if (static_cast<size_t>(end - p) / sizeof(TIndexedFile) < counts[1])
-        throw ETrigramIndexError("damaged file list");
+      if (left() / sizeof(TIndexedFile) < counts[1]) throw ETrigramIndexError("damaged file list");
       files_.resize(counts[1]);
       take(files_.data(), files_.size() * sizeof(TIndexedFile));
+      if (left() < counts[2]) throw ETrigramIndexError("damaged file list");
       names_.resize(counts[2]);
       take(names_.data(), names_.size());
       if (p != end) throw ETrigramIndexError("damaged file list");
