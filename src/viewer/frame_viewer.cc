@@ -464,6 +464,8 @@ struct TFrameViewer::TImpl {
     }
     browser->SetBaseDir(DirOf(file));
     ApplyLook(*browser, look, kind == TDocKind::Text);
+    // A large document shown here before left its head's rules for its later slices.
+    browser->document()->setDefaultStyleSheet(QString());
     if (attach) Attach(node, container);
     if (kind == TDocKind::Text) {
       const QString text = ReadDocumentText(file);

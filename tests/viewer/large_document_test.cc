@@ -111,6 +111,19 @@ TEST_F(LargeDocumentTest, ComesInWhileTheWindowGoesOnAndShowsTheWholeDocument) {
   EXPECT_EQ(clicked_, QStringList{"_self|other.htm"});
 }
 
+// The rules a large document's head gives its later slices end with it: a page shown next in
+// the same view gets only its own.
+TEST_F(LargeDocumentTest, ThePageAfterALargeOneHasOnlyItsOwnRules) {
+  WriteFile(Path("big.htm"), ResultsPage(1200));
+  view_.LoadFromFile(Path("big.htm"));
+  ASSERT_TRUE(WaitLoaded());
+  WriteFile(Path("small.htm"), "<p class=note>plain note</p>");
+  view_.LoadFromFile(Path("small.htm"));
+  const QTextCursor note = Browser()->document()->find("plain note");
+  ASSERT_FALSE(note.isNull());
+  EXPECT_EQ(note.charFormat().foreground().style(), Qt::NoBrush);
+}
+
 TEST_F(LargeDocumentTest, EscAndANewLocationAbandonTheLoad) {
   WriteFile(Path("big.htm"), ResultsPage(3000));
   WriteFile(Path("small.htm"), "<TITLE>Small</TITLE>small page");
