@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tevra {
 namespace {
 
@@ -66,13 +68,15 @@ class TwoStartsTest : public ::testing::Test {
     }
     FAIL() << "the first start never listened";
   }
-  // Runs a second start to its end; returns its exit code.
+  // Runs a second start to its end; returns its exit code. What it wrote to its error output (a
+  // sanitizer's report, say) is kept in `second_errors_`.
   int RunSecond(const QStringList& args) {
     QProcess second;
     second.setProcessEnvironment(env_);
     second.setWorkingDirectory(dir_.path());
     second.start(program_, args);
     EXPECT_TRUE(second.waitForFinished(20000));
+    second_errors_ = second.readAllStandardError().toStdString();
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
   }
   // Trace lines once `done` accepts them (or after ten seconds). Readiness probes may add
@@ -97,6 +101,7 @@ class TwoStartsTest : public ::testing::Test {
   QString program_;
   QProcessEnvironment env_;
   QProcess first_;
+  std::string second_errors_;
 };
 
 TEST_F(TwoStartsTest, SecondStartHandsItsArgumentOverAndEnds) {
@@ -109,7 +114,7 @@ TEST_F(TwoStartsTest, SecondStartHandsItsArgumentOverAndEnds) {
 
   StartFirst();
 
-  EXPECT_EQ(RunSecond({"handed.htm"}), 0);
+  EXPECT_EQ(RunSecond({"handed.htm"}), 0) << second_errors_;
   const auto handoff_at = [](const QStringList& lines) {
     for (int i = 0; i < lines.size(); ++i)
       if (lines[i].startsWith("handoff")) return i;
@@ -121,7 +126,7 @@ TEST_F(TwoStartsTest, SecondStartHandsItsArgumentOverAndEnds) {
   const QString path = dir_.filePath("handed.htm");
   EXPECT_EQ(lines[at], QStringLiteral("handoff %1 shown %1").arg(path));
 
-  EXPECT_EQ(RunSecond({}), 0);
+  EXPECT_EQ(RunSecond({}), 0) << second_errors_;
   lines = TraceLinesWhen([&](const QStringList& l) { return l.size() > at + 1; });
   ASSERT_GT(lines.size(), at + 1);
   EXPECT_EQ(lines.last(), "raise");
@@ -137,11 +142,11 @@ TEST_F(TwoStartsTest, OptionsAreAnsweredByTheSecondStartAndASearchIsHandedOver) 
   ASSERT_TRUE(help.waitForFinished(20000));
   EXPECT_EQ(help.exitCode(), 0);
   EXPECT_TRUE(help.readAllStandardOutput().startsWith("Usage: tevra"));
-  EXPECT_EQ(RunSecond({"--version"}), 0);
+  EXPECT_EQ(RunSecond({"--version"}), 0) << second_errors_;
   EXPECT_EQ(RunSecond({"--no-such-option"}), 2);
   EXPECT_EQ(RunSecond({"--dir", "/tmp"}), 2);  // a search option without a search
 
-  EXPECT_EQ(RunSecond({"--search", "handed words", "--all"}), 0);
+  EXPECT_EQ(RunSecond({"--search", "handed words", "--all"}), 0) << second_errors_;
   const QStringList lines =
       TraceLinesWhen([](const QStringList& l) { return !l.filter("search ").isEmpty(); });
   EXPECT_EQ(lines.filter("search ").value(0), "search handed words");

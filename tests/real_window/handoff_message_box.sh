@@ -26,9 +26,11 @@ for _ in $(seq 100); do [ -S "$work/instance" ] && break; sleep 0.1; done
 [ -S "$work/instance" ] || { echo "FAIL: the first start never listened"; exit 1; }
 sleep 0.5
 
-./tevra docs/links.htm || { echo "FAIL: the hand-off of links.htm failed"; exit 1; }
+./tevra docs/links.htm 2>"$work/second.log" ||
+  { echo "FAIL: the hand-off of links.htm failed"; cat "$work/second.log"; exit 1; }
 for _ in $(seq 50); do grep -q "links.htm" "$work/trace" 2>/dev/null && break; sleep 0.1; done
-./tevra "nosuch file.htm" || { echo "FAIL: the second hand-off failed"; exit 1; }
+./tevra "nosuch file.htm" 2>"$work/second.log" ||
+  { echo "FAIL: the second hand-off failed"; cat "$work/second.log"; exit 1; }
 
 box=""
 for _ in $(seq 100); do
@@ -42,7 +44,8 @@ xdotool key --window "$box" Return
 sleep 1
 kill -0 "$first" 2>/dev/null || { echo "FAIL: the window ended after OK"; cat "$work/first.log"; exit 1; }
 
-./tevra docs/index.htm || { echo "FAIL: a further hand-off failed"; exit 1; }
+./tevra docs/index.htm 2>"$work/second.log" ||
+  { echo "FAIL: a further hand-off failed"; cat "$work/second.log"; exit 1; }
 for _ in $(seq 50); do grep -q "index.htm" "$work/trace" 2>/dev/null && break; sleep 0.1; done
 grep -q "index.htm" "$work/trace" || { echo "FAIL: the further hand-off was not shown"; exit 1; }
 kill -0 "$first" 2>/dev/null || { echo "FAIL: the window ended"; exit 1; }
