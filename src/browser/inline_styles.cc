@@ -670,6 +670,10 @@ bool InlineSimpleRules(std::string& html, size_t css_begin, size_t css_end,
   struct TMatch {
     uint32_t weight, rule;
   };
+  // A sheet whose rules each match most kinds of element (thousands of rules for one element
+  // name) is left to the importer, which is no slower with it than with the rest.
+  size_t match_count = 0;
+  const size_t match_budget = 1000000 + 4 * (kinds.size() + rules.size());
   std::vector<std::vector<TMatch>> matches(kinds.size());
   // The importer's weight of a rule of an author's sheet.
   constexpr uint32_t kSheetWeight = 3u * 0x100000u;
@@ -684,6 +688,7 @@ bool InlineSimpleRules(std::string& html, size_t css_begin, size_t css_end,
         TRuleState& rule = rules[ref.rule];
         const TSimpleSelector& sel = rule.simple[ref.selector];
         if (!SimpleFits(sel, kind)) continue;
+        ++match_count;
         found.push_back({rule.order + sel.specificity * 0x100u + kSheetWeight, ref.rule});
         if (rule.kinds.empty() || rule.kinds.back() != k) rule.kinds.push_back(k);
       }
@@ -691,6 +696,7 @@ bool InlineSimpleRules(std::string& html, size_t css_begin, size_t css_end,
     if (!kind.id.empty()) add(by_id, kind.id);
     for (const auto& cls : kind.classes) add(by_class, cls);
     add(by_name, kind.name);
+    if (match_count > match_budget) return false;
     std::sort(found.begin(), found.end(), [](const TMatch& a, const TMatch& b) {
       return a.weight != b.weight ? a.weight < b.weight : a.rule < b.rule;
     });
@@ -801,8 +807,12 @@ bool InlineSimpleRules(std::string& html, size_t css_begin, size_t css_end,
       style += text;
     }
   }
+  // Nor do style attributes grow the document past bounds.
+  size_t added = 0;
+  for (uint32_t kind : tag_kind) added += kind_style[kind].size();
+  if (added > 8 * html.size() + (64u << 20)) return false;
   std::string out;
-  out.reserve(html.size() + html.size() / 4);
+  out.reserve(html.size() + added + 16 * tags.size());
   out.append(html, 0, css_begin);
   out += out_css;
   size_t pos = css_end;
