@@ -137,9 +137,11 @@ TEST_P(TrigramIndexBuckets, IndexedAnswersEqualTheScanBeforeAndAfterTheTreeChang
   EXPECT_EQ(index.FileCount(), 60u);
   EXPECT_EQ(index.BucketBits(), GetParam());
 
+  // Several hundred queries with the buckets a build uses; fewer where every file collides.
+  const int queries_per_round = GetParam() == TTrigramIndex::kDefaultBucketBits ? 150 : 50;
   int narrowed = 0;
   for (int round = 0; round < 3; ++round) {
-    for (int k = 0; k < 150; ++k) {
+    for (int k = 0; k < queries_per_round; ++k) {
       const Query q = RandomQuery(rng);
       const std::string dir = rng() % 4 == 0 ? tree.Root() + "sub2/" : tree.Root();
       const auto expected = Search(dir, q, nullptr, false);
@@ -175,7 +177,7 @@ TEST_P(TrigramIndexBuckets, IndexedAnswersEqualTheScanBeforeAndAfterTheTreeChang
       }
     }
   }
-  EXPECT_GT(narrowed, 100);  // most queries were answered through the index
+  EXPECT_GT(narrowed, queries_per_round * 3 / 2);  // most were answered through the index
 }
 
 TEST(TrigramIndexTest, KnownUnchangedFilesWithoutTheKeywordsAreNotRead) {
