@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -206,20 +207,22 @@ bool TDirectoryListing::Open(const std::string& dir_path) {
     ::close(fd);
     return false;
   }
-  // The stream gets its own descriptor so fd_ stays usable for StatEntry after closedir.
-  const int stream_fd = ::dup(fd);
-  DIR* dir = stream_fd >= 0 ? fdopendir(stream_fd) : nullptr;
-  if (dir == nullptr) {
-    if (stream_fd >= 0) ::close(stream_fd);
-    ::close(fd);
-    return false;
+  // The entries are read straight from the descriptor, which stays open for StatEntry: no
+  // stream of its own (a second descriptor and its buffer) for each directory.
+  alignas(struct dirent64) char chunk[16384];
+  while (true) {
+    const ssize_t got = ::getdents64(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    // A read that fails ends the listing with the entries read so far.
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(chunk + at);
+      at += e->d_reclen;
+      const char* n = e->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      entries_.push_back(Entry{n, e->d_type});
+    }
   }
-  while (struct dirent* e = readdir(dir)) {
-    const char* n = e->d_name;
-    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    entries_.push_back(Entry{n, e->d_type});
-  }
-  closedir(dir);
   std::sort(entries_.begin(), entries_.end(),
             [](const Entry& a, const Entry& b) { return ListingOrderLess(a.name, b.name); });
   fd_ = fd;

@@ -307,6 +307,7 @@ class TFileScan::Run {
   // are listed ahead only with room for their handles.
   int max_dir_handles_ = 0;
   std::atomic<int> open_dir_handles_{0};
+  std::atomic<uint64_t> whole_reads_dev_{0};  // a device on which short reads end files, + 1
   size_t max_ahead_ = 0;
   size_t ahead_ = 0;  // listings begun ahead and not yet taken
   std::vector<Frame> stack_;
@@ -468,7 +469,7 @@ void TFileScan::Run::WorkerLoop(const std::stop_token& token) {
 std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::ListDir(const std::string& path) {
   auto dir = std::make_shared<Listed>();
   dir->path = !path.empty() && path.back() == '/' ? path : path + "/";
-  dir->end_of_day = EndOfToday();
+  if (age_comp_ != fctNone) dir->end_of_day = EndOfToday();  // only the age test asks
   if (!dir->listing.Open(dir->path)) {
     const int error = errno;
     if (!Absent(error)) dir->error = error != 0 ? error : EIO;
@@ -499,7 +500,16 @@ std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::ListDir(const std::strin
   } else {
     if (max_dir_handles_ > 0) open_dir_handles_.fetch_sub(1);
   }
-  if (content_ && !meta_for_all_) dir->short_reads_end = ReadsWholeFiles(dir->listing.Fd());
+  if (content_ && !meta_for_all_) {
+    // Asked once for each device: most trees lie on one.
+    const dev_t dev = dir->listing.Dev();
+    if (whole_reads_dev_.load(std::memory_order_relaxed) == static_cast<uint64_t>(dev) + 1) {
+      dir->short_reads_end = true;
+    } else if (ReadsWholeFiles(dir->listing.Fd())) {
+      dir->short_reads_end = true;
+      whole_reads_dev_.store(static_cast<uint64_t>(dev) + 1, std::memory_order_relaxed);
+    }
+  }
   if (!dir->by_name) dir->listing.Close();
   return dir;
 }

@@ -325,6 +325,47 @@ TEST(FileScan, WorkersGiveTheSameResultAndEventsAsASequentialScan) {
   }
 }
 
+// A file listed as a regular file is read without its metadata unless a test asks for it: the
+// files found are the same either way, at every length around the read blocks, with the
+// keyword at the end, across a block's edge or nowhere, on one thread or several.
+TEST(FileScan, FilesReadWithoutTheirMetadataGiveTheSameResults) {
+  TempTree tree;
+  const std::string key = "keyword";
+  int n = 0;
+  for (const size_t size :
+       {size_t{0}, size_t{1}, size_t{7}, size_t{29999}, size_t{30000}, size_t{30001}, size_t{59999},
+        size_t{60000}, size_t{60007}, size_t{95000}}) {
+    for (const int where : {0, 1, 2}) {  // at the end, across the first block's edge, none
+      std::string content(size, 'x');
+      if (where == 0 && size >= key.size()) content.replace(size - key.size(), key.size(), key);
+      if (where == 1 && size > 30000 + key.size())
+        content.replace(30000 - 3, key.size() + 1, key + " ");
+      tree.Write("d" + std::to_string(n % 3) + "/f" + std::to_string(n) + ".htm", content);
+      ++n;
+    }
+  }
+  const auto run = [&](int jobs, bool with_metadata, TSearchType type) {
+    TFileScan scan;
+    scan.Jobs = jobs;
+    scan.SearchStrings = {key};
+    scan.SearchType = type;
+    scan.SearchStringType = sst_Suffix;
+    if (with_metadata) {  // a size test every file passes
+      scan.FileSizeComp = fctGreaterThanOrEqual;
+      scan.FileSize = 0;
+    }
+    return Scan(scan, tree.Root());
+  };
+  for (const TSearchType type : {st_Or, st_Not}) {
+    const Lines expected = run(1, true, type);
+    EXPECT_EQ(expected.size(), type == st_Or ? 12u : 18u);
+    for (const int jobs : {1, 4}) {
+      EXPECT_EQ(run(jobs, false, type), expected) << jobs;
+      EXPECT_EQ(run(jobs, true, type), expected) << jobs;
+    }
+  }
+}
+
 // A failure while a file is tested or prepared, on whichever thread, ends the scan and is
 // thrown by it; the scanner is usable again afterwards.
 TEST(FileScan, AFailureOnAnyThreadIsThrownByTheScan) {
