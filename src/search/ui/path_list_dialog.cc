@@ -40,6 +40,7 @@ void LoadPathList(TFM_Helpers& dialog, const QString& settings_file) {
 
 void SavePathList(const TFM_Helpers& dialog, const QString& settings_file) {
   std::vector<TPathEntry> entries;
+  entries.reserve(static_cast<size_t>(dialog.RowCount()));
   for (int i = 0; i < dialog.RowCount(); ++i)
     entries.push_back({dialog.Key(i).toStdString(), dialog.Value(i).toStdString()});
   WritePathList(settings_file.toStdString(), entries);
