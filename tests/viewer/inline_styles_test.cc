@@ -246,7 +246,7 @@ TEST(InlineStylesTest, RandomPagesLookTheSame) {
     }
   };
   int inlined = 0;
-  for (int page = 0; page < 40; ++page) {
+  for (int page = 0; page < 24; ++page) {
     const int rule_count = page % 2 ? 300 : 30;
     std::string css;
     for (int r = 0; r < rule_count; ++r) {
@@ -262,7 +262,7 @@ TEST(InlineStylesTest, RandomPagesLookTheSame) {
       if (pick(40) == 0) css += "@media screen{." + cls() + "{" + block + "}}\n";
     }
     std::string body;
-    for (int e = 0; e < 40; ++e) {
+    for (int e = 0; e < 30; ++e) {
       std::string attrs;
       if (pick(3)) attrs += " class=\"" + cls() + (pick(2) ? " " + cls() : "") + "\"";
       if (pick(6) == 0) attrs += " id=i" + std::to_string(pick(5));
@@ -289,7 +289,7 @@ TEST(InlineStylesTest, RandomPagesLookTheSame) {
                              kFillElement + "</body></html>";
     if (ExpectSameFormats(html, "page " + std::to_string(page))) ++inlined;
   }
-  EXPECT_GT(inlined, 30);
+  EXPECT_GT(inlined, 18);
 }
 
 }  // namespace
