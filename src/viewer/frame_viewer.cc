@@ -19,14 +19,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "browser/history_model.h"
 #include "browser/hit_finder.h"
 #include "browser/view_paths.h"
+#include "core/regular_file.h"
 #include "platform/qt_text.h"
 #include "viewer/doc_browser.h"
 #include "viewer/page_loader.h"
@@ -223,6 +227,34 @@ struct TFrameViewer::TImpl {
     if (!load_begun || processing_depth > 0 || AnyStream(root.get())) return;
     load_begun = false;
     if (q->OnLoading) q->OnLoading(QString(), 0);
+  }
+
+  // Runs `read` (the reading of a document's file) on a thread of its own while the window
+  // waits for it, so that a read that outlasts the time left of kLongLoadMs (a slow medium) is
+  // told while it goes on.
+  template <typename F>
+  auto Watched(F&& read) -> decltype(read()) {
+    if (!load_begun || load_told_long) {
+      WaitDocumentReadDelay();
+      return read();
+    }
+    std::future<decltype(read())> result;
+    try {
+      result = std::async(std::launch::async, [&read] {
+        WaitDocumentReadDelay();
+        return read();
+      });
+    } catch (const std::system_error&) {  // no thread for it: read here
+      WaitDocumentReadDelay();
+      return read();
+    }
+    const qint64 left = static_cast<qint64>(kLongLoadMs) - load_clock.elapsed();
+    if (result.wait_for(std::chrono::milliseconds(std::max<qint64>(left, 0))) ==
+        std::future_status::timeout) {
+      load_told_long = true;
+      if (q->OnLoadLong) q->OnLoadLong();
+    }
+    return result.get();
   }
 
   // Lays out `chars` characters with `lay_out`, telling first when the load will be long: the
@@ -437,7 +469,12 @@ struct TFrameViewer::TImpl {
       return;
     }
     TPreparedDocument page;
-    if (kind == TDocKind::Html) page = PrepareDocumentFile(file);
+    if (kind == TDocKind::Html) {
+      std::string bytes;
+      // An unreadable file shows as an empty document.
+      if (Watched([&] { return ReadRegularFile(Std(file), &bytes); }))
+        page = PrepareDocumentBytes(bytes, file);
+    }
     // The frameset at the depth limit shows its innermost frames' documents; deeper than that
     // a frameset document shows as a plain one.
     const bool frameset = page.frameset && node->depth < kMaxFrameDepth;
@@ -468,7 +505,7 @@ struct TFrameViewer::TImpl {
     browser->document()->setDefaultStyleSheet(QString());
     if (attach) Attach(node, container);
     if (kind == TDocKind::Text) {
-      const QString text = ReadDocumentText(file);
+      const QString text = Watched([file] { return ReadDocumentText(file); });
       TimedLayout(text.size(), [&] { browser->setPlainText(text); });
     } else if (kind == TDocKind::Picture) {
       QString name = QFileInfo(file).fileName().toHtmlEscaped();

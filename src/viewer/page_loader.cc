@@ -132,6 +132,10 @@ TPreparedHtml PrepareSliceUtf8(const std::string& html, const std::string& base_
 TPreparedDocument PrepareDocumentFile(const QString& path) {
   std::string bytes;
   if (!ReadRegularFile(Std(path), &bytes)) return {};
+  return PrepareDocumentBytes(bytes, path);
+}
+
+TPreparedDocument PrepareDocumentBytes(const std::string& bytes, const QString& path) {
   return PrepareDocumentUtf8(DecodeDocumentToUtf8(QByteArray::fromRawData(
                                  bytes.data(), static_cast<qsizetype>(bytes.size()))),
                              path.left(path.lastIndexOf('/') + 1));

@@ -24,6 +24,8 @@ struct TPreparedDocument {
 
 // `path` must name a readable file; an unreadable one gives an empty document.
 TPreparedDocument PrepareDocumentFile(const QString& path);
+// The same from the file's bytes, read already.
+TPreparedDocument PrepareDocumentBytes(const std::string& bytes, const QString& path);
 // An HTML text held in memory; its stylesheets resolve against `base_dir`.
 TPreparedDocument PrepareDocumentText(const QString& html, const QString& base_dir);
 // Stylesheets are pruned against each document unless switched off (to compare the two).

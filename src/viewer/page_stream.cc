@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -78,17 +79,7 @@ void RenumberLinks(std::string& html, size_t first) {
 
 std::atomic<qint64> g_streamed_from{0};
 std::atomic<size_t> g_part_bytes{0};
-
-std::mutex g_hold_mutex;
-std::condition_variable_any g_hold_changed;
-bool g_hold = false;
-
-// Returns at once unless a test holds the streams; a stop request ends the wait.
-void WaitWhileHeld(const std::stop_token& stop) {
-  if (!stop.stop_possible()) return;  // read on the window's thread: never held
-  std::unique_lock<std::mutex> lock(g_hold_mutex);
-  g_hold_changed.wait(lock, stop, [] { return !g_hold; });
-}
+std::atomic<int> g_read_delay_ms{0};
 
 size_t PartBytes() {
   const size_t bytes = g_part_bytes.load();
@@ -107,12 +98,17 @@ void SetPageStreamSizes(qint64 streamed_from, size_t part_bytes) {
   g_part_bytes = part_bytes;
 }
 
-void HoldPageStreams(bool hold) {
-  {
-    std::lock_guard<std::mutex> lock(g_hold_mutex);
-    g_hold = hold;
-  }
-  g_hold_changed.notify_all();
+void SetDocumentReadDelay(int ms) {
+  g_read_delay_ms = ms;
+}
+
+void WaitDocumentReadDelay(const std::stop_token& stop) {
+  const int ms = g_read_delay_ms.load();
+  if (ms <= 0) return;
+  std::mutex mutex;
+  std::condition_variable_any never;
+  std::unique_lock<std::mutex> lock(mutex);
+  never.wait_for(lock, stop, std::chrono::milliseconds(ms), [] { return false; });
 }
 
 TPageStream::TPageStream(const QString& path, int part) : path_(path), part_(part) {
@@ -128,7 +124,7 @@ TPageStream::~TPageStream() {
 
 void TPageStream::Run(const std::stop_token& stop) {
   try {
-    WaitWhileHeld(stop);
+    WaitDocumentReadDelay(stop);
     std::string raw;
     ReadRegularFile(path_.toStdString(), &raw);
     // The encoding is settled for the whole document, as if it were decoded at once.

@@ -28,8 +28,11 @@ inline constexpr size_t kPagePartBytes = 12 * 1024 * 1024;
 // The sizes in use; tests make them smaller (0: the default).
 qint64 StreamedDocumentBytes();
 void SetPageStreamSizes(qint64 streamed_from, size_t part_bytes);
-// Tests: while held, streams wait before they read their document, as on a slow medium.
-void HoldPageStreams(bool hold);
+// Tests: every read of a document by the view first waits `ms` (0: not at all), as on a slow
+// medium; a stream that is stopped stops waiting.
+void SetDocumentReadDelay(int ms);
+// That wait, ended early by `stop`.
+void WaitDocumentReadDelay(const std::stop_token& stop = {});
 
 struct TPageSlice {
   QString html;                  // for the renderer

@@ -51,7 +51,7 @@ class LoadNoticeTest : public ::testing::Test {
     size_text_ = QLocale().formattedDataSize(page.size(), 1, QLocale::DataSizeTraditionalFormat);
   }
   void TearDown() override {
-    HoldPageStreams(false);
+    SetDocumentReadDelay(0);
     SetPageStreamSizes(0, 0);
     LayoutEstimate().SetNsPerChar(saved_rate_);
     controller_.reset();
@@ -89,14 +89,13 @@ TEST_F(LoadNoticeTest, AFastPageOrAMissingOneShowsNothing) {
 }
 
 TEST_F(LoadNoticeTest, ASlowDocumentShowsItsNameSizeAndTheBusyCursorUntilItIsShown) {
-  HoldPageStreams(true);  // as if read from a slow medium
+  SetDocumentReadDelay(1200);  // as if read from a slow medium
   controller_->OpenLocation(big_);
   EXPECT_TRUE(host_.status_text.isEmpty()) << "not before 300 ms";
   EXPECT_FALSE(Busy());
   QTest::qWait(450);
   EXPECT_EQ(host_.status_text, Notice());
   EXPECT_TRUE(Busy());
-  HoldPageStreams(false);
   WaitLoaded();
   EXPECT_TRUE(host_.status_text.isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -105,7 +104,7 @@ TEST_F(LoadNoticeTest, ASlowDocumentShowsItsNameSizeAndTheBusyCursorUntilItIsSho
 
 TEST_F(LoadNoticeTest, StoppingOrReplacingTheLoadEndsTheNotice) {
   // Esc in the view stops the document coming in.
-  HoldPageStreams(true);
+  SetDocumentReadDelay(10000);
   controller_->OpenLocation(big_);
   QTest::qWait(450);
   ASSERT_TRUE(Busy());
@@ -119,10 +118,23 @@ TEST_F(LoadNoticeTest, StoppingOrReplacingTheLoadEndsTheNotice) {
   QTest::qWait(450);
   ASSERT_TRUE(Busy());
   host_.SetStatusText(QStringLiteral("        page2.htm"));
+  SetDocumentReadDelay(0);
   controller_->OpenLocation(test::FixturePath("page1.htm"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(host_.status_text, "        page2.htm");
   QTest::qWait(400);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LoadNoticeTest, ASlowReadOfASmallDocumentIsAnnouncedWhileTheWindowWaits) {
+  SetDocumentReadDelay(500);
+  bool busy_when_shown = false;
+  widgets_.HTMLViewer1->OnHistoryChange = [&] { busy_when_shown = Busy(); };
+  controller_->OpenLocation(test::FixturePath("page1.htm"));
+  EXPECT_TRUE(busy_when_shown);
+  ASSERT_EQ(host_.statuses.size(), 2) << host_.statuses.join('|').toStdString();
+  EXPECT_TRUE(host_.statuses[0].startsWith("Loading page1.htm ("));
+  EXPECT_TRUE(host_.statuses[1].isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
