@@ -623,8 +623,21 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
   if (progress) progress(table.files.size());
 }
 
-std::string TempFileFor(const std::string& file) {
-  return file + ".building";
+// A new empty file beside `file` for its next version, named for this build alone, so that two
+// builds of one index do not write into each other's file.
+std::string CreateTempFileFor(const std::string& file) {
+  static std::atomic<uint32_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp =
+        file + ".building-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return temp;
+    }
+    if (errno != EEXIST) break;
+  }
+  throw ETrigramIndexError("Cannot write the index " + file + ": " + std::strerror(errno));
 }
 
 // Writes the index of `root` beside `file` and puts it in the file's place.
@@ -639,8 +652,7 @@ void BuildInto(const std::string& file, const std::string& root, int jobs,
     throw ETrigramIndexError("Directory not found: " + root);
   if (!options.replace_any_file && !Replaceable(file))
     throw ETrigramIndexError("Not replaced: " + file + " is not an index of this program");
-  const std::string temp = TempFileFor(file);
-  ::unlink(temp.c_str());
+  const std::string temp = CreateTempFileFor(file);
   try {
     WriteIndex(temp, real, jobs, bucket_bits, progress, cancel);
     // On the disk before it takes the old one's place.

@@ -324,7 +324,8 @@ TEST(TrigramIndexTest, ABuildReplacesOnlyAnIndexAndOnlyWhenComplete) {
   EXPECT_THROW(TTrigramIndex::BuildFile(old, tree.Path("d"), 1, {}, &stop), ETrigramIndexError);
   TTrigramIndex kept(old, false);
   EXPECT_EQ(kept.FileCount(), 2u);
-  EXPECT_FALSE(std::filesystem::exists(old + ".building"));
+  for (const auto& entry : std::filesystem::directory_iterator(tree.Root()))
+    EXPECT_EQ(entry.path().string().find(".building"), std::string::npos) << entry.path();
 }
 
 }  // namespace
