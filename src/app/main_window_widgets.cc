@@ -218,7 +218,7 @@ void BuildMenus(QMainWindow& window, TMainWindowWidgets& w) {
                             QKeySequence(Qt::SHIFT | Qt::Key_F3));
   w.MNU_HighlightHits =
       AddItem(window, w.MNU_Find, "MNU_HighlightHits", QObject::tr("&Highlight Search Hits"),
-              QKeySequence(Qt::CTRL | Qt::Key_H));
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));  // Ctrl+H is Go Home
   w.Copy1 = AddItem(window, w.MNU_Find, "Copy1", QStringLiteral("&Copy to clipboard"),
                     QKeySequence(Qt::CTRL | Qt::Key_C));
   w.SelectAll1 = AddItem(window, w.MNU_Find, "SelectAll1", QStringLiteral("Select All"),

@@ -2,12 +2,14 @@
 // bookmark, each by the keys a user presses, sent where the keyboard focus is.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 #include "app/tfm_platform.h"
@@ -127,6 +130,29 @@ TEST_F(KeyboardWindowTest, SearchOpenAResultGoBackFindAndBookmark) {
   EXPECT_EQ(QApplication::focusWidget(), ui.ED_Location);
   EXPECT_FALSE(ui.POP_CopyLink->isVisible());
   EXPECT_TRUE(Status().trimmed().isEmpty());
+}
+
+// Two commands on one key would leave the key doing nothing at all.
+TEST_F(KeyboardWindowTest, EveryKeyOfTheWindowBelongsToOneCommand) {
+  std::map<QString, QString> owner;
+  for (QAction* key : window_->actions()) {
+    for (const QKeySequence& sequence : key->shortcuts()) {
+      const QString text = sequence.toString();
+      const auto [it, fresh] = owner.emplace(text, key->objectName());
+      EXPECT_TRUE(fresh) << text.toStdString() << ": " << it->second.toStdString() << " and "
+                         << key->objectName().toStdString();
+    }
+  }
+  EXPECT_EQ(owner.count(QStringLiteral("Ctrl+H")), 1u);
+
+  // Ctrl+H goes home from another document.
+  const QString home = Shown();
+  Press(Qt::Key_L, Qt::AltModifier);
+  Type(exe_dir_ + "docs/sky/binoculars.htm");
+  Press(Qt::Key_Return);
+  ASSERT_EQ(Shown(), exe_dir_ + "docs/sky/binoculars.htm");
+  Press(Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(Shown(), home);
 }
 
 }  // namespace
