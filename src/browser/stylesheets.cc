@@ -153,7 +153,8 @@ std::string ImportAddress(std::string_view prelude, bool& for_screen) {
 // before are not tested by it.
 bool ReadSelector(std::string_view text, TCssSelector& selector) {
   text = Trim(text);
-  if (text.empty()) return false;
+  // Printed first in a rule, a selector beginning with "@" would read as an at-rule.
+  if (text.empty() || text[0] == '@') return false;
   selector.text = std::string(text);
   selector.needs.clear();
   selector.compounds.clear();

@@ -76,6 +76,17 @@ TEST(StylesheetsTest, SelectorsOfCombinatorsAloneAreDropped) {
   }
 }
 
+// "s,@" names nothing by its second selector; printed without the first it would read as an
+// at-rule and the rules after it would move.
+TEST(StylesheetsTest, SelectorsBeginningWithAtAreDropped) {
+  const TCssSheet sheet =
+      ParseCss("s,@{color:red} p{margin:0}", [](std::string_view) { return true; });
+  ASSERT_EQ(sheet.items.size(), 2u);
+  ASSERT_EQ(sheet.items[0].rules.size(), 1u);
+  EXPECT_EQ(sheet.items[0].rules[0].selectors.size(), 1u);
+  EXPECT_EQ(CssText(sheet), "s{color:red}\np{margin:0}\n");
+}
+
 TEST(StylesheetsTest, ClassSelectorsGetTheirElementNamesWhereNothingTurns) {
   TDocTokens tokens = Tokens({{"span", {"kw"}, ""}, {"a", {"kw"}, ""}, {"p", {"a", "b"}, ""}});
   // .kw only fits spans and links; nothing else sets its colour.
