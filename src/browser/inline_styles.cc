@@ -1,6 +1,7 @@
 #include "browser/inline_styles.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -235,6 +236,11 @@ enum : uint32_t {
   kOther = 1u << 18,
   kAllGroups = (1u << 19) - 1,
   kInherited = kFont | kTextAlign | kTextIndent | kListStyle | kWhiteSpace,
+  // Groups whose declarations the importer applies one after the other, each replacing what
+  // the one before set: one of its declarations applied after the sheet does what it does in
+  // the sheet when it outweighs every declaration of the group the importer keeps there.
+  kInOrder = kColor | kMargin | kPadding | kVerticalAlign | kPageBreak | kSpacing | kBlockIndent |
+             kListNumbers | kQtMisc,
 };
 constexpr int kGroupCount = 19;
 
@@ -410,7 +416,11 @@ bool TestsStyleAttribute(std::string_view text) {
 struct TKeptSelector {
   const TCssCompound* last;
   uint32_t groups;
+  uint64_t weight;  // at least the importer's weight, plus one; kUnknownWeight when not known
 };
+constexpr uint64_t kUnknownWeight = UINT64_MAX;
+// The importer's weight of a rule of an author's sheet.
+constexpr uint32_t kSheetWeight = 3u * 0x100000u;
 
 struct TKind {
   std::string name, id;              // name lower case
@@ -553,6 +563,18 @@ bool InlineSimpleRules(std::string& html, size_t css_begin, size_t css_end,
   std::vector<TRuleState> rules;
   std::vector<TKeptSelector> kept;
   uint32_t order = 0;
+  // A kept selector's weight, from above: the importer counts "*" as a name, the reading here
+  // does not. Weights past 32 bits wrap around in the importer: then none is known.
+  bool weights_known = true;
+  auto kept_weight = [&](const TCssSelector& selector, uint32_t place) -> uint64_t {
+    const uint64_t weight =
+        uint64_t{place} +
+        (static_cast<uint64_t>(std::max(selector.specificity, 0)) + selector.compounds.size()) *
+            0x100u +
+        kSheetWeight + 1;
+    if (selector.specificity < 0 || weight >= (uint64_t{1} << 32)) weights_known = false;
+    return weight;
+  };
   for (const TCssItem& item : sheet.items) {
     for (const TCssRule& rule : item.rules) {
       for (const TCssSelector& selector : rule.selectors)
@@ -563,7 +585,7 @@ bool InlineSimpleRules(std::string& html, size_t css_begin, size_t css_end,
       for (const auto& [text, groups] : state.decls) state.groups |= groups;
       if (item.media) {
         for (const TCssSelector& selector : rule.selectors)
-          kept.push_back({&selector.compounds.back(), state.groups});
+          kept.push_back({&selector.compounds.back(), state.groups, kept_weight(selector, 0)});
         continue;
       }
       state.order = order++;
@@ -579,7 +601,12 @@ bool InlineSimpleRules(std::string& html, size_t css_begin, size_t css_end,
       state.resolvable = !state.simple.empty();
       state.mixed = state.resolvable && !state.kept.empty();
       for (const TCssSelector* selector : state.kept)
-        kept.push_back({&selector->compounds.back(), state.groups});
+        kept.push_back(
+            {&selector->compounds.back(), state.groups, kept_weight(*selector, state.order)});
+      for (const TSimpleSelector& simple : state.simple)
+        if (uint64_t{state.order} + uint64_t{simple.specificity} * 0x100u + kSheetWeight >=
+            (uint64_t{1} << 32))
+          weights_known = false;
       for (const auto& [text, groups] : state.decls)
         for (int b = 0; b < kGroupCount; ++b)
           if (groups & (1u << b)) state.linked[b] |= groups;
@@ -609,7 +636,7 @@ bool InlineSimpleRules(std::string& html, size_t css_begin, size_t css_end,
         uint32_t groups = 0;
         for (const auto& [text, g] : Declarations(rule.declarations)) groups |= g;
         for (const TCssSelector& selector : rule.selectors)
-          kept.push_back({&selector.compounds.back(), groups});
+          kept.push_back({&selector.compounds.back(), groups, kUnknownWeight});
       }
 
   // What the kept selectors may give each kind, looked up by the last part's id, class or name.
@@ -632,18 +659,39 @@ bool InlineSimpleRules(std::string& html, size_t css_begin, size_t css_end,
     else
       kept_everywhere |= k.groups;
   }
+  // Per kind and group: the highest weight (plus one) of a kept declaration that may apply.
+  using TGroupWeights = std::array<uint64_t, kGroupCount>;
+  auto raise = [](TGroupWeights& to, uint32_t groups, uint64_t weight) {
+    for (int b = 0; b < kGroupCount; ++b)
+      if ((groups & (1u << b)) && weight > to[b]) to[b] = weight;
+  };
+  TGroupWeights everywhere{};
+  for (const TKeptSelector& k : kept) {
+    const TCssCompound& last = *k.last;
+    bool indexed = false;
+    for (const auto& id : last.ids) indexed = indexed || Ascii(id);
+    for (const auto& cls : last.classes) indexed = indexed || Ascii(cls);
+    if (!indexed && (last.name.empty() || !Ascii(last.name))) raise(everywhere, k.groups, k.weight);
+  }
+  std::vector<TGroupWeights> importer_weights(kinds.size(), everywhere);
   std::vector<uint32_t> importer_groups(kinds.size(), kept_everywhere);
   for (size_t k = 0; k < kinds.size(); ++k) {
     const TKind& kind = kinds[k];
     // The importer's own declarations for an element come before the sheet's in its one
     // application: underlines of links and of u and s elements mix with a sheet's decoration.
     // (Its own colours, weights, sizes and the like are either set in order or inherited.)
-    if (kind.name == "a" || kind.name == "u" || kind.name == "s") importer_groups[k] |= kDecoration;
+    if (kind.name == "a" || kind.name == "u" || kind.name == "s") {
+      importer_groups[k] |= kDecoration;
+      raise(importer_weights[k], kDecoration, kUnknownWeight);
+    }
     auto add = [&](const auto& map, const std::string& key) {
       auto it = map.find(key);
       if (it == map.end()) return;
       for (const TKeptSelector* s : it->second)
-        if (CompoundFits(*s->last, kind)) importer_groups[k] |= s->groups;
+        if (CompoundFits(*s->last, kind)) {
+          importer_groups[k] |= s->groups;
+          raise(importer_weights[k], s->groups, s->weight);
+        }
     };
     if (!kind.lower_id.empty()) add(kept_by_id, kind.lower_id);
     for (const auto& cls : kind.lower_classes) add(kept_by_class, cls);
@@ -675,8 +723,6 @@ bool InlineSimpleRules(std::string& html, size_t css_begin, size_t css_end,
   size_t match_count = 0;
   const size_t match_budget = 1000000 + 4 * (kinds.size() + rules.size());
   std::vector<std::vector<TMatch>> matches(kinds.size());
-  // The importer's weight of a rule of an author's sheet.
-  constexpr uint32_t kSheetWeight = 3u * 0x100000u;
   for (uint32_t k = 0; k < kinds.size(); ++k) {
     const TKind& kind = kinds[k];
     std::vector<TMatch>& found = matches[k];
@@ -733,10 +779,22 @@ bool InlineSimpleRules(std::string& html, size_t css_begin, size_t css_end,
     queued[k] = 0;
     const TKind& kind = kinds[k];
     uint32_t against = importer_total[k];
-    if (!kind.insertable || (kind.cell && (against & kBorder))) against = kAllGroups;
+    const bool closed = !kind.insertable || (kind.cell && (against & kBorder));
+    if (closed) against = kAllGroups;
+    // Groups set in order: only the declarations that do not outweigh every kept one of their
+    // group on the kind stay with the importer.
+    const uint32_t in_order = weights_known && !closed ? against & kInOrder : 0;
+    TGroupWeights highest = importer_weights[k];
+    if (in_order) {
+      for (const TMatch& m : matches[k])
+        raise(highest, rules[m.rule].moved, uint64_t{m.weight} + 1);
+    }
     for (const TMatch& m : matches[k]) {
       TRuleState& rule = rules[m.rule];
-      const uint32_t conflict = rule.groups & ~rule.moved & against;
+      uint32_t conflict = rule.groups & ~rule.moved & against;
+      for (int b = 0; b < kGroupCount; ++b)
+        if ((conflict & in_order & (1u << b)) && highest[b] < uint64_t{m.weight} + 1)
+          conflict &= ~(1u << b);
       if (!conflict) continue;
       const uint32_t grown = Linked(rule, conflict) & ~rule.moved;
       rule.moved |= grown;

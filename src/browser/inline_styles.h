@@ -8,8 +8,9 @@
 // them right after the sheet and before the element's own attributes. Inherited properties
 // (fonts, line heights, alignment, indents, lists, blanks) stay with the importer, which applies
 // those of the rules an element's ancestors match to the element as well; any other group of
-// properties is left to it on every element that a rule it keeps could also give that group, so
-// the result is the importer's own. Rules keep their places in the sheet (a rule taken out
+// properties is left to it on every element that a rule it keeps could also give that group
+// (unless the group is one set declaration by declaration and every kept rule that could set
+// it there weighs less), so the result is the importer's own. Rules keep their places in the sheet (a rule taken out
 // leaves an empty one that matches nothing).
 #pragma once
 

@@ -26,18 +26,18 @@ std::string Filler(int count) {
 
 TEST(InlineSimpleRulesTest, RulesKeepTheirPlacesAndElementsGetTheirDeclarationsByWeight) {
   TDoc doc =
-      Doc(".b{color:#0000aa}\n.a{color:#aa0000;font-weight:bold}\ndiv p{color:#00aa00}\n"
+      Doc(".b{color:#0000aa}\n.a{color:#aa0000;font-weight:bold}\ndiv #x{color:#00aa00}\n"
           ".c{background-color:#eeeeee;font-size:9px}\n" +
               Filler(300),
-          "<p class=\"b a\">x</p><span class=\"a c\">y</span><P CLASS=b/>");
+          "<p class=\"b a\" id=x>x</p><span class=\"a c\">y</span><P CLASS=b/>");
   TInlineStats stats;
   ASSERT_TRUE(InlineSimpleRules(doc.html, doc.css_begin, doc.css_end, {}, 256, &stats));
   EXPECT_EQ(stats.rules, 304u);
   const std::string sheet = doc.html.substr(doc.css_begin, stats.css_end - doc.css_begin);
-  // Every rule keeps its place. "div p" could colour every p: the colours of ".a" and ".b",
-  // which colour a p, stay with the renderer, on the span too; so do inherited properties.
+  // Every rule keeps its place. "div #x" could colour the p, and outweighs ".a" and ".b": their
+  // colours stay with the renderer, on the span too; so do inherited properties.
   const std::string kept =
-      ".b{color:#0000aa}\n.a{color:#aa0000;font-weight:bold}\ndiv p{color:#00aa00}\n"
+      ".b{color:#0000aa}\n.a{color:#aa0000;font-weight:bold}\ndiv #x{color:#00aa00}\n"
       ".c{font-size:9px}\ntevra-unmatched{}\n";
   EXPECT_EQ(sheet.substr(0, kept.size()), kept);
   size_t lines = 0;
@@ -45,8 +45,21 @@ TEST(InlineSimpleRulesTest, RulesKeepTheirPlacesAndElementsGetTheirDeclarationsB
   EXPECT_EQ(lines, 304u);
   EXPECT_NE(doc.html.find("<span style=\"background-color:#eeeeee\" class=\"a c\">"),
             std::string::npos);
-  EXPECT_NE(doc.html.find("<p class=\"b a\">"), std::string::npos);
+  EXPECT_NE(doc.html.find("<p class=\"b a\" id=x>"), std::string::npos);
   EXPECT_NE(doc.html.find("<P CLASS=b/>"), std::string::npos);
+}
+
+// A colour or a margin set in order by a kept rule that weighs less than a class rule does not
+// hold the class rule back.
+TEST(InlineSimpleRulesTest, KeptRulesThatWeighLessLeaveTheirGroupToRulesMatchedHere) {
+  TDoc doc =
+      Doc("div p{color:#00aa00;background-color:#eeeeee}\n.a{color:#aa0000}\n"
+          ".b{background-color:#dddddd}\n" +
+              Filler(300),
+          "<p class=\"a b\">x</p>");
+  ASSERT_TRUE(InlineSimpleRules(doc.html, doc.css_begin, doc.css_end, {}));
+  EXPECT_NE(doc.html.find("<p style=\"color:#aa0000\" class=\"a b\">"), std::string::npos);
+  EXPECT_NE(doc.html.find("\n.b{background-color:#dddddd}\n"), std::string::npos);
 }
 
 TEST(InlineSimpleRulesTest, OrderOfWeightsAndElementsThatCannotTakeAnAttribute) {

@@ -125,6 +125,10 @@ const TCase kCases[] = {
      "div p{color:#aa0000} .a{color:#0000aa;margin-left:5px} div .b{font-weight:bold} "
      ".b{font-weight:normal;color:#00aa00}",
      "<div><p class=a>a</p><p class=b>b</p></div><p class=a>out</p><p class=b>b out</p>"},
+    {"a kept rule that weighs more or less",
+     "div p{color:#aa0000;margin-left:3px} .a{color:#0000aa} .b{margin-left:5px} "
+     "div#d p{color:#00aa00} p#e{margin-left:7px}",
+     "<div id=d><p class=a>a</p><p class=b id=e>b</p></div><p class=a>out</p>"},
     {"em lengths follow the font of a kept rule", "div p{font-size:20px} .a{margin-left:2em}",
      "<div><p class=a>in</p></div><p class=a>out</p>", false},
     {"underline kinds of different rules",
