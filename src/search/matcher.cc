@@ -382,9 +382,30 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
     return SearchModes(fd, path, buffer, cancel, before, after, known_size);
   }
   if (hits != nullptr) *hits = 0;
+  const bool with_events = (before != nullptr && *before) || (after != nullptr && *after);
+  if (settings_.SearchType == st_And && needles_.size() > 1 && hits == nullptr && !with_events) {
+    // A file without the first string cannot hold them all: it is searched for that one
+    // alone first (one pass instead of one for each string), and only a file that holds it
+    // is searched again, from its start, for all of them.
+    FileReader first{fd, known_size};
+    const int32_t result = SearchPlain(first, path, buffer, cancel, before, after, hits, true);
+    if (result != kMatch) return result;
+    if (::lseek(fd, 0, SEEK_SET) != 0) return kReadFailure;
+    FileReader again{fd, first.known_size};
+    return SearchPlain(again, path, buffer, cancel, before, after, hits, false);
+  }
+  FileReader reader{fd, known_size};
+  return SearchPlain(reader, path, buffer, cancel, before, after, hits, false);
+}
+
+int32_t TFileMatcher::SearchPlain(FileReader& reader, const std::string& path, TMatchBuffer& buffer,
+                                  const std::atomic<bool>* cancel,
+                                  const TBeforeBufferScanEvent* before,
+                                  const TAfterBufferScanEvent* after, int64_t* hits,
+                                  bool first_only) const {
   try {
-    const TSearchType search_type = settings_.SearchType;
-    const size_t strings = needles_.size();
+    const TSearchType search_type = first_only ? st_Or : settings_.SearchType;
+    const size_t strings = first_only ? 1 : needles_.size();
     // Which strings are found (under st_And), by their place in the list.
     unsigned char small_found[16] = {};
     std::vector<unsigned char> large_found(strings > 16 ? strings : 0, 0);
@@ -392,7 +413,6 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
     size_t outstanding = strings;
 
     unsigned char* const block = buffer.data() + kCarryRoom;
-    FileReader reader{fd, known_size};
     ssize_t got = reader.ReadFull(block, kReadBufferSize);
     if (got < 0) return kReadFailure;
     unsigned char* sb = block;

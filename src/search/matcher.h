@@ -15,6 +15,8 @@
 
 namespace tevra {
 
+struct FileReader;
+
 enum TSearchType { st_And, st_Or, st_Not };
 enum TStringSearchType { sst_Normal, sst_Word, sst_Prefix, sst_Suffix };
 
@@ -132,6 +134,11 @@ class TFileMatcher {
 
  private:
   void PrepareModes();
+  // The test of a file by its bytes as read, all strings or (`first_only`) the first alone,
+  // found or not.
+  int32_t SearchPlain(FileReader& reader, const std::string& path, TMatchBuffer& buffer,
+                      const std::atomic<bool>* cancel, const TBeforeBufferScanEvent* before,
+                      const TAfterBufferScanEvent* after, int64_t* hits, bool first_only) const;
   // The test of a file with AnyEncoding or VisibleTextOnly.
   int32_t SearchModes(int fd, const std::string& path, TMatchBuffer& buffer,
                       const std::atomic<bool>* cancel, const TBeforeBufferScanEvent* before,
