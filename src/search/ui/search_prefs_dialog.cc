@@ -198,13 +198,14 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
     summary_label->setBuddy(CB_Summary);
     auto* order_label = new QLabel(tr("&Order results by:"), this);
     order_label->setBuddy(CB_Order);
-    line->addWidget(summary_label);
+    // The summary's label stands in the label column, its choice under the fields above.
+    grid->addWidget(summary_label, row, 0);
     line->addWidget(CB_Summary);
     line->addSpacing(16);
     line->addWidget(order_label);
     line->addWidget(CB_Order);
     line->addStretch(1);
-    grid->addLayout(line, row++, 0, 1, 3);
+    grid->addLayout(line, row++, 1, 1, 2);
   }
   {
     auto* line = new QHBoxLayout;

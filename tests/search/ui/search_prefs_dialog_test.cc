@@ -11,12 +11,14 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include <gmock/gmock.h>
@@ -207,6 +209,32 @@ TEST_F(SearchPrefsTest, SummaryAndOrderChoicesAreStored) {
   TFM_PlatForm again(ResolveAppDirs(ExeDir()), prompts_, QStringList());
   EXPECT_TRUE(again.SearchSettings.SummaryAroundHit);
   EXPECT_TRUE(again.SearchSettings.RelevanceOrder);
+}
+
+// The fields start on one line under each other, every label in the column before them, and
+// OK is what Enter presses.
+TEST_F(SearchPrefsTest, FieldsLineUpAndEveryCaptionShowsWhole) {
+  TFM_PlatForm& w = Make();
+  answer_ = [&](TFM_SrhDefault& d) {
+    d.show();
+    d.layout()->activate();
+    const int left = d.ED_Header->mapTo(&d, QPoint(0, 0)).x();
+    for (QWidget* field : std::initializer_list<QWidget*>{d.ED_SubHeader, d.ED_StartCpt,
+                                                          d.ED_FileType, d.CB_Summary}) {
+      EXPECT_EQ(field->mapTo(&d, QPoint(0, 0)).x(), left) << field->objectName().toStdString();
+    }
+    for (QLabel* label : d.findChildren<QLabel*>()) {
+      if (!label->isVisible()) continue;
+      EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+      if (label->buddy() == d.CB_Summary) {
+        EXPECT_LE(label->mapTo(&d, QPoint(0, 0)).x() + label->width(), left)
+            << "in the label column";
+      }
+    }
+    EXPECT_TRUE(d.Button2->isDefault());
+    return int(QDialog::Rejected);
+  };
+  Ui(w).MNU_SrhDef->trigger();
 }
 
 TEST_F(SearchPrefsTest, OkPutsTheSettingsOnTheSearchPage) {
