@@ -165,16 +165,26 @@ bool ResultOrderLess(std::string_view a, std::string_view b) {
 
 std::vector<size_t> ResultOrder(const std::vector<std::string>& lines) {
   const size_t n = lines.size();
+  // The lines' common beginning up to its last "/" (the folder searched, as a rule) is left
+  // out of the keys: "/" ends a character in any line.
+  size_t common = n > 0 ? lines[0].size() : 0;
+  size_t total = 0;
+  for (const std::string& line : lines) {
+    const size_t m = std::min(common, line.size());
+    common = static_cast<size_t>(
+        std::mismatch(line.data(), line.data() + m, lines[0].data()).first - line.data());
+    total += line.size();
+  }
+  while (common > 0 && lines[0][common - 1] != '/') --common;
+  total -= common * n;
   // The keys of all lines in one buffer. A line in ASCII is folded as it is copied; only the
   // others take the longer way.
-  size_t total = 0;
-  for (const std::string& line : lines) total += line.size();
   std::string keys;
   keys.reserve(total + total / 8);
   std::vector<size_t> key_start(n + 1);
   for (size_t i = 0; i < n; ++i) {
     key_start[i] = keys.size();
-    const std::string& line = lines[i];
+    const std::string_view line = std::string_view(lines[i]).substr(common);
     keys.resize(key_start[i] + line.size());
     const bool ascii = FoldAscii(line.data(), line.size(), keys.data() + key_start[i]);
     if (!ascii) {
