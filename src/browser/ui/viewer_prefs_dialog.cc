@@ -1,5 +1,6 @@
 #include "browser/ui/viewer_prefs_dialog.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QFont>
@@ -67,6 +68,17 @@ void SetFontAndColor(QWidget* widget, const QString& font_name, const QColor& co
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, color);
   widget->setPalette(palette);
+}
+
+// A spin box draws its arrows in the text colour on buttons of the button colour: a light text
+// colour of the panel would leave them all but invisible, so they keep the buttons' own.
+void KeepArrowsOnButtons(QWidget* panel) {
+  if (!panel) return;
+  for (QAbstractSpinBox* spin : panel->findChildren<QAbstractSpinBox*>()) {
+    QPalette palette = spin->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::ButtonText));
+    spin->setPalette(palette);
+  }
 }
 
 // The "Dark" preset, as 0x00BBGGRR.
@@ -517,6 +529,7 @@ void TViewerPrefsController::ApplyViewerColors() {
   for (QWidget* panel : {targets_.PA_UserSet, targets_.BOX_Advance, targets_.PA_Result}) {
     Paint(panel, b);
     SetFontAndColor(panel, f, c);
+    KeepArrowsOnButtons(panel);
   }
   if (THTMLViewer* pane = targets_.HTML_MSG) {
     pane->SetDefBackground(b);

@@ -3,6 +3,7 @@
 // view, on the search page and in the settings file; the two image switches.
 #include "browser/ui/viewer_prefs_dialog.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -376,6 +378,14 @@ TEST_F(ViewerPrefsTest, TheDarkPresetColoursEveryPageAndStandardBringsThePagesCo
   EXPECT_EQ(TextColour(view, "Main rule"), QColor("#e0e0e0"));
   EXPECT_EQ(view.ActiveViewer()->palette().color(QPalette::Base), QColor("#1e1e1e"));
   EXPECT_TRUE(Ui(w).SearchPage->HTML_MSG->OwnColors());
+  // The search page's fields still show their arrows: dark on the light buttons.
+  for (QAbstractSpinBox* spin : Ui(w).SearchPage->findChildren<QAbstractSpinBox*>()) {
+    const QPalette& p = spin->palette();
+    EXPECT_GT(std::abs(qGray(p.color(QPalette::WindowText).rgb()) -
+                       qGray(p.color(QPalette::Button).rgb())),
+              100)
+        << spin->objectName().toStdString();
+  }
   EXPECT_EQ(Stored("OwnColors"), "1");
   EXPECT_EQ(Stored("Background"), "$001E1E1E");
   EXPECT_EQ(Stored("FontColor"), "$00E0E0E0");
