@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -44,6 +45,27 @@ bool IsUtf8Charset(const std::string& charset) {
   return charset == "utf-8" || charset == "utf8";
 }
 
+// Carriage returns and line feeds in `data` become blanks; eight bytes are looked at at once.
+void BlankLineBreaks(char* data, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const auto has_byte = [](uint64_t word, uint64_t byte) {
+    const uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & kHigh) != 0;
+  };
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if (!has_byte(word, '\r') && !has_byte(word, '\n')) continue;
+    for (size_t k = i; k < i + 8; ++k) {
+      if (data[k] == '\r' || data[k] == '\n') data[k] = ' ';
+    }
+  }
+  for (; i < n; ++i) {
+    if (data[i] == '\r' || data[i] == '\n') data[i] = ' ';
+  }
+}
+
 // Yields the characters of a document, decoded to UTF-8, one at a time. The decoding is
 // chosen on the first block: the declared charset, else UTF-8 when the block is valid UTF-8,
 // else Windows-1252; a later block that is not valid UTF-8 falls back to Windows-1252.
@@ -65,16 +87,15 @@ class TDocumentReader {
 
   bool AtEnd() { return !Fill(); }
 
-  // Appends the text that follows until `out` holds `max_bytes` or the text ends (a block at a
-  // time, whole characters); line breaks become blanks, as in pieces.
-  void ReadBytes(std::string& out, size_t max_bytes) {
-    while (out.size() < max_bytes && Fill()) {
-      const size_t from = out.size();
-      out.append(decoded_, pos_, std::string::npos);
-      pos_ = decoded_.size();
-      std::replace(out.begin() + static_cast<ptrdiff_t>(from), out.end(), '\r', ' ');
-      std::replace(out.begin() + static_cast<ptrdiff_t>(from), out.end(), '\n', ' ');
-    }
+  // Appends the rest of the block being read (whole characters), line breaks as blanks, as in
+  // pieces; false when the text has ended.
+  bool AppendBlock(std::string& out) {
+    if (!Fill()) return false;
+    const size_t from = out.size();
+    out.append(decoded_, pos_, std::string::npos);
+    pos_ = decoded_.size();
+    BlankLineBreaks(out.data() + from, out.size() - from);
+    return true;
   }
 
   // Appends characters to `piece` until `max_counted` have been counted or the text ends; a
@@ -257,9 +278,9 @@ std::string VisibleText(std::string text, size_t title_open, size_t title_close)
   return StripTags(text, in_tag);
 }
 
-std::optional<std::string> AroundFirstVisibleHit(const std::string& text, size_t& from,
+std::optional<std::string> AroundFirstVisibleHit(TDocumentReader& reader, std::string& text,
                                                  size_t title_open, size_t title_close,
-                                                 bool complete, const TMatchSettings& rules);
+                                                 const TMatchSettings& rules);
 
 void ReadDocument(TDocumentReader& reader, TDocumentSummary& result,
                   const TSummaryOptions& options) {
@@ -306,18 +327,11 @@ void ReadDocument(TDocumentReader& reader, TDocumentSummary& result,
     result.title_hit = !FindTextHits(result.title, *options.keywords).empty();
   if (!options.around_hit) return;
   // The text is read on only as far as it takes to find a hit, at most a megabyte.
-  size_t searched = 0;
-  for (const size_t reach : {size_t{8192}, kAroundFirstReach, kAroundReach}) {
-    if (text.size() < reach && reader.Opened() && !reader.AtEnd()) reader.ReadBytes(text, reach);
-    const bool complete = !reader.Opened() || reader.AtEnd();
-    std::optional<std::string> around =
-        AroundFirstVisibleHit(text, searched, title_open, close, complete, *options.keywords);
-    if (around) {
-      result.summary = std::move(*around);
-      result.marked = true;
-      return;
-    }
-    if (complete) return;
+  std::optional<std::string> around =
+      AroundFirstVisibleHit(reader, text, title_open, close, *options.keywords);
+  if (around) {
+    result.summary = std::move(*around);
+    result.marked = true;
   }
 }
 
@@ -341,60 +355,227 @@ bool Hidden(const std::string& text, size_t pos, size_t title_open, size_t title
   }
 }
 
-// The summary around the first hit that a reader sees, from `from` on in the document's text
-// (line breaks as blanks); `from` is moved past the candidates looked at. Occurrences are
-// found in the text as it is and confirmed in the tag-free text around them, so a long
-// document is not stripped whole.
-std::optional<std::string> AroundFirstVisibleHit(const std::string& text, size_t& from,
+// Whether `pos` lies inside a tag or a STYLE, SCRIPT or TITLE element, as Hidden tells, for
+// positions that only grow: what lies before is looked at once. The decision for a "<" is taken
+// only where enough text follows it to tell its name; before such a "<", and for a position
+// before one already passed, Hidden itself decides.
+class THiddenTracker {
+ public:
+  THiddenTracker(size_t title_open, size_t title_close)
+      : title_open_(title_open), title_close_(title_close) {}
+
+  bool Hidden(const std::string& text, size_t pos) {
+    if (pos < scanned_ || !Advance(text, pos)) {
+      return tevra::Hidden(text, pos, title_open_, title_close_);
+    }
+    if (title_open_ != std::string::npos && title_close_ != std::string::npos &&
+        pos >= title_open_ && pos < title_close_) {
+      return true;
+    }
+    if (last_lt_ == std::string::npos) return false;
+    if (last_gt_ == std::string::npos || last_gt_ < last_lt_) return true;
+    return in_style_or_script_;
+  }
+
+ private:
+  // Takes in the text before `pos`; false when a "<" there cannot be told yet.
+  bool Advance(const std::string& text, size_t pos) {
+    constexpr size_t kLongestName = 8;  // "</SCRIPT", and the character after it
+    const char* const data = text.data();
+    while (scanned_ < pos) {
+      const void* found = std::memchr(data + scanned_, '<', pos - scanned_);
+      const size_t lt =
+          found == nullptr ? pos : static_cast<size_t>(static_cast<const char*>(found) - data);
+      if (lt < pos && lt + kLongestName >= text.size()) {
+        NoteGreater(data, lt);
+        return false;
+      }
+      NoteGreater(data, lt);
+      if (lt == pos) break;
+      last_lt_ = lt;
+      const char next = data[lt + 1];
+      if (next == 's' || next == 'S') {
+        if (StartTagAt(text, lt, "<STYLE") || StartTagAt(text, lt, "<SCRIPT"))
+          in_style_or_script_ = true;
+      } else if (next == '/') {
+        if (StartTagAt(text, lt, "</STYLE") || StartTagAt(text, lt, "</SCRIPT"))
+          in_style_or_script_ = false;
+      }
+      scanned_ = lt + 1;
+    }
+    return true;
+  }
+
+  // The last ">" from where the scan stands to `end`.
+  void NoteGreater(const char* data, size_t end) {
+    if (end <= scanned_) return;
+    const void* gt = memrchr(data + scanned_, '>', end - scanned_);
+    if (gt != nullptr) last_gt_ = static_cast<size_t>(static_cast<const char*>(gt) - data);
+    scanned_ = end;
+  }
+
+  size_t title_open_, title_close_;
+  size_t scanned_ = 0;  // the text before this has been taken in
+  size_t last_lt_ = std::string::npos, last_gt_ = std::string::npos;
+  bool in_style_or_script_ = false;  // the last STYLE or SCRIPT tag taken in is a start tag
+};
+
+// The summary around the first hit that a reader sees. The text (line breaks as blanks) is read
+// in rounds, each ending with the block that reaches 8 KB, 64 KB and a megabyte of it, and each
+// round looks at 256 occurrences at most; a round's text is read only as far as its search
+// needs, and the summary is the one that the whole round's text would give. Occurrences are found
+// in the text as it is and confirmed in the tag-free text around them, so a long document is not
+// stripped whole.
+class TAroundHitSearch {
+ public:
+  TAroundHitSearch(TDocumentReader& reader, std::string& text, size_t title_open,
+                   size_t title_close, const TMatchSettings& rules)
+      : reader_(reader),
+        text_(text),
+        title_open_(title_open),
+        title_close_(title_close),
+        rules_(rules),
+        hidden_(title_open, title_close) {
+    for (const std::string& keyword : rules.SearchStrings) {
+      std::string needle = PrepareSearchString(keyword, rules.CaseSense);
+      if (needle.empty()) continue;
+      longest_ = std::max(longest_, needle.size());
+      needles_.push_back({std::move(needle)});
+    }
+  }
+
+  std::optional<std::string> Run() {
+    if (needles_.empty()) return std::nullopt;
+    for (const size_t reach : {size_t{8192}, kAroundFirstReach, kAroundReach}) {
+      reach_ = reach;
+      round_read_ = text_.size() >= reach || !reader_.Opened() || reader_.AtEnd();
+      std::optional<std::string> around = Round();
+      if (around) return around;
+      if (Complete()) return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct TNeedle {
+    std::string bytes;
+    // The first occurrence at or after `lo` lying wholly before `limit`; npos when none.
+    size_t lo = std::string::npos, at = std::string::npos, limit = 0;
+  };
+
+  // Reads the next block of the round's text; false when the round's text is all read.
+  bool ReadMore() {
+    if (round_read_) return false;
+    if (!reader_.AppendBlock(text_) || text_.size() >= reach_) round_read_ = true;
+    return true;
+  }
+
+  // Whether the document ends with the round's text (asked only once it is all read).
+  bool Complete() {
+    while (ReadMore()) {
+    }
+    return !reader_.Opened() || reader_.AtEnd();
+  }
+
+  // The first occurrence of `n` at or after `from` wholly in the text read so far.
+  size_t Find(TNeedle& n, size_t from) {
+    const size_t size = text_.size();
+    if (n.lo != std::string::npos && n.lo <= from) {
+      if (n.at != std::string::npos && n.at >= from) return n.at;
+      if (n.at == std::string::npos && n.limit == size) return std::string::npos;
+    }
+    // Nothing begins before `limit - length + 1` that a longer text would add.
+    size_t start = from;
+    if (n.lo != std::string::npos && n.lo <= from && n.at == std::string::npos &&
+        n.limit >= n.bytes.size()) {
+      start = std::max(from, n.limit - n.bytes.size() + 1);
+    }
+    const auto* hay = reinterpret_cast<const unsigned char*>(text_.data());
+    size_t at = std::string::npos;
+    if (start < size) {
+      const size_t off = FindBytes(hay + start, size - start,
+                                   reinterpret_cast<const unsigned char*>(n.bytes.data()),
+                                   n.bytes.size(), !rules_.CaseSense);
+      if (off < size - start) at = start + off;
+    }
+    n.lo = from;
+    n.at = at;
+    n.limit = size;
+    return at;
+  }
+
+  // The first occurrence of any keyword at or after `from` in the round's text, reading on as
+  // needed; npos when the round's text holds none.
+  size_t NextCandidate(size_t from) {
+    while (true) {
+      size_t pos = std::string::npos;
+      for (TNeedle& n : needles_) pos = std::min(pos, Find(n, from));
+      // An occurrence of a longer keyword that the text read so far cuts short could begin
+      // earlier.
+      if (pos != std::string::npos && (round_read_ || pos + longest_ <= text_.size())) return pos;
+      if (pos == std::string::npos && round_read_) return pos;
+      ReadMore();
+    }
+  }
+
+  std::optional<std::string> Round() {
+    constexpr size_t kRegion = 2 * kTextLimit + 1024;
+    for (int candidates = 0; candidates < 256; ++candidates) {
+      const size_t pos = NextCandidate(from_);
+      if (pos == std::string::npos) {
+        // An occurrence may straddle the end of the text read so far.
+        if (!Complete()) {
+          const size_t size = text_.size();
+          from_ = size > kMaxSearchStringLength ? size - kMaxSearchStringLength : 0;
+        }
+        return std::nullopt;
+      }
+      from_ = pos + 1;
+      // The region around it, as far as the round's text reaches.
+      while (text_.size() < pos + kRegion && ReadMore()) {
+      }
+      if (hidden_.Hidden(text_, pos)) continue;
+      // A region that begins outside a tag: just after one ends.
+      size_t start = 0;
+      if (pos > kRegion) {
+        const size_t gt = text_.rfind('>', pos - kRegion);
+        start = gt == std::string::npos ? 0 : gt + 1;
+      }
+      const size_t end = std::min(text_.size(), pos + kRegion);
+      std::string region = text_.substr(start, end - start);
+      // The title's text is no part of the page's text.
+      if (title_open_ != std::string::npos && title_close_ != std::string::npos &&
+          title_open_ < end && title_close_ > start) {
+        const size_t cut_from = std::max(title_open_, start) - start;
+        region.erase(cut_from, std::min(title_close_, end) - start - cut_from);
+      }
+      RemoveStylesAndScripts(region);
+      bool in_tag = false;
+      const std::string visible = StripTags(region, in_tag);
+      const bool ends_document = end == text_.size() && round_read_ && Complete();
+      std::optional<std::string> around =
+          SummaryAroundHit(visible, ends_document, rules_, kTextLimit, start == 0);
+      if (around) return around;
+    }
+    return std::nullopt;
+  }
+
+  TDocumentReader& reader_;
+  std::string& text_;
+  size_t title_open_, title_close_;
+  const TMatchSettings& rules_;
+  THiddenTracker hidden_;
+  std::vector<TNeedle> needles_;
+  size_t longest_ = 0;
+  size_t reach_ = 0;
+  bool round_read_ = false;  // the round's text is all read
+  size_t from_ = 0;
+};
+
+std::optional<std::string> AroundFirstVisibleHit(TDocumentReader& reader, std::string& text,
                                                  size_t title_open, size_t title_close,
-                                                 bool complete, const TMatchSettings& rules) {
-  std::vector<std::string> needles;
-  for (const std::string& keyword : rules.SearchStrings) {
-    std::string needle = PrepareSearchString(keyword, rules.CaseSense);
-    if (!needle.empty()) needles.push_back(std::move(needle));
-  }
-  if (needles.empty()) return std::nullopt;
-  const auto* hay = reinterpret_cast<const unsigned char*>(text.data());
-  constexpr size_t kRegion = 2 * kTextLimit + 1024;
-  for (int candidates = 0; candidates < 256; ++candidates) {
-    size_t pos = text.size();
-    for (const std::string& needle : needles) {
-      if (from >= text.size()) break;
-      const size_t at = from + FindBytes(hay + from, text.size() - from,
-                                         reinterpret_cast<const unsigned char*>(needle.data()),
-                                         needle.size(), !rules.CaseSense);
-      pos = std::min(pos, at);
-    }
-    if (pos >= text.size()) {
-      // An occurrence may straddle the end of the text read so far.
-      if (!complete)
-        from = text.size() > kMaxSearchStringLength ? text.size() - kMaxSearchStringLength : 0;
-      return std::nullopt;
-    }
-    from = pos + 1;
-    if (Hidden(text, pos, title_open, title_close)) continue;
-    // A region that begins outside a tag: just after one ends.
-    size_t start = 0;
-    if (pos > kRegion) {
-      const size_t gt = text.rfind('>', pos - kRegion);
-      start = gt == std::string::npos ? 0 : gt + 1;
-    }
-    const size_t end = std::min(text.size(), pos + kRegion);
-    std::string region = text.substr(start, end - start);
-    // The title's text is no part of the page's text.
-    if (title_open != std::string::npos && title_close != std::string::npos && title_open < end &&
-        title_close > start) {
-      const size_t cut_from = std::max(title_open, start) - start;
-      region.erase(cut_from, std::min(title_close, end) - start - cut_from);
-    }
-    RemoveStylesAndScripts(region);
-    bool in_tag = false;
-    const std::string visible = StripTags(region, in_tag);
-    std::optional<std::string> around =
-        SummaryAroundHit(visible, complete && end == text.size(), rules, kTextLimit, start == 0);
-    if (around) return around;
-  }
-  return std::nullopt;
+                                                 const TMatchSettings& rules) {
+  return TAroundHitSearch(reader, text, title_open, title_close, rules).Run();
 }
 
 bool IsBlank(char c) {
