@@ -1,6 +1,7 @@
 #include "viewer/doc_browser.h"
 
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -18,8 +19,23 @@ TDocBrowser::TDocBrowser(QWidget* parent) : QTextBrowser(parent) {
 }
 
 QVariant TDocBrowser::loadResource(int type, const QUrl& name) {
-  if (ResourceLoader) return ResourceLoader(type, name, base_dir_);
-  return {};
+  QVariant found;
+  if (ResourceLoader) found = ResourceLoader(type, name, base_dir_);
+  if (found.isValid()) return found;
+  // Qt reads a resource it is not given from the file its name points to, whatever it is (a
+  // FIFO blocks, /dev/zero fills memory): what the loader refused is shown as missing.
+  if (type == QTextDocument::ImageResource) {
+    static const QImage missing = [] {
+      QImage image(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+      if (image.isNull()) {
+        image = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+      }
+      return image;
+    }();
+    return missing;
+  }
+  return QByteArray("");
 }
 
 void TDocBrowser::Decode(const QString& stored, QString& address, QString& target) const {

@@ -16,6 +16,8 @@
 #include <QTextDocument>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "support/view_driver.h"
 #include "viewer/page_loader.h"
 
@@ -208,6 +210,24 @@ TEST_F(FrameViewerTest, BrokenAndMissingPicturesDoNotStopThePage) {
   EXPECT_NE(BrowserWithText(&view_, "after."), nullptr);
   view_.LoadFromFile(FixturePath("broken.png"));  // shown as a picture that cannot be read
   EXPECT_EQ(view_.CurrentFile(), Canonical("broken.png"));
+}
+
+// A picture the view refuses (a FIFO, a device) is shown as missing: the toolkit never reads
+// the name itself, which blocks on a FIFO and fills memory from /dev/zero.
+TEST_F(FrameViewerTest, PicturesThatAreNoFilesAreNeverRead) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe.png");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  WriteFile(dir.filePath("p.htm"),
+            "<p>before <img src=\"pipe.png\"> <img src=\"/dev/null\"> after.</p>");
+  view_.LoadFromFile(dir.filePath("p.htm"));
+  auto* browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
+  ASSERT_NE(browser, nullptr);
+  for (const QString& name : {QString("pipe.png"), QString("/dev/null")}) {
+    SCOPED_TRACE(name.toStdString());
+    QVariant image = browser->document()->resource(QTextDocument::ImageResource, QUrl(name));
+    EXPECT_EQ(image.typeId(), QMetaType::QImage);
+  }
 }
 
 TEST_F(FrameViewerTest, ImageSwitches) {
