@@ -285,7 +285,17 @@ std::optional<std::string> AroundFirstVisibleHit(TDocumentReader& reader, std::s
 void ReadDocument(TDocumentReader& reader, TDocumentSummary& result,
                   const TSummaryOptions& options) {
   // The document's text from its start, line breaks as blanks: the pieces one after the other.
-  std::string text;
+  // The room is kept for the thread's next document: a text read far would otherwise be mapped
+  // and unmapped again for each, which stalls the other threads.
+  thread_local std::string room;
+  std::string text = std::move(room);
+  text.clear();
+  struct TGiveBack {
+    std::string& text;
+    ~TGiveBack() {
+      if (text.capacity() <= 2 * kAroundReach) room = std::move(text);
+    }
+  } give_back{text};
   for (int round = 0; reader.Opened() && round < kPieceCount; ++round) {
     if (reader.AtEnd()) break;
     reader.ReadPiece(text, kPieceCharacters);
