@@ -126,6 +126,8 @@ TFM_Helpers::TFM_Helpers(TPrompts& prompts, QWidget* parent) : QDialog(parent), 
   auto* edit_grid = new QGridLayout(edit_frame);
   LB_EXT = Named(new QLabel(QStringLiteral("File &Extension:"), edit_frame), "LB_EXT");
   ED_EXT = Named(new QLineEdit(edit_frame), "ED_EXT");
+  // However narrow the dialog, an extension such as "html" or "jpeg" shows whole.
+  ED_EXT->setMinimumWidth(ED_EXT->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
   LB_EXT->setBuddy(ED_EXT);
   CHK_SAVE = Named(new QCheckBox(QStringLiteral("Save to Disk"), edit_frame), "CHK_SAVE");
   CHK_SAVE->setToolTip(QStringLiteral("Display the \"Save As\" dialog to user."));

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -91,6 +93,25 @@ TEST_F(HelpersDialogTest, OpensWithTheStoredTableAndNothingSelected) {
         EXPECT_FALSE(d.BT_Apply->isEnabled());
         EXPECT_FALSE(d.BT_CancelEdit->isEnabled());
         EXPECT_EQ(d.focusWidget(), d.ED_Editor);
+      },
+      QDialog::Rejected);
+}
+
+// Shrunk as far as it goes, the dialog still shows every caption whole and leaves room for an
+// extension in its field.
+TEST_F(HelpersDialogTest, AtItsSmallestSizeNothingIsCutOff) {
+  RunHelpers(
+      [](TFM_Helpers& d) {
+        d.show();
+        d.resize(1, 1);
+        QCoreApplication::processEvents();
+        for (QWidget* w : d.findChildren<QWidget*>()) {
+          if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
+            continue;
+          EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+        }
+        EXPECT_GE(d.ED_EXT->width(), d.ED_EXT->fontMetrics().horizontalAdvance("jpeg") +
+                                         d.ED_EXT->fontMetrics().averageCharWidth() * 2);
       },
       QDialog::Rejected);
 }
