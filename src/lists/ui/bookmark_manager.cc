@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 #include "core/command_words.h"
 #include "core/routines.h"
 #include "lists/bookmark_file.h"
@@ -117,6 +119,18 @@ TFM_BMMgr::TFM_BMMgr(THost& host, const std::function<int(QDialog&)>& run_modal,
   connect(POP_Delete, &QAction::triggered, this, guarded(&TFM_BMMgr::BT_DeleteClick));
   connect(POP_Edit, &QAction::triggered, this, guarded(&TFM_BMMgr::BT_EditClick));
   connect(List_BMS, &QListWidget::itemDoubleClicked, this, guarded(&TFM_BMMgr::BT_GoClick));
+
+  // The commands that act on the chosen entry are greyed while none is chosen; the row the
+  // list marks when it gets the focus is not chosen until it is clicked or moved to.
+  auto follow_selection = [this] {
+    const bool chosen = !List_BMS->selectedItems().isEmpty();
+    for (QWidget* b : std::initializer_list<QWidget*>{BT_Up, BT_Down, BT_Delete, BT_Edit, BT_Go})
+      b->setEnabled(chosen);
+    POP_Delete->setEnabled(chosen);
+    POP_Edit->setEnabled(chosen);
+  };
+  connect(List_BMS, &QListWidget::itemSelectionChanged, this, follow_selection);
+  follow_selection();
 }
 
 void TFM_BMMgr::FormCreate(const std::string& bookmark_file, const std::string& base_dir) {

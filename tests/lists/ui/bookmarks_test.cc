@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+
 #include <memory>
+#include <vector>
 
 #include "app/tfm_platform.h"
 #include "core/app_dirs.h"
@@ -198,6 +201,35 @@ TEST_F(BookmarksTest, ManagerActionsChangeOnlyMemoryUntilDone) {
   });
   EXPECT_EQ(Read("BOOKMARK.TXT"), "");
   EXPECT_TRUE(Entries().isEmpty());
+}
+
+// What acts on the chosen entry is greyed while none is chosen, also after the list had the
+// keyboard focus (which marks a row without choosing it).
+TEST_F(BookmarksTest, EntryCommandsAreGreyedWhileNoEntryIsChosen) {
+  Write("BOOKMARK.TXT", "a.htm A\r\nb.htm B\r\n");
+  Make();
+  Manage([](TFM_BMMgr& m) {
+    m.show();
+    m.List_BMS->setFocus();
+    QCoreApplication::processEvents();
+    auto entry_commands = [&m] {
+      return std::vector<bool>{m.BT_Up->isEnabled(),     m.BT_Down->isEnabled(),
+                               m.BT_Delete->isEnabled(), m.BT_Edit->isEnabled(),
+                               m.BT_Go->isEnabled(),     m.POP_Delete->isEnabled(),
+                               m.POP_Edit->isEnabled()};
+    };
+    EXPECT_EQ(m.Selected(), -1);
+    EXPECT_EQ(entry_commands(), std::vector<bool>(7, false));
+    EXPECT_TRUE(m.BT_Add->isEnabled());
+    EXPECT_TRUE(m.BT_OK->isEnabled());
+    m.Select(1);
+    EXPECT_EQ(entry_commands(), std::vector<bool>(7, true));
+    m.BT_Delete->click();
+    m.BT_Delete->click();
+    EXPECT_EQ(m.Selected(), -1);
+    EXPECT_EQ(entry_commands(), std::vector<bool>(7, false));
+    m.BT_OK->click();
+  });
 }
 
 TEST_F(BookmarksTest, FailedWritesLeaveMenuListsAndFileAsTheyWere) {
