@@ -261,7 +261,15 @@ void TSearchController::PageWritten(const TSearchRun* run_id) {
     TSearchRun& run = *run_;
     run.progress.stop();
     if (run.cancel.stop_requested() || run.writer->Cancelled()) return;
-    run.writer->Finish(result_lines_);
+    try {
+      run.writer->Finish(result_lines_);
+    } catch (...) {
+      // No page to show: the progress and its STOP give way to the message pane again.
+      stop_flag_ = false;
+      page_.PA_Result->hide();
+      page_.HTML_MSG->show();
+      throw;
+    }
     if (location_) location_->setText(QString::fromUtf8(kResultsLocation));
     run.hourglass.reset();
 

@@ -612,6 +612,8 @@ TEST_F(SearchControllerTest, UnwritableResultsFileIsReportedAndTheWindowGoesOn) 
   EXPECT_FALSE(controller_->Searching());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(page_->LB_Scan->isVisibleTo(page_.get())) << "still reads \"Scanning\"";
+  EXPECT_TRUE(page_->PA_Result->isHidden()) << "still reads \"Generate summary\" with STOP";
+  EXPECT_FALSE(page_->HTML_MSG->isHidden());
 }
 
 TEST_F(SearchControllerTest, BadInputStillGivesAWellFormedPage) {
