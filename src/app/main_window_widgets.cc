@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
@@ -330,6 +331,24 @@ void BuildPopupMenu(QMainWindow& window, TMainWindowWidgets& w) {
 namespace {
 
 // An action of the window that carries `shortcut` for `item`.
+// While the keyboard is on the menu bar (a menu opened with its letter and closed with Esc), the
+// item's key, meant only to be shown, matches there as well as its twin's on the window, and a key
+// that two commands claim does nothing. This hands the key, whichever of the two gets it, to the
+// twin.
+class TKeyOfTwin : public QObject {
+ public:
+  explicit TKeyOfTwin(QAction* key) : QObject(key), key_(key) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Shortcut) return QObject::eventFilter(watched, event);
+    if (static_cast<QShortcutEvent*>(event)->key() != key_->shortcut()) return false;
+    key_->activate(QAction::Trigger);
+    return true;
+  }
+
+ private:
+  QAction* key_;
+};
+
 QAction* AddShortcutTwin(QMainWindow& window, QAction* item, const QKeySequence& shortcut,
                          const QString& name) {
   auto* key = new QAction(&window);
@@ -351,6 +370,9 @@ void AttachShortcut(QMainWindow& window, QAction* item, const QKeySequence& shor
   item->setShortcut(shortcut);
   item->setShortcutContext(Qt::WidgetShortcut);
   QAction* key = AddShortcutTwin(window, item, shortcut, item->objectName() + "_Key");
+  auto* handing = new TKeyOfTwin(key);
+  item->installEventFilter(handing);
+  key->installEventFilter(handing);
   QObject::connect(item, &QAction::changed, key,
                    [item, key] { key->setShortcut(item->shortcut()); });
 }

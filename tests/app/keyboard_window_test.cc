@@ -153,6 +153,18 @@ TEST_F(KeyboardWindowTest, EveryKeyOfTheWindowBelongsToOneCommand) {
   ASSERT_EQ(Shown(), exe_dir_ + "docs/sky/binoculars.htm");
   Press(Qt::Key_H, Qt::ControlModifier);
   EXPECT_EQ(Shown(), home);
+
+  // Also right after a menu was opened with its letter and closed with Esc, which leaves the
+  // keyboard on the menu bar.
+  Press(Qt::Key_L, Qt::AltModifier);
+  Type(exe_dir_ + "docs/sky/binoculars.htm");
+  Press(Qt::Key_Return);
+  Press(Qt::Key_F, Qt::AltModifier);
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the File menu opens";
+  Press(Qt::Key_Escape);
+  ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+  Press(Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(Shown(), home);
 }
 
 }  // namespace
