@@ -256,10 +256,11 @@ int Main(int argc, char** argv) {
     hit_rules.DelimitersBefore = scan.DelimitersBefore;
     hit_rules.DelimitersAfter = scan.DelimitersAfter;
     scan.CountHits = true;
-    scan.PrepareFoundFile = [&hit_rules](const std::string&, int fd) {
+    scan.FoundFileHead = 4096;
+    scan.PrepareFoundFile = [&hit_rules](const std::string&, int fd, std::string_view head) {
       tevra::TPreparedFile ranked;
       if (fd >= 0) {
-        ranked.title_hit = tevra::ReadTitleAndSummaryOf(fd, {&hit_rules, false}).title_hit;
+        ranked.title_hit = tevra::ReadTitleAndSummaryOf(fd, {&hit_rules, false}, head).title_hit;
       }
       return ranked;
     };

@@ -73,8 +73,10 @@ class TDocumentReader {
  public:
   explicit TDocumentReader(const std::string& path)
       : fd_(OpenRegularFile(path)), open_error_(fd_ < 0 ? errno : 0), owned_(true) {}
-  // Reads an open file from its first byte on, by position, leaving its offset alone.
-  explicit TDocumentReader(int fd) : fd_(fd), open_error_(0), owned_(false) {}
+  // Reads an open file from its first byte on, by position, leaving its offset alone; the bytes
+  // of `head`, the file's first ones, are taken as they are.
+  TDocumentReader(int fd, std::string_view head)
+      : fd_(fd), open_error_(0), owned_(false), head_(head) {}
   ~TDocumentReader() {
     if (owned_ && fd_ >= 0) ::close(fd_);
   }
@@ -143,6 +145,11 @@ class TDocumentReader {
   std::string ReadBlock() {
     std::string block(kReadBlock, '\0');
     size_t got = 0;
+    if (static_cast<size_t>(offset_) < head_.size()) {
+      got = std::min(block.size(), head_.size() - static_cast<size_t>(offset_));
+      std::memcpy(block.data(), head_.data() + offset_, got);
+      offset_ += static_cast<off_t>(got);
+    }
     while (fd_ >= 0 && got < block.size()) {
       const ssize_t n = ::pread(fd_, block.data() + got, block.size() - got, offset_);
       if (n < 0 && errno == EINTR) continue;
@@ -188,6 +195,7 @@ class TDocumentReader {
   int fd_;
   int open_error_;
   bool owned_;
+  std::string_view head_;
   off_t offset_ = 0;
   std::string charset_;
   std::string carry_;
@@ -776,9 +784,10 @@ TDocumentSummary ReadTitleAndSummary(const std::string& path, const TSummaryOpti
   return result;
 }
 
-TDocumentSummary ReadTitleAndSummaryOf(int fd, const TSummaryOptions& options) {
+TDocumentSummary ReadTitleAndSummaryOf(int fd, const TSummaryOptions& options,
+                                       std::string_view head) {
   TDocumentSummary result;
-  TDocumentReader reader(fd);
+  TDocumentReader reader(fd, head);
   ReadDocument(reader, result, options);
   return result;
 }

@@ -64,7 +64,9 @@ TDocumentSummary ReadTitleAndSummary(const std::string& path, const TSummaryOpti
 bool ReadTitleAndSummary(const std::string& path, TDocumentSummary& result,
                          const TSummaryOptions& options = {});
 // The same from a file already open for reading, from its first byte whatever its offset; the
-// offset is left as it was and the descriptor open.
-TDocumentSummary ReadTitleAndSummaryOf(int fd, const TSummaryOptions& options = {});
+// offset is left as it was and the descriptor open. `head`, when given, holds the file's first
+// bytes, which are then not read again.
+TDocumentSummary ReadTitleAndSummaryOf(int fd, const TSummaryOptions& options = {},
+                                       std::string_view head = {});
 
 }  // namespace tevra

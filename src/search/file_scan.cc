@@ -293,6 +293,7 @@ class TFileScan::Run {
   bool buffer_events_ = false;
   bool prepare_found_ = false;
   bool count_hits_ = false;
+  size_t keep_head_ = 0;  // bytes of each file kept for PrepareFoundFile
   // Whether every file's metadata is needed (size, age or date tests, an index), or that of
   // found files (shown, or given to the event); without either, a file listed as a regular
   // file is read without looking at its metadata.
@@ -363,6 +364,8 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
   buffer_events_ = scan_.OnBeforeBufferScan || scan_.OnAfterBufferScan;
   prepare_found_ = static_cast<bool>(scan_.PrepareFoundFile);
   count_hits_ = prepare_found_ && scan_.CountHits;
+  keep_head_ = prepare_found_ && content_ ? scan_.FoundFileHead : 0;
+  if (keep_head_ > 0) own_buffer_.KeepFirstBytes(keep_head_);
   if (scan_.ShowSize) thousands_sep_ = LocaleThousandsSeparator();
   meta_for_all_ = size_comp_ != fctNone || age_comp_ != fctNone || scan_.StartYear() != 0 ||
                   scan_.EndYear() != 0 || static_cast<bool>(scan_.ContentKnownAbsent);
@@ -434,6 +437,7 @@ void TFileScan::Run::WorkerLoop(const std::stop_token& token) {
   std::optional<TMatchBuffer> room;
   try {
     room.emplace();
+    if (keep_head_ > 0) room->KeepFirstBytes(keep_head_);
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -734,7 +738,8 @@ void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
       slot.has_rec = FillSearchRec(entry_name, st, slot.rec);
     }
     if (prepare_found_ && found) {
-      slot.prepared = scan_.PrepareFoundFile(dir.path + entry_name, fd);
+      slot.prepared =
+          scan_.PrepareFoundFile(dir.path + entry_name, fd, content_ ? buffer.Kept() : "");
       slot.prepared.hits = slot.hits;
     }
     return;
@@ -786,7 +791,8 @@ void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
   // here: the scan's threads read it with the data still at hand, instead of the caller opening
   // every result again after the scan.
   if (prepare_found_ && slot.size_age_pass && (!content_ || slot.content == kMatch)) {
-    slot.prepared = scan_.PrepareFoundFile(dir.path + entry_name, fd);
+    slot.prepared =
+        scan_.PrepareFoundFile(dir.path + entry_name, fd, content_ ? buffer.Kept() : "");
     slot.prepared.hits = slot.hits;
   }
 }

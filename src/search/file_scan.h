@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/app_dirs.h"
@@ -173,7 +174,11 @@ class TFileScan {
   // FoundFiles. Lets the caller prepare what it shows of each result while the file is at
   // hand. Stop lines and files it could not be called for get no lines, and FoundPrepared may
   // end before FoundFiles does. What it throws ends the scan and is thrown by SetStartScan.
-  std::function<TPreparedFile(const std::string& path, int fd)> PrepareFoundFile;
+  // `head` holds the file's first bytes as its content test read them (at most FoundFileHead,
+  // whole blocks; empty when the test read none), so they need not be read again.
+  std::function<TPreparedFile(const std::string& path, int fd, std::string_view head)>
+      PrepareFoundFile;
+  size_t FoundFileHead = 0;
   // With PrepareFoundFile, the content test reads each matching file to its end and counts the
   // keywords' occurrences into its TPreparedFile (the files found are the same).
   bool CountHits = false;

@@ -236,6 +236,13 @@ TMatchBuffer::TMatchBuffer()
     : data_(new unsigned char[kCarryRoom + kReadBufferSize + 2 + kPadding]()),
       spare_(new unsigned char[kReadBufferSize + kPadding]()) {}
 
+void TMatchBuffer::KeepFirstBytes(size_t bytes) {
+  const size_t blocks = std::max<size_t>(1, (bytes + kReadBufferSize - 1) / kReadBufferSize);
+  keep_room_ = blocks * kReadBufferSize;
+  keep_.reset(new unsigned char[keep_room_ + 2 + kPadding]());
+  kept_ = 0;
+}
+
 TFileMatcher::TFileMatcher(TMatchSettings settings) : settings_(std::move(settings)) {
   for (const std::string& s : settings_.SearchStrings) {
     cut_.push_back(PrepareSearchString(s, true));
@@ -377,6 +384,7 @@ int32_t TFileMatcher::SearchOpenFile(int fd, const std::string& path, TMatchBuff
                                      const TBeforeBufferScanEvent* before,
                                      const TAfterBufferScanEvent* after, int64_t known_size,
                                      int64_t* hits) const {
+  buffer.kept_ = 0;
   if (modes_) {
     if (hits != nullptr) *hits = -1;
     return SearchModes(fd, path, buffer, cancel, before, after, known_size);
@@ -412,13 +420,19 @@ int32_t TFileMatcher::SearchPlain(FileReader& reader, const std::string& path, T
     unsigned char* const found = strings > 16 ? large_found.data() : small_found;
     size_t outstanding = strings;
 
-    unsigned char* const block = buffer.data() + kCarryRoom;
+    const bool with_events = (before != nullptr && *before) || (after != nullptr && *after);
+    // Blocks are read one after the other into the room that keeps them while it lasts (the
+    // carry is then in place before each), then into the one block.
+    unsigned char* const home = buffer.data() + kCarryRoom;
+    unsigned char* const keep = with_events ? nullptr : buffer.keep_.get();
+    unsigned char* block = keep != nullptr ? keep : home;
+    buffer.kept_ = 0;
     ssize_t got = reader.ReadFull(block, kReadBufferSize);
     if (got < 0) return kReadFailure;
+    if (block == keep) buffer.kept_ = static_cast<size_t>(got);
     unsigned char* sb = block;
     size_t len = static_cast<size_t>(got);
     size_t fresh = len;  // bytes of this buffer not yet case-folded
-    const bool with_events = (before != nullptr && *before) || (after != nullptr && *after);
     sb[len] = 0;
     PeekState peek{&reader, buffer.spare()};
     TBufferContext context;
@@ -479,7 +493,12 @@ int32_t TFileMatcher::SearchPlain(FileReader& reader, const std::string& path, T
       }
       if (carry > len) carry = len;
       if (carry < len) context.prev_byte = sb[len - carry - 1];
-      std::memmove(block - carry, sb + len - carry, carry);
+      if (block != home && buffer.kept_ + kReadBufferSize <= buffer.keep_room_) {
+        block = keep + buffer.kept_;
+      } else {
+        block = home;
+        std::memmove(block - carry, sb + len - carry, carry);
+      }
 
       if (peek.peeked != -2) {
         if (peek.peeked < 0) return kReadFailure;
@@ -490,6 +509,7 @@ int32_t TFileMatcher::SearchPlain(FileReader& reader, const std::string& path, T
         got = reader.ReadFull(block, kReadBufferSize);
         if (got < 0) return kReadFailure;
       }
+      if (block != home) buffer.kept_ += static_cast<size_t>(got);
       if (got == 0) break;
       sb = block - carry;
       carried = carry;

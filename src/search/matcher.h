@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tevra {
@@ -69,11 +70,22 @@ class TMatchBuffer {
   unsigned char* visible();
   unsigned char* edges();
 
+  // From now on the blocks a file test reads first are kept, as many whole blocks as `bytes`
+  // takes (at least one), so that a caller can look at the file's beginning without reading it
+  // again. Not with buffer events, which change the blocks, nor with the matcher's modes.
+  void KeepFirstBytes(size_t bytes);
+  // The bytes kept of the last file test, from where it began reading; empty when none.
+  std::string_view Kept() const { return {reinterpret_cast<const char*>(keep_.get()), kept_}; }
+
  private:
+  friend class TFileMatcher;
   std::unique_ptr<unsigned char[]> data_;
   std::unique_ptr<unsigned char[]> spare_;
   std::unique_ptr<unsigned char[]> visible_;
   std::unique_ptr<unsigned char[]> edges_;
+  std::unique_ptr<unsigned char[]> keep_;
+  size_t keep_room_ = 0;
+  size_t kept_ = 0;
 };
 
 // Where a searched buffer stands in its file: the byte before it (none at the file's start)

@@ -223,12 +223,13 @@ std::vector<size_t> ListOrder(size_t entries) {
 }  // namespace
 
 TPreparedFile PrepareResultEntry(const std::string& path, int fd, bool summary,
-                                 const TMatchSettings* keywords, bool around_hit) {
+                                 const TMatchSettings* keywords, bool around_hit,
+                                 std::string_view head) {
   TDocumentSummary doc;
   const TSummaryOptions options{keywords, around_hit};
   // Keywords also ask whether the title holds one.
   if (summary || keywords != nullptr) {
-    doc = fd >= 0 ? ReadTitleAndSummaryOf(fd, options) : ReadTitleAndSummary(path, options);
+    doc = fd >= 0 ? ReadTitleAndSummaryOf(fd, options, head) : ReadTitleAndSummary(path, options);
   }
   TPreparedFile entry;
   entry.lines = EntryLines(path, doc, summary);

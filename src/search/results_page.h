@@ -59,11 +59,13 @@ struct TResultsPageRequest {
 
 // The page's lines for the document at `path`, and their text as the file holds them, with its
 // title and summary (when `summary`) read from `fd`, a descriptor open on it, or from the path
-// when `fd` is -1. Safe to call on any thread.
+// when `fd` is -1, and from `head`, the file's first bytes, as far as it holds them. Safe to
+// call on any thread.
 // With `keywords` and `around_hit` the summary is the text around the first hit; with
 // `keywords` the entry also tells whether its title holds one.
 TPreparedFile PrepareResultEntry(const std::string& path, int fd, bool summary,
-                                 const TMatchSettings* keywords = nullptr, bool around_hit = false);
+                                 const TMatchSettings* keywords = nullptr, bool around_hit = false,
+                                 std::string_view head = {});
 
 // The entries taken in `path_order` (indexes into the result list) in order of relevance:
 // those whose title holds a keyword first, then by more hits, ties in path order. `prepared`

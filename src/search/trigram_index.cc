@@ -537,7 +537,7 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
   scan.FileSpecs = "*.*";
   scan.IncSubDir = true;
   scan.Jobs = jobs;
-  scan.PrepareFoundFile = [&](const std::string& path, int fd) -> TPreparedFile {
+  scan.PrepareFoundFile = [&](const std::string& path, int fd, std::string_view) -> TPreparedFile {
     thread_local uint64_t my_serial = 0;
     thread_local BuildWorker* mine = nullptr;
     if (cancel && cancel->load(std::memory_order_relaxed)) {

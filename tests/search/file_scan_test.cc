@@ -164,11 +164,17 @@ TEST_F(FileScanTree, PreparedFilesLandBesideTheirLines) {
     scan.Jobs = jobs;
     scan.FileSpecs = "*.htm";
     scan.SearchStrings = {"file"};
-    scan.PrepareFoundFile = [](const std::string& path, int fd) {
+    scan.FoundFileHead = 4096;
+    scan.PrepareFoundFile = [](const std::string& path, int fd, std::string_view kept) {
       TPreparedFile prepared;
       char head[5] = {};
       EXPECT_EQ(::pread(fd, head, 4, 0), 4);
       prepared.lines = {path, head};
+      // The test's first block is handed over: the whole of these small files.
+      struct stat st {};
+      EXPECT_EQ(fstat(fd, &st), 0);
+      EXPECT_EQ(kept.size(), static_cast<size_t>(st.st_size)) << path;
+      EXPECT_EQ(kept.substr(0, 4), std::string_view(head)) << path;
       return prepared;
     };
     const std::string r = tree_.Root();
@@ -377,7 +383,7 @@ TEST(FileScan, AFailureOnAnyThreadIsThrownByTheScan) {
     TFileScan scan;
     scan.Jobs = jobs;
     scan.SearchStrings = {"key"};
-    scan.PrepareFoundFile = [](const std::string& path, int) {
+    scan.PrepareFoundFile = [](const std::string& path, int, std::string_view) {
       if (path.find("/f123.htm") != std::string::npos) throw std::bad_alloc();
       return TPreparedFile();
     };

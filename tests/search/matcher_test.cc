@@ -261,3 +261,59 @@ TEST(Matcher, CountsEveryAcceptedOccurrenceAcrossBlocks) {
 
 }  // namespace
 }  // namespace tevra
+
+namespace tevra {
+namespace {
+
+// A buffer that keeps the first blocks gives the same verdicts and counts, and what it keeps is
+// the file's beginning, as far as the test read it and the room reaches.
+TEST(Matcher, KeptBlocksAreTheFilesBeginning) {
+  TempTree tree;
+  std::string text;
+  for (int i = 0; text.size() < 400000; ++i) text += "word" + std::to_string(i) + " ";
+  const size_t room = 4 * kReadBufferSize;
+  TMatchBuffer keeping, plain;
+  keeping.KeepFirstBytes(room - 100);  // whole blocks: four
+  for (const size_t size : {size_t{0}, size_t{10}, kReadBufferSize, kReadBufferSize + 1,
+                            size_t{95000}, room, size_t{300000}}) {
+    for (const size_t at : {size_t{0}, size_t{29998}, size_t{70000}, size_t{150000}}) {
+      for (const TSearchType type : {st_Or, st_And}) {
+        for (const bool counting : {false, true}) {
+          std::string bytes = text.substr(0, size);
+          if (at + 4 <= size) bytes.replace(at, 4, "disk");
+          const std::string path = tree.Write("k.htm", bytes);
+          TMatchSettings settings;
+          // Under "or" the second string is nowhere; under "and" it is in the first block.
+          settings.SearchStrings = {"disk", type == st_Or ? "zzzz" : "word1"};
+          settings.SearchType = type;
+          const TFileMatcher matcher(settings);
+          const auto test = [&](TMatchBuffer& buffer, int64_t* hits) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            const int32_t result =
+                matcher.SearchOpenFile(fd, path, buffer, nullptr, nullptr, nullptr, -1, hits);
+            ::close(fd);
+            return result;
+          };
+          int64_t kept_hits = 0, plain_hits = 0;
+          const std::string what = "size " + std::to_string(size) + " at " + std::to_string(at) +
+                                   (type == st_And ? " and" : " or") +
+                                   (counting ? " counting" : "");
+          EXPECT_EQ(test(keeping, counting ? &kept_hits : nullptr),
+                    test(plain, counting ? &plain_hits : nullptr))
+              << what;
+          EXPECT_EQ(kept_hits, plain_hits) << what;
+          const std::string_view kept = keeping.Kept();
+          EXPECT_EQ(kept, std::string_view(bytes).substr(0, kept.size())) << what;
+          EXPECT_LE(kept.size(), room) << what;
+          // The blocks read up to the one of the first "disk" (or all) are kept.
+          const size_t read = counting || at + 4 > size ? size : at + 4;
+          EXPECT_GE(kept.size(), std::min(read, room)) << what;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(plain.Kept().empty());
+}
+
+}  // namespace
+}  // namespace tevra

@@ -55,11 +55,17 @@ void ExpectSame(const std::string& bytes, const TMatchSettings& rules, const std
   for (const bool around : {true, false}) {
     const TSummaryOptions options{&rules, around};
     const TDocumentSummary want = reference::ReadTitleAndSummaryOf(file.fd(), options);
-    const TDocumentSummary got = ReadTitleAndSummaryOf(file.fd(), options);
-    EXPECT_EQ(got.summary, want.summary) << what << (around ? " (around the hit)" : "");
-    EXPECT_EQ(got.title, want.title) << what;
-    EXPECT_EQ(got.marked, want.marked) << what;
-    EXPECT_EQ(got.title_hit, want.title_hit) << what;
+    // Read from the file alone, and with its first blocks at hand as a search keeps them.
+    const std::string head = bytes.substr(0, 30000 * (1 + bytes.size() % 3));
+    for (const std::string_view given : {std::string_view(), std::string_view(head)}) {
+      const TDocumentSummary got = ReadTitleAndSummaryOf(file.fd(), options, given);
+      const std::string how = what + (around ? " (around the hit" : " (beginning") +
+                              (given.empty() ? ")" : ", head given)");
+      EXPECT_EQ(got.summary, want.summary) << how;
+      EXPECT_EQ(got.title, want.title) << how;
+      EXPECT_EQ(got.marked, want.marked) << how;
+      EXPECT_EQ(got.title_hit, want.title_hit) << how;
+    }
   }
 }
 

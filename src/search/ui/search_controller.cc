@@ -48,6 +48,9 @@ namespace tevra {
 namespace {
 
 constexpr int kRepaintIntervalMs = 40;  // about 25 repaints a second
+// The first bytes of each found file that its test keeps for the results page: for a summary
+// around the first hit as far as most documents reach, else its first block.
+constexpr size_t kFoundHeadForHits = 256 * 1024;
 constexpr qint64 kMessageIntervalNs = 1'000'000;
 
 }  // namespace
@@ -454,9 +457,12 @@ void TSearchController::StartKeywordScan(const std::string& path) {
   }
   scan_.CountHits = settings_.RelevanceOrder && keywords_ != nullptr;
   scan_.PrepareFoundFile = [summary, keywords = keywords_, around = settings_.SummaryAroundHit](
-                               const std::string& file, int fd) {
-    return PrepareResultEntry(file, fd, summary, keywords.get(), around);
+                               const std::string& file, int fd, std::string_view head) {
+    return PrepareResultEntry(file, fd, summary, keywords.get(), around, head);
   };
+  // A summary around the first hit is mostly found in what the test of the file read.
+  scan_.FoundFileHead =
+      settings_.SummaryAroundHit && keywords_ != nullptr ? kFoundHeadForHits : 4096;
   // The result list's sort keys are made as each line is found, while its bytes are at hand.
   found_keys_ = TFoundKeys();
   found_keys_.root = scan_.Directory;
@@ -485,6 +491,7 @@ void TSearchController::StartKeywordScan(const std::string& path) {
     TFileScan& scan;
     ~TUnset() {
       scan.PrepareFoundFile = nullptr;
+      scan.FoundFileHead = 0;
       scan.CountHits = false;
       scan.OnFoundFile = nullptr;
     }
