@@ -4,6 +4,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -45,22 +49,20 @@ bool IsUtf8Charset(const std::string& charset) {
   return charset == "utf-8" || charset == "utf8";
 }
 
-// Carriage returns and line feeds in `data` become blanks; eight bytes are looked at at once.
+// Carriage returns and line feeds in `data` become blanks, sixteen bytes at a time where the
+// processor allows.
 void BlankLineBreaks(char* data, size_t n) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  const auto has_byte = [](uint64_t word, uint64_t byte) {
-    const uint64_t x = word ^ (kOnes * byte);
-    return ((x - kOnes) & ~x & kHigh) != 0;
-  };
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    if (!has_byte(word, '\r') && !has_byte(word, '\n')) continue;
-    for (size_t k = i; k < i + 8; ++k) {
-      if (data[k] == '\r' || data[k] == '\n') data[k] = ' ';
-    }
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), blank = _mm_set1_epi8(' ');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+    if (_mm_movemask_epi8(breaks) == 0) continue;
+    const __m128i blanked = _mm_or_si128(_mm_andnot_si128(breaks, v), _mm_and_si128(breaks, blank));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), blanked);
   }
+#endif
   for (; i < n; ++i) {
     if (data[i] == '\r' || data[i] == '\n') data[i] = ' ';
   }
@@ -400,16 +402,18 @@ class THiddenTracker {
   bool Advance(const std::string& text, size_t pos) {
     constexpr size_t kLongestName = 8;  // "</SCRIPT", and the character after it
     const char* const data = text.data();
-    while (scanned_ < pos) {
-      const void* found = std::memchr(data + scanned_, '<', pos - scanned_);
-      const size_t lt =
-          found == nullptr ? pos : static_cast<size_t>(static_cast<const char*>(found) - data);
-      if (lt < pos && lt + kLongestName >= text.size()) {
-        NoteGreater(data, lt);
-        return false;
+    const size_t begin = scanned_;
+    bool told = true;
+    size_t at = scanned_;
+    while (at < pos) {
+      const void* found = std::memchr(data + at, '<', pos - at);
+      if (found == nullptr) break;
+      const size_t lt = static_cast<size_t>(static_cast<const char*>(found) - data);
+      if (lt + kLongestName >= text.size()) {
+        told = false;
+        pos = lt;
+        break;
       }
-      NoteGreater(data, lt);
-      if (lt == pos) break;
       last_lt_ = lt;
       const char next = data[lt + 1];
       if (next == 's' || next == 'S') {
@@ -419,17 +423,15 @@ class THiddenTracker {
         if (StartTagAt(text, lt, "</STYLE") || StartTagAt(text, lt, "</SCRIPT"))
           in_style_or_script_ = false;
       }
-      scanned_ = lt + 1;
+      at = lt + 1;
     }
-    return true;
-  }
-
-  // The last ">" from where the scan stands to `end`.
-  void NoteGreater(const char* data, size_t end) {
-    if (end <= scanned_) return;
-    const void* gt = memrchr(data + scanned_, '>', end - scanned_);
-    if (gt != nullptr) last_gt_ = static_cast<size_t>(static_cast<const char*>(gt) - data);
-    scanned_ = end;
+    // The last ">" of what was taken in.
+    if (pos > begin) {
+      const void* gt = memrchr(data + begin, '>', pos - begin);
+      if (gt != nullptr) last_gt_ = static_cast<size_t>(static_cast<const char*>(gt) - data);
+    }
+    scanned_ = std::max(scanned_, pos);
+    return told;
   }
 
   size_t title_open_, title_close_;
