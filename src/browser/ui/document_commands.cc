@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTabWidget>
+#include <stdexcept>
 
 #include "browser/hit_finder.h"
 #include "browser/plain_text_export.h"
@@ -343,6 +344,12 @@ void TDocumentCommands::MNU_PrintClick() {
   const std::optional<TPrintAnswer> answer =
       host_.Prompts().Print(host_.MainWindow(), Printer(), request);
   if (!answer) return;
+  // The printer opens its PDF file itself, through any link: one planted in a shared folder
+  // would make it overwrite another file.
+  const std::string output = Std(Printer().outputFileName());
+  std::string why;
+  if (!output.empty() && !LinkAllowsWrite(output, &why))
+    throw std::runtime_error("Unable to write to " + output + ": " + why);
   TWaitCursor hourglass;
   widgets_.HTMLViewer1->Print(Printer(), answer->from_page, answer->to_page);
 }

@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <stdexcept>
+
+#include <sys/stat.h>
 
 #include "browser/hit_finder.h"
 #include "browser/ui/find_dialog.h"
@@ -412,6 +415,17 @@ TEST_F(DocumentCommandsTest, PrintProposesTheWholeDocumentAndPrintsTheChosenPage
   EXPECT_EQ(print(2, 3, "two.pdf"), 2);
   print(0, 0, "cancelled.pdf");
   EXPECT_FALSE(QFileInfo::exists(path_ + "cancelled.pdf"));
+
+  // A link in a folder every user can write to is not followed: the file it names stays.
+  const QString shared = path_ + "shared/";
+  ASSERT_TRUE(QDir().mkpath(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+  WriteFile(path_ + "victim.txt", "victim");
+  ASSERT_TRUE(QFile::link(path_ + "victim.txt", shared + "print.pdf"));
+  printer.setOutputFileName(shared + "print.pdf");
+  prompts.answers.emplace_back(std::in_place_type<TPrintAnswer>, 1, 999);
+  EXPECT_THROW(commands.MNU_PrintClick(), std::runtime_error);
+  EXPECT_EQ(ReadAll(path_ + "victim.txt"), "victim");
 
   // Printer setup works on the same printer.
   prompts.answers = {true};
