@@ -10,8 +10,8 @@
 // those of the rules an element's ancestors match to the element as well; any other group of
 // properties is left to it on every element that a rule it keeps could also give that group
 // (unless the group is one set declaration by declaration and every kept rule that could set
-// it there weighs less), so the result is the importer's own. Rules keep their places in the sheet (a rule taken out
-// leaves an empty one that matches nothing).
+// it there weighs less), so the result is the importer's own. Rules keep their places in the sheet
+// (a rule taken out leaves an empty one that matches nothing).
 #pragma once
 
 #include <cstddef>
