@@ -145,10 +145,15 @@ class TDocumentReader {
   }
 
   std::string ReadBlock() {
+    if (static_cast<size_t>(offset_) + kReadBlock <= head_.size()) {
+      std::string block(head_.substr(static_cast<size_t>(offset_), kReadBlock));
+      offset_ += static_cast<off_t>(kReadBlock);
+      return block;
+    }
     std::string block(kReadBlock, '\0');
     size_t got = 0;
     if (static_cast<size_t>(offset_) < head_.size()) {
-      got = std::min(block.size(), head_.size() - static_cast<size_t>(offset_));
+      got = head_.size() - static_cast<size_t>(offset_);
       std::memcpy(block.data(), head_.data() + offset_, got);
       offset_ += static_cast<off_t>(got);
     }
