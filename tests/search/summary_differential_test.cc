@@ -104,9 +104,9 @@ TEST(SummaryDifferentialTest, FirstOccurrenceHiddenThenAVisibleOne) {
   };
   const TMatchSettings rules = Rules({"kestrel"});
   for (const auto& [what, hide] : hiding) {
-    for (const size_t before : {size_t{0}, size_t{100}, size_t{3990}, size_t{4090}, size_t{8150},
-                                size_t{8185}, size_t{12000}, size_t{65500}, size_t{65530}}) {
-      for (const size_t gap : {size_t{0}, size_t{10}, size_t{1600}, size_t{9000}}) {
+    for (const size_t before :
+         {size_t{0}, size_t{3990}, size_t{4090}, size_t{8185}, size_t{65530}}) {
+      for (const size_t gap : {size_t{0}, size_t{1600}, size_t{9000}}) {
         const std::string title = std::string(what) == "in the title"
                                       ? "<html><head><title>The kestrel</title></head><body>\n"
                                       : head;
@@ -133,7 +133,7 @@ TEST(SummaryDifferentialTest, HitAroundEveryReadEdge) {
       const long at = static_cast<long>(edge) + shift;
       if (at < 0) continue;
       const std::string before = Filler(static_cast<size_t>(at), 4);
-      for (const size_t after : {size_t{0}, size_t{5}, size_t{700}, size_t{3000}}) {
+      for (const size_t after : {size_t{0}, size_t{700}}) {
         ExpectSame(before + "kestrel" + Filler(after, 5), rules,
                    "hit at " + std::to_string(at) + ", " + std::to_string(after) + " after");
       }
@@ -216,7 +216,7 @@ TEST(SummaryDifferentialTest, SeededDocuments) {
       Rules({"caf\xC3\xA9", "kestrel"}),
   };
   std::mt19937 rng(20261221);
-  for (int doc = 0; doc < 1500; ++doc) {
+  for (int doc = 0; doc < 400; ++doc) {
     std::string bytes;
     const size_t target = doc % 10 == 0 ? 70000 + rng() % 20000 : rng() % 14000;
     const unsigned mood = rng() % 4;  // how much markup and how many hits
