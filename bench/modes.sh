@@ -13,11 +13,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-tree=${1:-$here/tree}
-if [[ $# -eq 0 && ! -d $tree ]]; then
-  python3 "$here/make_tree.py" "$tree"
-fi
-[[ -d $tree ]] || { echo "modes.sh: no such directory: $tree" >&2; exit 2; }
+source "$here/bench_tree.sh"
+bench_tree modes.sh "$@"
 bin=${TEVRA_SEARCH:-$root/build/src/cli/tevra-search}
 [[ -x $bin ]] || { echo "modes.sh: build tevra-search first ($bin)" >&2; exit 2; }
 runs=${RUNS:-10}

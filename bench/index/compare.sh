@@ -13,11 +13,8 @@ set -f  # the commands below hold "*.*" patterns
 here=$(cd "$(dirname "$0")" && pwd)
 bench=$(dirname "$here")
 root=$(dirname "$bench")
-tree=${1:-$bench/tree}
-if [[ $# -eq 0 && ! -d $tree ]]; then
-  python3 "$bench/make_tree.py" "$tree"
-fi
-[[ -d $tree ]] || { echo "compare.sh: no such directory: $tree" >&2; exit 2; }
+source "$bench/bench_tree.sh"
+bench_tree compare.sh "$@"
 bin=${TEVRA_SEARCH:-$root/build/src/cli/tevra-search}
 [[ -x $bin ]] || { echo "compare.sh: build tevra-search first ($bin)" >&2; exit 2; }
 runs=${RUNS:-10}

@@ -11,11 +11,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-tree=${1:-$root/bench/tree}
-if [[ $# -eq 0 && ! -d $tree ]]; then
-  python3 "$root/bench/make_tree.py" "$tree"
-fi
-[[ -d $tree ]] || { echo "around_hit.sh: no such directory: $tree" >&2; exit 2; }
+source "$root/bench/bench_tree.sh"
+bench_tree around_hit.sh "$@"
 ui=${UI_SEARCH_BENCH:-$root/build/bench/ui-search-bench}
 [[ -x $ui ]] || { echo "around_hit.sh: build it first: $ui" >&2; exit 2; }
 export QT_QPA_PLATFORM=offscreen LC_ALL=C

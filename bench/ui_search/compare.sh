@@ -14,11 +14,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-tree=${1:-$root/bench/tree}
-if [[ $# -eq 0 && ! -d $tree ]]; then
-  python3 "$root/bench/make_tree.py" "$tree"
-fi
-[[ -d $tree ]] || { echo "compare.sh: no such directory: $tree" >&2; exit 2; }
+source "$root/bench/bench_tree.sh"
+bench_tree compare.sh "$@"
 cli=${TEVRA_SEARCH:-$root/build/src/cli/tevra-search}
 ui=${UI_SEARCH_BENCH:-$root/build/bench/ui-search-bench}
 for b in "$cli" "$ui"; do
