@@ -16,6 +16,13 @@ TDocBrowser::TDocBrowser(QWidget* parent) : QTextBrowser(parent) {
   setOpenExternalLinks(false);
   setMouseTracking(true);
   connect(this, &QTextBrowser::anchorClicked, this, &TDocBrowser::LinkActivated);
+  // Qt rounds the columns of a table to whole pixels, so a table that fills the width can end a
+  // pixel past it, in the blank right margin of the document. Nothing is hidden then, and a bar
+  // that moves the page by a pixel would only be in the way.
+  QScrollBar* across = horizontalScrollBar();
+  connect(across, &QScrollBar::rangeChanged, this, [this, across](int min, int max) {
+    if (max > min && max <= document()->documentMargin()) across->setRange(0, 0);
+  });
 }
 
 QVariant TDocBrowser::loadResource(int type, const QUrl& name) {

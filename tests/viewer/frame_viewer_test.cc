@@ -695,5 +695,38 @@ TEST_F(FrameViewerTest, CtrlHomeAndCtrlEndGoToTheTopAndTheEnd) {
   EXPECT_EQ(bar->value(), bar->minimum());
 }
 
+TEST_F(FrameViewerTest, HorizontalBarOnlyForPagesWiderThanTheView) {
+  // Tables that span the width of a page long enough for the vertical bar fit at every size.
+  for (const int width : {700, 800, 900, 1000}) {
+    view_.resize(width, 600);
+    view_.LoadFromFile(FixturePath("fitting_tables.htm"));
+    QApplication::processEvents();
+    auto* browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_GT(browser->verticalScrollBar()->maximum(), 0) << width;
+    EXPECT_EQ(browser->horizontalScrollBar()->maximum(), 0) << width;
+  }
+  const struct {
+    const char* page;
+    int least;  // how far the bar moves at the least
+  } wide[] = {
+      {"<pre>"
+       "0123456789012345678901234567890123456789012345678901234567890123456789"
+       "0123456789012345678901234567890123456789012345678901234567890123456789</pre>",
+       100},
+      {"<table border=1 width=2000><tr><td>x</td></tr></table>", 1000},
+      {"<img src='pic.png' width=2000 height=20>", 1000},
+      {"<table border=1 width=810><tr><td>x</td></tr></table>", 5},
+  };
+  view_.resize(800, 600);
+  for (const auto& c : wide) {
+    view_.LoadFromString(QString::fromLatin1(c.page));
+    QApplication::processEvents();
+    auto* browser = qobject_cast<QTextBrowser*>(view_.ActiveViewer());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_GE(browser->horizontalScrollBar()->maximum(), c.least) << c.page;
+  }
+}
+
 }  // namespace
 }  // namespace tevra
