@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a source outside ui/, app/, platform/ and viewer/ includes a Qt header.
+# Fails when a source outside ui/, app/ and platform/ includes a Qt header.
 root=${1:-.}
-bad=$(cd "$root" && find src -name '*.h' -o -name '*.cc' -o -name '*.cpp' | grep -v -E '(^|/)(ui|app|platform|viewer)/' | xargs -r grep -l -E '#include *[<"]Q[A-Za-z]')
+bad=$(cd "$root" && find src -name '*.h' -o -name '*.cc' -o -name '*.cpp' | grep -v -E '(^|/)(ui|app|platform)/' | xargs -r grep -l -E '#include *[<"]Q[A-Za-z]')
 if [ -n "$bad" ]; then
   echo "Toolkit-free sources include Qt headers:"; echo "$bad"; exit 1
 fi

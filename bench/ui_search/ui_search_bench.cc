@@ -39,7 +39,7 @@
 #include "search/ui/search_page.h"
 #include "support/fake_host.h"
 #include "support/scripted_prompts.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "browser/hit_finder.h"
-#include "viewer/frame_viewer.h"
-#include "viewer/page_loader.h"
-#include "viewer/view_look.h"
+#include "viewer/ui/frame_viewer.h"
+#include "viewer/ui/page_loader.h"
+#include "viewer/ui/view_look.h"
 
 namespace {
 

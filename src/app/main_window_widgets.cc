@@ -23,7 +23,7 @@
 
 #include "platform/qt_text.h"
 #include "search/ui/search_page.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace tevra {
 

@@ -62,9 +62,9 @@
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
 #include "search/ui/search_prefs_dialog.h"
-#include "viewer/frame_viewer.h"
-#include "viewer/html_viewer.h"
-#include "viewer/view_look.h"
+#include "viewer/ui/frame_viewer.h"
+#include "viewer/ui/html_viewer.h"
+#include "viewer/ui/view_look.h"
 
 namespace tevra {
 

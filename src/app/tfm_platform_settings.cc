@@ -26,7 +26,7 @@
 #include "search/ui/path_list_dialog.h"
 #include "search/ui/search_history_controller.h"
 #include "search/ui/search_page.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace tevra {
 

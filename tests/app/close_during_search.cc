@@ -17,7 +17,7 @@
 #include "platform/prompts.h"
 #include "search/file_scan.h"
 #include "support/scripted_prompts.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;

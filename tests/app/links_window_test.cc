@@ -34,7 +34,7 @@
 #include "support/view_driver.h"
 #include "support/window_parts.h"
 #include "support/window_test.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace tevra {
 namespace {

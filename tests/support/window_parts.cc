@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "search/ui/search_page.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace tevra::test {
 

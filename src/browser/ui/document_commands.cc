@@ -22,7 +22,7 @@
 #include "platform/process.h"
 #include "platform/prompts.h"
 #include "platform/qt_text.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace tevra {
 

@@ -10,7 +10,7 @@
 
 #include "core/routines.h"
 #include "platform/host.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace tevra {
 

@@ -19,7 +19,7 @@
 #include "platform/prompts.h"
 #include "platform/qt_text.h"
 #include "platform/sound.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace tevra {
 

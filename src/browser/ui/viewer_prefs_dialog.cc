@@ -29,8 +29,8 @@
 #include "platform/host.h"
 #include "platform/prompts.h"
 #include "platform/qt_text.h"
-#include "viewer/frame_viewer.h"
-#include "viewer/html_viewer.h"
+#include "viewer/ui/frame_viewer.h"
+#include "viewer/ui/html_viewer.h"
 
 namespace tevra {
 

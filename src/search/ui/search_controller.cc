@@ -42,7 +42,7 @@
 #include "search/search_settings.h"
 #include "search/trigram_index.h"
 #include "search/ui/search_page.h"
-#include "viewer/html_viewer.h"
+#include "viewer/ui/html_viewer.h"
 
 namespace tevra {
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/elided_text.h"
 #include "platform/qt_text.h"
 #include "search/result_order.h"
-#include "viewer/html_viewer.h"
+#include "viewer/ui/html_viewer.h"
 
 namespace tevra {
 

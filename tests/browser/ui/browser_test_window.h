@@ -18,7 +18,7 @@
 #include "platform/prompts.h"
 #include "support/fake_host.h"
 #include "support/scripted_prompts.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace tevra::test {
 

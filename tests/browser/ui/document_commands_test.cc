@@ -29,8 +29,8 @@
 #include "browser_test_window.h"
 #include "platform/process.h"
 #include "support/scripted_prompts.h"
-#include "viewer/frame_viewer.h"
-#include "viewer/page_stream.h"
+#include "viewer/ui/frame_viewer.h"
+#include "viewer/ui/page_stream.h"
 
 namespace tevra {
 namespace {

@@ -19,8 +19,8 @@
 #include "browser/ui/location_controller.h"
 #include "support/fake_host.h"
 #include "support/view_driver.h"
-#include "viewer/frame_viewer.h"
-#include "viewer/page_stream.h"
+#include "viewer/ui/frame_viewer.h"
+#include "viewer/ui/page_stream.h"
 
 namespace tevra {
 namespace {

@@ -21,7 +21,7 @@
 #include "support/fake_host.h"
 #include "support/scripted_prompts.h"
 #include "support/view_driver.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace tevra {
 namespace {

@@ -33,8 +33,8 @@
 #include "support/view_driver.h"
 #include "support/window_parts.h"
 #include "support/window_test.h"
-#include "viewer/frame_viewer.h"
-#include "viewer/html_viewer.h"
+#include "viewer/ui/frame_viewer.h"
+#include "viewer/ui/html_viewer.h"
 
 namespace tevra {
 namespace {

@@ -22,7 +22,7 @@
 #include "support/search_wait.h"
 #include "support/window_parts.h"
 #include "support/window_test.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace tevra {
 namespace {

@@ -32,7 +32,7 @@
 #include "support/fake_host.h"
 #include "support/scripted_prompts.h"
 #include "support/search_wait.h"
-#include "viewer/html_viewer.h"
+#include "viewer/ui/html_viewer.h"
 
 namespace tevra {
 namespace {

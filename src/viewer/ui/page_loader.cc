@@ -1,4 +1,4 @@
-#include "viewer/page_loader.h"
+#include "viewer/ui/page_loader.h"
 
 #include <QColor>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include "browser/view_paths.h"
 #include "core/regular_file.h"
 #include "platform/qt_text.h"
-#include "viewer/view_look.h"
+#include "viewer/ui/view_look.h"
 
 namespace tevra {
 

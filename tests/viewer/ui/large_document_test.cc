@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "support/view_driver.h"
-#include "viewer/frame_viewer.h"
-#include "viewer/page_stream.h"
+#include "viewer/ui/frame_viewer.h"
+#include "viewer/ui/page_stream.h"
 
 namespace tevra {
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <random>
 
-#include "viewer/page_loader.h"
+#include "viewer/ui/page_loader.h"
 
 namespace tevra {
 namespace {

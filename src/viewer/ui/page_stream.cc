@@ -1,4 +1,4 @@
-#include "viewer/page_stream.h"
+#include "viewer/ui/page_stream.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include "browser/html_slices.h"
 #include "core/regular_file.h"
 #include "core/text_codec.h"
-#include "viewer/page_loader.h"
+#include "viewer/ui/page_loader.h"
 
 namespace tevra {
 namespace {

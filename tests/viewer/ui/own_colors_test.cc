@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "support/view_driver.h"
-#include "viewer/frame_viewer.h"
-#include "viewer/view_look.h"
+#include "viewer/ui/frame_viewer.h"
+#include "viewer/ui/view_look.h"
 
 namespace tevra {
 namespace {

@@ -1,4 +1,4 @@
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 
 #include "support/view_driver.h"
-#include "viewer/page_loader.h"
+#include "viewer/ui/page_loader.h"
 
 namespace tevra {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "support/view_driver.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "viewer/view_look.h"
+#include "viewer/ui/view_look.h"
 
 #include <QFile>
 #include <QFont>
@@ -18,7 +18,7 @@
 #include "core/regular_file.h"
 #include "core/text_codec.h"
 #include "platform/qt_text.h"
-#include "viewer/doc_browser.h"
+#include "viewer/ui/doc_browser.h"
 
 namespace tevra {
 

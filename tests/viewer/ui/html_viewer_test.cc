@@ -1,4 +1,4 @@
-#include "viewer/html_viewer.h"
+#include "viewer/ui/html_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <QTextDocument>
 
 #include "support/view_driver.h"
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 namespace tevra {
 namespace {

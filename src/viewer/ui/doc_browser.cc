@@ -1,4 +1,4 @@
-#include "viewer/doc_browser.h"
+#include "viewer/ui/doc_browser.h"
 
 #include <QHelpEvent>
 #include <QImage>

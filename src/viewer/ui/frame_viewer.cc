@@ -1,4 +1,4 @@
-#include "viewer/frame_viewer.h"
+#include "viewer/ui/frame_viewer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -32,11 +32,11 @@
 #include "browser/view_paths.h"
 #include "core/regular_file.h"
 #include "platform/qt_text.h"
-#include "viewer/doc_browser.h"
-#include "viewer/page_loader.h"
-#include "viewer/page_stream.h"
-#include "viewer/picture_cache.h"
-#include "viewer/view_look.h"
+#include "viewer/ui/doc_browser.h"
+#include "viewer/ui/page_loader.h"
+#include "viewer/ui/page_stream.h"
+#include "viewer/ui/picture_cache.h"
+#include "viewer/ui/view_look.h"
 
 namespace tevra {
 

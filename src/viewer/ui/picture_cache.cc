@@ -1,4 +1,4 @@
-#include "viewer/picture_cache.h"
+#include "viewer/ui/picture_cache.h"
 
 #include <sys/stat.h>
 #include <QBuffer>

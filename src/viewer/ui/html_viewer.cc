@@ -1,15 +1,15 @@
-#include "viewer/html_viewer.h"
+#include "viewer/ui/html_viewer.h"
 
 #include <QDir>
 #include <QVBoxLayout>
 
 #include "browser/view_paths.h"
 #include "platform/qt_text.h"
-#include "viewer/doc_browser.h"
-#include "viewer/frame_viewer.h"
-#include "viewer/page_loader.h"
-#include "viewer/picture_cache.h"
-#include "viewer/view_look.h"
+#include "viewer/ui/doc_browser.h"
+#include "viewer/ui/frame_viewer.h"
+#include "viewer/ui/page_loader.h"
+#include "viewer/ui/picture_cache.h"
+#include "viewer/ui/view_look.h"
 
 namespace tevra {
 
