@@ -268,6 +268,25 @@ bool TFileMatcher::CheckWordBounds(const unsigned char* buffer, size_t count, si
   return true;
 }
 
+bool TFileMatcher::AcceptedAt(const unsigned char* buffer, size_t count, size_t at, size_t m,
+                              const TBufferContext& context) const {
+  const TStringSearchType type = settings_.SearchStringType;
+  const bool fold = !settings_.CaseSense;
+  auto neighbour = [fold](unsigned char c) -> size_t { return fold ? Fold(c) : c; };
+  if (type == sst_Prefix || type == sst_Word) {
+    const bool ok =
+        at == 0 ? (context.prev_byte < 0 || settings_.DelimitersBefore.test(neighbour(
+                                                static_cast<unsigned char>(context.prev_byte))))
+                : settings_.DelimitersBefore.test(neighbour(buffer[at - 1]));
+    if (!ok) return false;
+  }
+  if (type == sst_Suffix || type == sst_Word) {
+    return at + m == count ? context.AtFileEnd()
+                           : settings_.DelimitersAfter.test(neighbour(buffer[at + m]));
+  }
+  return true;
+}
+
 bool TFileMatcher::FindAccepted(const unsigned char* buffer, size_t count,
                                 const std::string& needle, const TBufferContext& context) const {
   const size_t m = needle.size();
@@ -277,27 +296,12 @@ bool TFileMatcher::FindAccepted(const unsigned char* buffer, size_t count,
   RareByteOffsets(needle, ra, rb);
   // Without case sense the text is compared as if upper-cased, neighbours included.
   const bool fold = !settings_.CaseSense;
-  auto neighbour = [fold](unsigned char c) -> size_t { return fold ? Fold(c) : c; };
-  const TStringSearchType type = settings_.SearchStringType;
-  const bool check_start = type == sst_Prefix || type == sst_Word;
-  const bool check_end = type == sst_Suffix || type == sst_Word;
   size_t pos = 0;
   while (pos + m <= count) {
     const size_t off = FindBytesAt(buffer + pos, count - pos, n, m, ra, rb, fold);
     if (off == count - pos) return false;
     const size_t at = pos + off;
-    if (type == sst_Normal) return true;
-    bool ok = true;
-    if (check_start) {
-      ok = at == 0 ? (context.prev_byte < 0 || settings_.DelimitersBefore.test(neighbour(
-                                                   static_cast<unsigned char>(context.prev_byte))))
-                   : settings_.DelimitersBefore.test(neighbour(buffer[at - 1]));
-    }
-    if (ok && check_end) {
-      ok = at + m == count ? context.AtFileEnd()
-                           : settings_.DelimitersAfter.test(neighbour(buffer[at + m]));
-    }
-    if (ok) return true;
+    if (AcceptedAt(buffer, count, at, m, context)) return true;
     // The search goes on after the end of the rejected occurrence.
     pos = at + m;
   }
@@ -313,10 +317,6 @@ int64_t TFileMatcher::CountAccepted(const unsigned char* buffer, size_t count,
   size_t ra = 0, rb = 0;
   RareByteOffsets(needle, ra, rb);
   const bool fold = !settings_.CaseSense;
-  auto neighbour = [fold](unsigned char c) -> size_t { return fold ? Fold(c) : c; };
-  const TStringSearchType type = settings_.SearchStringType;
-  const bool check_start = type == sst_Prefix || type == sst_Word;
-  const bool check_end = type == sst_Suffix || type == sst_Word;
   int64_t counted = 0;
   // An occurrence that ends within the carry was counted with the block before, except one
   // that ended that block: it is counted with the bytes that follow it.
@@ -327,17 +327,7 @@ int64_t TFileMatcher::CountAccepted(const unsigned char* buffer, size_t count,
     const size_t at = pos + off;
     pos = at + m;
     if (at + m == count && !context.AtFileEnd()) break;
-    bool ok = true;
-    if (check_start) {
-      ok = at == 0 ? (context.prev_byte < 0 || settings_.DelimitersBefore.test(neighbour(
-                                                   static_cast<unsigned char>(context.prev_byte))))
-                   : settings_.DelimitersBefore.test(neighbour(buffer[at - 1]));
-    }
-    if (ok && check_end) {
-      ok = at + m == count ? context.AtFileEnd()
-                           : settings_.DelimitersAfter.test(neighbour(buffer[at + m]));
-    }
-    if (ok) ++counted;
+    if (AcceptedAt(buffer, count, at, m, context)) ++counted;
   }
   return counted;
 }

@@ -135,6 +135,11 @@ class TFileMatcher {
   int64_t CountAccepted(const unsigned char* buffer, size_t count, const std::string& needle,
                         const TBufferContext& context, size_t skip) const;
 
+  // Whether the occurrence at `at` (length `m`) of the `count` bytes of `buffer` satisfies the
+  // word rule, its edges judged by `context` (without case sense the neighbours are upper-cased).
+  bool AcceptedAt(const unsigned char* buffer, size_t count, size_t at, size_t m,
+                  const TBufferContext& context) const;
+
   // Whether the occurrence at `pos` (length `len`) satisfies the word rule, with the buffer's
   // own start and end taken as word edges.
   bool CheckWordBounds(const unsigned char* buffer, size_t count, size_t len, size_t pos) const;
