@@ -1,6 +1,9 @@
-// Shared by the fuzz targets: a property check that stops the run with the failing text, and
-// the input cut into fields.
+// Shared by the fuzz targets: a property check that stops the run with the failing text, the
+// input cut into fields, and a file in memory holding a text.
 #pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +35,15 @@ inline std::vector<std::string> Fields(const uint8_t* data, size_t size, size_t 
   }
   while (fields.size() < count) fields.emplace_back();
   return fields;
+}
+
+// A descriptor of an anonymous file holding `content`, positioned at its start.
+inline int MemoryFile(const std::string& content) {
+  const int fd = ::memfd_create("fuzz-input", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0);
+  FUZZ_CHECK(::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()));
+  FUZZ_CHECK(::lseek(fd, 0, SEEK_SET) == 0);
+  return fd;
 }
 
 inline std::string Text(const uint8_t* data, size_t size) {

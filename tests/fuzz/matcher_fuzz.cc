@@ -1,7 +1,6 @@
 // The matcher against a naive search of the whole file: the input puts one or two search
 // strings and a payload at a chosen offset around the 30000-byte read block's edges, so that
 // occurrences cut by a block end are found as often as those inside one.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,10 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool found = Contains(content, needle, settings.CaseSense);
     expected = settings.SearchType == st_And ? expected && found : expected || found;
   }
-  const int fd = ::memfd_create("file", MFD_CLOEXEC);
-  FUZZ_CHECK(fd >= 0);
-  FUZZ_CHECK(::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()));
-  ::lseek(fd, 0, SEEK_SET);
+  const int fd = fuzz::MemoryFile(content);
   TFileMatcher matcher(settings);
   TMatchBuffer buffer;
   const int32_t result = matcher.SearchOpenFile(fd, "/fuzz/file.htm", buffer);

@@ -1,7 +1,6 @@
 // The title and summary reader and the results page writer, on a document's bytes and a file
 // name from the input: the page's lines are valid UTF-8, nothing of the document adds markup,
 // the summary holds no tag and keeps its limit, and both links name exactly the file.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "browser/view_paths.h"
@@ -35,10 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c == '/' || c == '\0') c = '_';
   const std::string path = "/fuzz/" + name;
 
-  const int fd = ::memfd_create("document", MFD_CLOEXEC);
-  FUZZ_CHECK(fd >= 0);
-  FUZZ_CHECK(::write(fd, document.data(), document.size()) ==
-             static_cast<ssize_t>(document.size()));
+  const int fd = fuzz::MemoryFile(document);
   const TDocumentSummary doc = ReadTitleAndSummaryOf(fd);
   FUZZ_CHECK(doc.summary.size() <= 255 && doc.title.size() <= 255);
   FUZZ_CHECK(doc.summary.find('<') == std::string::npos &&

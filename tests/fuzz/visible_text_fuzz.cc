@@ -3,7 +3,6 @@
 // matcher's modes search it as an HTML document, around a block edge, for a keyword taken
 // from the document: they answer, and a keyword found in the bytes as read is found by the
 // search in every encoding.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,10 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.AnyEncoding = (flags & 1) != 0;
   settings.VisibleTextOnly = (flags & 2) != 0;
   settings.SearchStringType = static_cast<TStringSearchType>((flags >> 2) % 4);
-  const int fd = ::memfd_create("file", MFD_CLOEXEC);
-  FUZZ_CHECK(fd >= 0);
-  FUZZ_CHECK(::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()));
-  ::lseek(fd, 0, SEEK_SET);
+  const int fd = fuzz::MemoryFile(content);
   TFileMatcher matcher(settings);
   TMatchBuffer buffer;
   const int32_t result = matcher.SearchOpenFile(fd, "/fuzz/file.htm", buffer);
