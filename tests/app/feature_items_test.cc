@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
-#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -16,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main_window_widgets.h"
 #include "app/tfm_platform.h"
 #include "core/app_dirs.h"
 #include "platform/prompts.h"
@@ -27,17 +27,6 @@ namespace tevra {
 namespace {
 
 using test::Ui;
-
-// Whether the item would act when chosen: Qt reads every hidden item as disabled, so it is
-// shown for a moment to ask.
-bool EnabledAsSet(QAction* item) {
-  if (item->isVisible()) return item->isEnabled();
-  const QSignalBlocker quiet(item);
-  item->setVisible(true);
-  const bool enabled = item->isEnabled();
-  item->setVisible(false);
-  return enabled;
-}
 
 class FeatureItemsTest : public test::TWindowTest {};
 
