@@ -14,6 +14,10 @@
 #include <thread>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "search/file_scan.h"
 
 namespace tevra {
@@ -667,24 +671,124 @@ void BuildInto(const std::string& file, const std::string& root, int jobs,
   }
 }
 
+// From this many bytes on since the last Drain, a set marks bytes instead of bits.
+constexpr size_t kMarksFrom = size_t{16} << 10;
+
+#if defined(__x86_64__)
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+// Sets the buckets of the trigrams at positions 0, 1, ... of `data` (folded on the way), 16 at a
+// time while 16 bytes can be read past the first of them; as bits of `words`, or as bytes of
+// `marks` when given. Returns the first position left.
+__attribute__((target("avx2"))) size_t AddAvx2(const unsigned char* data, size_t size, int bits,
+                                               uint64_t* words, uint8_t* marks) {
+  // Lane j of eight: the bytes at j + 2, j + 1, j, then zero (b0 << 16 | b1 << 8 | b2).
+  const __m256i gather = _mm256_setr_epi8(2, 1, 0, -1, 3, 2, 1, -1, 4, 3, 2, -1, 5, 4, 3, -1,  //
+                                          6, 5, 4, -1, 7, 6, 5, -1, 8, 7, 6, -1, 9, 8, 7, -1);
+  const __m256i shift = _mm256_set1_epi8(static_cast<char>(128 - 'a'));
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(-128 + 26));
+  const __m256i bit = _mm256_set1_epi8(0x20);
+  const __m256i golden = _mm256_set1_epi32(static_cast<int>(0x9E3779B1u));
+  const __m128i down = _mm_cvtsi32_si128(32 - bits);
+  const auto buckets8 = [&](const unsigned char* p) __attribute__((target("avx2"))) {
+    __m256i v = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const __m256i lower = _mm256_cmpgt_epi8(limit, _mm256_add_epi8(v, shift));
+    v = _mm256_sub_epi8(v, _mm256_and_si256(lower, bit));
+    return _mm256_srl_epi32(_mm256_mullo_epi32(_mm256_shuffle_epi8(v, gather), golden), down);
+  };
+  size_t i = 0;
+  for (; i + 24 <= size; i += 16) {
+    // Sixteen numbers below 2^16, in some order: order does not matter in a set. Taken out
+    // through registers: reading a vector's parts back from memory waits for its store.
+    const __m256i h = _mm256_packus_epi32(buckets8(data + i), buckets8(data + i + 8));
+    const __m128i lo = _mm256_castsi256_si128(h);
+    const __m128i hi = _mm256_extracti128_si256(h, 1);
+    const uint64_t q[4] = {static_cast<uint64_t>(_mm_cvtsi128_si64(lo)),
+                           static_cast<uint64_t>(_mm_extract_epi64(lo, 1)),
+                           static_cast<uint64_t>(_mm_cvtsi128_si64(hi)),
+                           static_cast<uint64_t>(_mm_extract_epi64(hi, 1))};
+    if (marks) {
+      for (uint64_t v : q) {
+        marks[v & 0xFFFF] = 1;
+        marks[(v >> 16) & 0xFFFF] = 1;
+        marks[(v >> 32) & 0xFFFF] = 1;
+        marks[v >> 48] = 1;
+      }
+    } else {
+      for (uint64_t v : q) {
+        for (int k = 0; k < 4; ++k, v >>= 16) words[(v & 0xFFFF) >> 6] |= uint64_t{1} << (v & 63);
+      }
+    }
+  }
+  return i;
+}
+
+// Bit k for each of the 64 bytes at `p` that is not zero.
+__attribute__((target("avx2"))) uint64_t MarkedBits64(const uint8_t* p) {
+  const __m256i zero = _mm256_setzero_si256();
+  const uint32_t lo = static_cast<uint32_t>(_mm256_movemask_epi8(
+      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), zero)));
+  const uint32_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(
+      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), zero)));
+  return ~(uint64_t{hi} << 32 | lo);
+}
+#else
+constexpr bool kHaveAvx2 = false;
+#endif
+
 }  // namespace
 
-TTrigramSet::TTrigramSet(int bits)
-    : shift_(32 - bits), words_((size_t{1} << bits) / 64 + 1, 0), drained_(size_t{1} << bits) {}
+TTrigramSet::TTrigramSet(int bits, TKernel kernel)
+    : bits_(bits),
+      vector_(kernel == TKernel::Vector && kHaveAvx2),
+      words_((size_t{1} << bits) / 64 + 1, 0),
+      marks_(((size_t{1} << bits) + 63) / 64 * 64, 0),
+      drained_(size_t{1} << bits) {}
 
 void TTrigramSet::Add(const unsigned char* data, size_t size) {
   if (size < 3) return;
+  added_ += size;
+  uint8_t* const marks = added_ >= kMarksFrom ? marks_.data() : nullptr;
+  marked_ |= marks != nullptr;
+  size_t i = 0;
+#if defined(__x86_64__)
+  if (vector_) i = AddAvx2(data, size, bits_, words_.data(), marks);
+#endif
+  if (i + 2 >= size) return;
   uint64_t* const words = words_.data();
-  const int shift = shift_;
-  uint32_t t = (uint32_t{kFold.to[data[0]]} << 8) | kFold.to[data[1]];
-  for (size_t i = 2; i < size; ++i) {
+  uint32_t t = (uint32_t{kFold.to[data[i]]} << 8) | kFold.to[data[i + 1]];
+  for (i += 2; i < size; ++i) {
     t = (t << 8) | kFold.to[data[i]];
-    const uint32_t h = TrigramBucket(t & 0xFFFFFF, 32 - shift);
-    words[h >> 6] |= uint64_t{1} << (h & 63);
+    const uint32_t h = TrigramBucket(t & 0xFFFFFF, bits_);
+    if (marks)
+      marks[h] = 1;
+    else
+      words[h >> 6] |= uint64_t{1} << (h & 63);
   }
 }
 
 void TTrigramSet::Drain(std::vector<uint16_t>& out) {
+  if (marked_) {
+    // The bytes join the bits, and are cleared.
+    uint8_t* const marks = marks_.data();
+    const size_t n = size_t{1} << bits_;
+    for (size_t at = 0; at < n; at += 64) {
+      uint64_t bits = 0;
+#if defined(__x86_64__)
+      if (vector_) {
+        bits = MarkedBits64(marks + at);
+      } else
+#endif
+      {
+        for (size_t k = 0; k < 64; ++k) bits |= uint64_t{marks[at + k] != 0} << k;
+      }
+      if (n < 64) bits &= (uint64_t{1} << n) - 1;
+      words_[at / 64] |= bits;
+    }
+    std::memset(marks, 0, marks_.size());
+    marked_ = false;
+  }
+  added_ = 0;
   uint16_t* to = drained_.data();
   for (size_t i = 0; i < words_.size(); ++i) {
     uint64_t w = words_[i];

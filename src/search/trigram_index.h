@@ -56,14 +56,23 @@ struct TIndexedFolder {
 // else). One per thread; reused from file to file.
 class TTrigramSet {
  public:
-  explicit TTrigramSet(int bits);
+  // How the buckets are worked out: eight positions at a time where the processor has AVX2
+  // (else as PerByte), or one byte after the other.
+  enum class TKernel { Vector, PerByte };
+  explicit TTrigramSet(int bits, TKernel kernel = TKernel::Vector);
   void Add(const unsigned char* data, size_t size);
   // Appends the buckets held (ascending) to `out` and forgets them.
   void Drain(std::vector<uint16_t>& out);
 
  private:
-  int shift_;
+  int bits_;
+  bool vector_;
+  size_t added_ = 0;  // bytes since the last Drain
+  bool marked_ = false;
   std::vector<uint64_t> words_;  // one bit per bucket
+  // One byte per bucket, for a large file: a store where a bit needs a read too, and the
+  // scan for the held ones costs little beside the file.
+  std::vector<uint8_t> marks_;
   std::vector<uint16_t> drained_;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,82 @@ void RewriteKeepingTime(const std::string& path, std::mt19937& rng) {
   WriteFile(path, text);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The buckets of the trigrams of `text`, worked out one trigram at a time.
+std::vector<uint16_t> ReferenceBuckets(const std::string& text, int bits) {
+  std::vector<uint32_t> trigrams;
+  CollectTrigrams(reinterpret_cast<const unsigned char*>(text.data()), text.size(), trigrams);
+  std::vector<uint16_t> out;
+  for (uint32_t t : trigrams) out.push_back(static_cast<uint16_t>(TrigramBucket(t, bits)));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// Sets of every kernel (the vector one is the per-byte one where the processor lacks it) and of
+// every path through them (bits for small files, bytes for large ones) hold exactly the buckets
+// of the trigrams they were given, at every length and alignment, and forget them when drained.
+TEST(TrigramSetTest, EveryKernelHoldsExactlyTheBucketsOfTheTrigramsGiven) {
+  std::mt19937 rng(7);
+  const auto random_text = [&](size_t n, int kind) {
+    std::string text(n, '\0');
+    for (char& c : text) {
+      const unsigned r = static_cast<unsigned>(rng());
+      switch (kind) {
+        case 0:  // any byte
+          c = static_cast<char>(r);
+          break;
+        case 1:  // letters of both cases and the bytes just around them
+          c = "`aAzZ{@[bByY"[r % 12];
+          break;
+        default:  // NUL, 0xFF and a few letters
+          c = "\0\xff\xffqQ\x80"[r % 6];
+      }
+    }
+    return text;
+  };
+  std::vector<std::string> texts;
+  for (size_t n = 0; n <= 70; ++n)
+    for (int kind = 0; kind < 3; ++kind) texts.push_back(random_text(n, kind));
+  // Around the size from which a set marks bytes, and well past it.
+  for (size_t n : {size_t{16} << 10, (size_t{16} << 10) + 37, size_t{100000}})
+    for (int kind = 0; kind < 3; ++kind) texts.push_back(random_text(n, kind));
+  texts.push_back(std::string(70000, 'a'));
+
+  for (const auto kernel : {TTrigramSet::TKernel::Vector, TTrigramSet::TKernel::PerByte}) {
+    for (const int bits : {16, 11, 2}) {
+      TTrigramSet set(bits, kernel);
+      std::vector<uint16_t> got;
+      for (const std::string& text : texts) {
+        // From every start within 16 bytes, so that the vector loads meet every alignment.
+        const size_t starts = text.size() <= 70 ? 17 : 2;
+        for (size_t from = 0; from < std::min(text.size() + 1, starts); from += 3) {
+          const std::string part = text.substr(from);
+          set.Add(reinterpret_cast<const unsigned char*>(part.data()), part.size());
+          got.clear();
+          set.Drain(got);
+          ASSERT_EQ(got, ReferenceBuckets(part, bits))
+              << "kernel " << static_cast<int>(kernel) << ", " << bits << " bits, " << part.size()
+              << " bytes from " << from;
+        }
+      }
+      // A file given in blocks: the union of the blocks' buckets, small blocks first, then a
+      // block large enough for bytes.
+      const std::string& small = texts[70 * 3];
+      const std::string& large = texts[texts.size() - 2];
+      set.Add(reinterpret_cast<const unsigned char*>(small.data()), small.size());
+      set.Add(reinterpret_cast<const unsigned char*>(large.data()), large.size());
+      std::vector<uint16_t> want = ReferenceBuckets(small, bits);
+      const std::vector<uint16_t> of_large = ReferenceBuckets(large, bits);
+      want.insert(want.end(), of_large.begin(), of_large.end());
+      std::sort(want.begin(), want.end());
+      want.erase(std::unique(want.begin(), want.end()), want.end());
+      got.clear();
+      set.Drain(got);
+      EXPECT_EQ(got, want) << bits << " bits";
+    }
+  }
 }
 
 // Trigrams are hashed into buckets; with very few buckets nearly every file is a candidate for
