@@ -2,8 +2,8 @@
 # Measures tevra-search against ripgrep (and, with GREP=1, GNU grep) on the same trees in the
 # same hyperfine runs, after checking that they list the same files. Prints per tree the median
 # times and the ratios of seven queries, the search with one thread against ripgrep's, the
-# listing alone, and the "none" query against the read floor (bench/read_floor: every listed
-# file read once with all processors, nothing matched).
+# listing alone, and the "none" and "many" queries against the read floor (bench/read_floor:
+# every listed file read once with all processors, to its end or to its first hit).
 #
 #   bench/compare.sh [TREE...]
 #
@@ -103,7 +103,10 @@ for tree in "${trees[@]}"; do
     for ((k = 1; k <= rounds; ++k)); do
       commands+=(-n "tevra#$k" "${pin[*]} $t_cmd" -n "rg#$k" "${pin[*]} $r_cmd")
     done
+    # The floors: every listed file read whole ("none"), or read until its first "Kestrel"
+    # ("many": a search that lists the files holding a keyword reads no further in them).
     [[ $q == none ]] && commands+=(-n "floor#1" "${pin[*]} $floor $tree")
+    [[ $q == many ]] && commands+=(-n "floor#1" "${pin[*]} $floor $tree 0 Kestrel")
     [[ ${GREP:-} == 1 && $q != jobs1 && $q != list ]] &&
       commands+=(-n "grep#1" "${pin[*]} $(grep_cmd "$q" "$tree")")
     # hyperfine wants exit status 0; the searches give 1 when nothing is found.
