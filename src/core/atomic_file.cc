@@ -148,11 +148,6 @@ bool MakeFolders(const std::string& path) {
 
 }  // namespace
 
-bool LinkAllowsWrite(const std::string& path, std::string* error) {
-  std::string target;
-  return ResolveTarget(path, TLinkPolicy::FollowInOwnFolder, &target, error);
-}
-
 bool IsLeftoverName(const std::string& name, long* pid) {
   size_t tag = name.rfind(kTempTag);
   const size_t aside = name.rfind(kAsideTag);

@@ -63,10 +63,6 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(int f
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
                          const TWriteOptions& options);
 
-// For a writer that opens `path` itself and follows links (the printer's PDF file): false, with
-// why in `error`, when a link there would be refused by FollowInOwnFolder.
-bool LinkAllowsWrite(const std::string& path, std::string* error);
-
 // Removes an old file that a write set aside.
 void RemoveSetAside(const std::string& set_aside);
 

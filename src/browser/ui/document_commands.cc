@@ -9,16 +9,15 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTabWidget>
-#include <stdexcept>
 
 #include "browser/hit_finder.h"
 #include "browser/plain_text_export.h"
 #include "browser/ui/browser_widgets.h"
 #include "browser/ui/find_dialog.h"
-#include "core/atomic_file.h"
 #include "core/command_words.h"
 #include "core/routines.h"
 #include "platform/host.h"
+#include "platform/print_file.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
 #include "platform/qt_text.h"
@@ -344,14 +343,15 @@ void TDocumentCommands::MNU_PrintClick() {
   const std::optional<TPrintAnswer> answer =
       host_.Prompts().Print(host_.MainWindow(), Printer(), request);
   if (!answer) return;
-  // The printer opens its PDF file itself, through any link: one planted in a shared folder
-  // would make it overwrite another file.
-  const std::string output = Std(Printer().outputFileName());
-  std::string why;
-  if (!output.empty() && !LinkAllowsWrite(output, &why))
-    throw std::runtime_error("Unable to write to " + output + ": " + why);
   TWaitCursor hourglass;
-  widgets_.HTMLViewer1->Print(Printer(), answer->from_page, answer->to_page);
+  // A PDF file is printed into memory and then written whole, never opened by the printer.
+  const auto print = [&] {
+    return widgets_.HTMLViewer1->Print(Printer(), answer->from_page, answer->to_page);
+  };
+  if (Printer().outputFileName().isEmpty())
+    print();
+  else
+    PrintIntoOutputFile(Printer(), print);
 }
 
 void TDocumentCommands::MNU_PrintSetupClick() {

@@ -1000,8 +1000,9 @@ struct TFrameViewer::TImpl {
     HistoryChanged();
   }
 
-  // Lays out and paints pages `from`..`to` (1-based, clamped) of `source` onto the printer.
-  void PrintDocument(QTextDocument* source, QPrinter& printer, int from, int to) {
+  // Lays out and paints pages `from`..`to` (1-based, clamped) of `source` onto the printer;
+  // false when the printer does not start.
+  bool PrintDocument(QTextDocument* source, QPrinter& printer, int from, int to) {
     std::unique_ptr<QTextDocument> doc(source->clone());
     if (look.own_colors) DropLookColors(*doc);
     printer.setFullPage(false);
@@ -1009,7 +1010,7 @@ struct TFrameViewer::TImpl {
                                      q->PrintMarginRight * 10, q->PrintMarginBottom * 10),
                            QPageLayout::Millimeter);
     QPainter painter;
-    if (!painter.begin(&printer)) return;
+    if (!painter.begin(&printer)) return false;
     QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
     // Lay the clone out at the printer's resolution, page by page.
     doc->documentLayout()->setPaintDevice(&printer);
@@ -1032,7 +1033,7 @@ struct TFrameViewer::TImpl {
       doc->documentLayout()->draw(&painter, context);
       painter.restore();
     }
-    painter.end();
+    return painter.end();
   }
 };
 
@@ -1324,10 +1325,10 @@ void TFrameViewer::SelectAll() {
   if (TDocBrowser* browser = d_->Active()) browser->selectAll();
 }
 
-void TFrameViewer::Print(QPrinter& printer, int from_page, int to_page) {
+bool TFrameViewer::Print(QPrinter& printer, int from_page, int to_page) {
   TDocBrowser* browser = d_->Active();
-  if (!browser) return;
-  d_->PrintDocument(browser->document(), printer, from_page, to_page);
+  if (!browser) return true;
+  return d_->PrintDocument(browser->document(), printer, from_page, to_page);
 }
 
 QWidget* TFrameViewer::ActiveViewer() const {

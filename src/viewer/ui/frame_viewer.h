@@ -66,7 +66,8 @@ class TFrameViewer : public QWidget {
   bool FindText(const QString& text, bool match_case, bool backward = false);
   void CopyToClipboard();  // throws TViewerError("Selected text exceeds buffer size") > 31999
   void SelectAll();
-  void Print(QPrinter& printer, int from_page, int to_page);
+  // False when the printer does not start; with no frame nothing is printed.
+  bool Print(QPrinter& printer, int from_page, int to_page);
   QWidget* ActiveViewer() const;  // the QTextBrowser of the active frame, may be null
   QString SelectedText() const;
 

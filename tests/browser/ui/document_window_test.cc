@@ -1,7 +1,8 @@
 // The document commands and the home page in the real main window: the keys of the menu, the
-// access file's print switch, a search whose keywords the find walks, its results page saved,
-// the Home command and the return to the home page after idle time.
+// access file's print switch, printing to a PDF file, a search whose keywords the find walks,
+// its results page saved, the Home command and the return to the home page after idle time.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -11,17 +12,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
 
 #include "app/tfm_platform.h"
 #include "browser/ui/document_commands.h"
 #include "browser/ui/find_dialog.h"
 #include "core/app_dirs.h"
+#include "core/write_fault.h"
 #include "platform/prompts.h"
 #include "search/ui/search_controller.h"
 #include "search/ui/search_page.h"
@@ -35,6 +40,27 @@ namespace tevra {
 namespace {
 
 using test::Ui;
+
+// The pages of a PDF file as the toolkit writes it: their number and the first one's size in
+// points; no pages when the file is not a whole PDF.
+struct TPdfPages {
+  int count = 0;
+  QString size;
+  bool operator==(const TPdfPages&) const = default;
+};
+TPdfPages PdfPages(const QByteArray& pdf) {
+  TPdfPages pages;
+  if (!pdf.startsWith("%PDF-") || !pdf.trimmed().endsWith("%%EOF")) return pages;
+  pages.count = static_cast<int>(pdf.count("/Type /Page\n"));
+  const QRegularExpressionMatch box =
+      QRegularExpression(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])").match(QString::fromLatin1(pdf));
+  if (box.hasMatch())
+    pages.size = QString("%1 x %2").arg(box.captured(1).toDouble()).arg(box.captured(2).toDouble());
+  return pages;
+}
+std::ostream& operator<<(std::ostream& out, const TPdfPages& pages) {
+  return out << pages.count << " pages of " << pages.size.toStdString();
+}
 
 // Lets the event loop run empty for a while, as between two inputs of a user.
 void IdleFor(int ms) {
@@ -106,6 +132,71 @@ TEST_F(DocumentWindowTest, PrintFollowsTheAccessFilesSwitch) {
   QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
   Ui(w).BT_Print->click();
   EXPECT_EQ(Asked("print"), (QStringList{"1-999", "1-999"}));
+}
+
+TEST_F(DocumentWindowTest, PrintingToAPdfFileGivesTheSamePagesAndNeverWritesThroughAPlantedLink) {
+  QByteArray page = "<title>Long</title><h1>Printed</h1>";
+  for (int i = 0; i < 300; ++i) page += "<p>line " + QByteArray::number(i) + "</p>";
+  Write("long.htm", page);
+  TFM_PlatForm& w = Shown("", {}, {exe_dir_ + "long.htm"});
+  // As the print dialog and the page setup leave the printer for a PDF file.
+  const auto set_up = [](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(QPageLayout::Landscape);
+  };
+  QPrinter& printer = w.DocumentCommands().Printer();
+  set_up(printer);
+  const auto print = [&](const QString& file, int from, int to) {
+    printer.setOutputFileName(file);
+    prompts_.answers = {TPrintAnswer{from, to}};
+    Ui(w).MNU_Print->trigger();
+    EXPECT_EQ(printer.outputFileName(), file) << "the dialog shows the same file next time";
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+  };
+
+  // The same pages as the printer gives when it writes the file itself.
+  QPrinter direct(QPrinter::HighResolution);
+  set_up(direct);
+  direct.setOutputFileName(exe_dir_ + "direct.pdf");
+  ASSERT_TRUE(Ui(w).HTMLViewer1->Print(direct, 1, 999));
+  const TPdfPages expected = PdfPages(Read("direct.pdf"));
+  ASSERT_GE(expected.count, 3);
+  EXPECT_EQ(expected.size, "792 x 612");
+  print(exe_dir_ + "all.pdf", 1, 999);
+  EXPECT_EQ(PdfPages(Read("all.pdf")), expected);
+  print(exe_dir_ + "two.pdf", 2, 3);
+  EXPECT_EQ(PdfPages(Read("two.pdf")), (TPdfPages{2, expected.size}));
+  EXPECT_TRUE(Asked("message").isEmpty());
+
+  // A link planted in a folder every user can write to, and a full disk: the error is shown
+  // and the file at the end of the link, or the old file, stays as it was.
+  const QString shared = exe_dir_ + "shared/";
+  ASSERT_TRUE(QDir().mkpath(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+  Write("victim.txt", "victim");
+  ASSERT_TRUE(QFile::link(exe_dir_ + "victim.txt", shared + "print.pdf"));
+  Write("old.pdf", "old");
+  struct TCase {
+    QString file, kept, why;
+    bool full_disk;
+  } cases[] = {
+      {shared + "print.pdf", "victim.txt",
+       "it is a symbolic link in a folder every user can write to", false},
+      {exe_dir_ + "old.pdf", "old.pdf", "No space left on device", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    const QByteArray before = Read(c.kept);
+    prompts_.asked.clear();
+    if (c.full_disk) ArmWriteFault({"old.pdf", ENOSPC, 100});
+    print(c.file, 1, 999);
+    DisarmWriteFault();
+    ASSERT_EQ(Asked("message"), QStringList{"Unable to write to " + c.file + ": " + c.why});
+    EXPECT_EQ(prompts_.asked.back().type, TMsgType::Error);
+    EXPECT_EQ(Read(c.kept), before);
+  }
+  EXPECT_TRUE(QFileInfo(shared + "print.pdf").isSymLink());
 }
 
 TEST_F(DocumentWindowTest, FindWalksTheResultsOfASearchAndSaveAsKeepsThem) {
