@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/read_fault.h"
+
 namespace tevra {
 namespace {
 
@@ -168,6 +170,7 @@ TDirectoryListing::TDirectoryListing(TDirectoryListing&& other) noexcept
       ino_(other.ino_),
       stat_(other.stat_),
       opened_at_(other.opened_at_),
+      read_error_(other.read_error_),
       entries_(std::move(other.entries_)) {
   other.fd_ = -1;
 }
@@ -180,6 +183,7 @@ TDirectoryListing& TDirectoryListing::operator=(TDirectoryListing&& other) noexc
     ino_ = other.ino_;
     stat_ = other.stat_;
     opened_at_ = other.opened_at_;
+    read_error_ = other.read_error_;
     entries_ = std::move(other.entries_);
     other.fd_ = -1;
   }
@@ -198,6 +202,7 @@ void TDirectoryListing::Close() {
 bool TDirectoryListing::Open(const std::string& dir_path) {
   Close();
   entries_.clear();
+  read_error_ = 0;
   const int fd = ::open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   timespec opened_at{};
@@ -210,10 +215,12 @@ bool TDirectoryListing::Open(const std::string& dir_path) {
   // The entries are read straight from the descriptor, which stays open for StatEntry: no
   // stream of its own (a second descriptor and its buffer) for each directory.
   alignas(struct dirent64) char chunk[16384];
-  while (true) {
+  read_error_ = ListingReadFault(dir_path);
+  while (read_error_ == 0) {
     const ssize_t got = ::getdents64(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
-    // A read that fails ends the listing with the entries read so far.
+    // A read that fails ends the listing with the entries read so far, and says so.
+    if (got < 0) read_error_ = errno != 0 ? errno : EIO;
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
       const auto* e = reinterpret_cast<const struct dirent64*>(chunk + at);

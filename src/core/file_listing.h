@@ -80,7 +80,9 @@ class TDirectoryListing {
   TDirectoryListing& operator=(TDirectoryListing&& other) noexcept;
   ~TDirectoryListing();
 
-  // Reads `dir_path`; false (and no entries) when it cannot be opened as a directory.
+  // Reads `dir_path`; false (and no entries) when it cannot be opened as a directory. When
+  // reading its entries fails part way (a failing medium), the entries read so far are kept and
+  // ReadError tells why.
   bool Open(const std::string& dir_path);
   void Close();
 
@@ -92,6 +94,8 @@ class TDirectoryListing {
   const struct stat& Stat() const { return stat_; }
   const timespec& OpenedAt() const { return opened_at_; }
   const std::vector<Entry>& Entries() const { return entries_; }
+  // The errno of a failed read of the entries in the last Open, or 0 when all were read.
+  int ReadError() const { return read_error_; }
 
   // The records of the entries that match `pattern` and pass `mask`, in listing order.
   std::vector<TSearchRec> Find(std::string_view pattern, int32_t mask) const;
@@ -102,6 +106,7 @@ class TDirectoryListing {
   ino_t ino_ = 0;
   struct stat stat_ {};
   timespec opened_at_{};
+  int read_error_ = 0;
   std::vector<Entry> entries_;
 };
 

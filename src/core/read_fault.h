@@ -12,6 +12,9 @@ namespace tevra {
 struct TReadFault {
   std::string file_name;  // the last component of the path the fault applies to
   int error = EACCES;     // errno of the failing open, such as EACCES or EIO
+  // Strikes reading the entries of a folder of that name once it is open (a failing medium)
+  // instead of opening a file.
+  bool listing = false;
 };
 
 // Arms the fault for every later opening of such a file until it is disarmed.
@@ -20,5 +23,9 @@ void DisarmReadFault();
 
 // ::open(path, flags) for reading; -1 with the armed fault's errno when the fault names the file.
 int OpenForReading(const std::string& path, int flags);
+
+// The errno with which reading the entries of the folder `path` fails (a listing fault names
+// it; a trailing "/" is ignored), or 0.
+int ListingReadFault(const std::string& path);
 
 }  // namespace tevra

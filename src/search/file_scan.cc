@@ -480,6 +480,9 @@ std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::ListDir(const std::strin
     return dir;
   }
   dir->opened = true;
+  // A folder whose entries could be read only in part (a failing medium) counts as unreadable;
+  // the entries read are searched.
+  if (dir->listing.ReadError() != 0) dir->error = dir->listing.ReadError();
   if (prepare_found_)
     dir->listed = std::make_shared<const TListedDirectory>(dir->path, dir->listing);
   if (inc_subdir_) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/read_fault.h"
 #include "core/thread_group.h"
 #include "support/temp_tree.h"
 #include "support/unprivileged.h"
@@ -565,6 +566,33 @@ TEST(FileScanBadInput, UnreadableFilesAndFoldersAreCountedAndNamed) {
                        access)
         << "jobs " << jobs;
   }
+}
+
+TEST(FileScanBadInput, AFolderWhoseEntriesCannotBeReadCountsAsUnreadable) {
+  TempTree tree;
+  const std::string r = tree.Root();
+  tree.Write("a.htm", "data");
+  tree.Write("scratched/b.htm", "data");
+  tree.Write("scratched/deeper/c.htm", "data");
+  tree.Write("z/d.htm", "data");
+  ArmReadFault({"scratched", EIO, true});
+  for (const int jobs : {1, 4}) {
+    TFileScan scan;
+    scan.Jobs = jobs;
+    scan.SearchStrings = {"data"};
+    EXPECT_EQ(Scan(scan, r), (Lines{r + "a.htm", r + "z/d.htm"})) << "jobs " << jobs;
+    EXPECT_EQ(scan.Coverage.unreadable_folders, 1) << "jobs " << jobs;
+    ASSERT_EQ(scan.Coverage.unreadable_paths.size(), 1u) << "jobs " << jobs;
+    EXPECT_EQ(scan.Coverage.unreadable_paths[0].path, r + "scratched/");
+    EXPECT_EQ(scan.Coverage.unreadable_paths[0].error, EIO);
+  }
+  // The same fault on the folder the scan starts in.
+  ArmReadFault({fs::path(r).parent_path().filename().string(), EIO, true});
+  TFileScan top;
+  top.SearchStrings = {"data"};
+  EXPECT_EQ(Scan(top, r), Lines{});
+  EXPECT_EQ(top.Coverage.unreadable_folders, 1);
+  DisarmReadFault();
 }
 
 // Whether /proc/self/mountinfo shows `point` mounted with file system `type`.
