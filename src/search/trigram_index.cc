@@ -363,8 +363,8 @@ void StoreFileTable(sqlite3* db, const FileTable& table, uint32_t next_id) {
   put.Step();
 }
 
-// The bucket lists of one chunk, encoded: per row group a sealed blob of (bucket step, count,
-// id steps...) lists, and the map of the groups present.
+// The bucket lists of one chunk, encoded: per row group a blob of (bucket step, count, id
+// steps...) lists, and the map of the groups present; sealed when the chunk's number is known.
 struct EncodedChunk {
   std::vector<std::pair<uint32_t, std::string>> rows;  // group, blob
   std::string map;
@@ -372,7 +372,7 @@ struct EncodedChunk {
 
 // `buckets` holds, file after file, the ascending bucket numbers of each file; `files` the
 // (id, end in `buckets`) of each, ids ascending.
-EncodedChunk EncodeChunk(int64_t chunk, int bucket_bits, const std::vector<uint16_t>& buckets,
+EncodedChunk EncodeChunk(int bucket_bits, const std::vector<uint16_t>& buckets,
                          const std::vector<std::pair<uint32_t, uint32_t>>& files) {
   const int group_shift = bucket_bits - GroupBits(bucket_bits);  // at most 4
   const size_t ngroups = size_t{1} << GroupBits(bucket_bits);
@@ -440,22 +440,23 @@ EncodedChunk EncodeChunk(int64_t chunk, int bucket_bits, const std::vector<uint1
       }
     }
     blob.resize(static_cast<size_t>(to - reinterpret_cast<unsigned char*>(blob.data())));
-    Seal(blob, static_cast<uint64_t>(PostingsRow(chunk, static_cast<uint32_t>(g))));
     out.map[g >> 3] = static_cast<char>(out.map[g >> 3] | (1 << (g & 7)));
     out.rows.emplace_back(static_cast<uint32_t>(g), std::move(blob));
   }
-  Seal(out.map, static_cast<uint64_t>(chunk));
   return out;
 }
 
-void WriteChunk(sqlite3* db, int64_t chunk, const EncodedChunk& encoded) {
+// Seals the chunk's blobs as chunk number `chunk` and stores them.
+void WriteChunk(sqlite3* db, int64_t chunk, EncodedChunk& encoded) {
   Statement put(db, "INSERT INTO postings(row, data) VALUES(?, ?)");
-  for (const auto& [group, blob] : encoded.rows) {
+  for (auto& [group, blob] : encoded.rows) {
+    Seal(blob, static_cast<uint64_t>(PostingsRow(chunk, group)));
     put.Reset();
     sqlite3_bind_int64(put.get(), 1, PostingsRow(chunk, group));
     sqlite3_bind_blob64(put.get(), 2, blob.data(), blob.size(), SQLITE_STATIC);
     put.Step();
   }
+  Seal(encoded.map, static_cast<uint64_t>(chunk));
   Statement row(db, "INSERT INTO chunks(chunk, groups) VALUES(?, ?)");
   sqlite3_bind_int64(row.get(), 1, chunk);
   sqlite3_bind_blob64(row.get(), 2, encoded.map.data(), encoded.map.size(), SQLITE_STATIC);
@@ -512,7 +513,8 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
     ~Closer() { sqlite3_close(db); }
   } closer{db};
   // The file is new and takes the index's place only when complete: no journal is needed.
-  ExecOn(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+  // Pages of 16 KB hold the rows of lists with less room left over, in a quarter of the writes.
+  ExecOn(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=16384;");
   ExecOn(db, kSchema);
   ExecOn(db, "BEGIN");
 
@@ -525,14 +527,21 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
   std::exception_ptr failure;
   const uint64_t serial = ++build_serial;
 
+  // The files of a chunk are numbered in a row: the steps from one id to the next in a list
+  // stay small. Chunks are numbered as they are stored, so that rows are only ever appended.
   const auto flush = [&](BuildWorker& w) {
     if (w.files.empty()) return;
-    const int64_t chunk = next_chunk++;
-    const EncodedChunk encoded = EncodeChunk(chunk, bucket_bits, w.buckets, w.files);
+    const uint32_t first_id = next_id.fetch_add(static_cast<uint32_t>(w.files.size()));
+    const size_t first_found = w.found.size() - w.files.size();
+    for (uint32_t k = 0; k < w.files.size(); ++k) {
+      w.files[k].first = first_id + k;
+      w.found[first_found + k].entry.id = first_id + k;
+    }
+    EncodedChunk encoded = EncodeChunk(bucket_bits, w.buckets, w.files);
     w.buckets.clear();
     w.files.clear();
     std::lock_guard lock(db_mutex);
-    WriteChunk(db, chunk, encoded);
+    WriteChunk(db, next_chunk++, encoded);
   };
 
   TFileScan scan;
@@ -570,8 +579,7 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
     FoundFile f;
     f.path = path.substr(real.size());
     FillMetadata(fst, f.entry);
-    f.entry.id = next_id++;
-    w.files.emplace_back(f.entry.id, static_cast<uint32_t>(w.buckets.size()));
+    w.files.emplace_back(0, static_cast<uint32_t>(w.buckets.size()));  // numbered by `flush`
     w.found.push_back(std::move(f));
     if (w.buckets.size() >= kEntriesPerChunk || w.files.size() >= kFilesPerChunk) {
       try {
@@ -1047,7 +1055,8 @@ void TTrigramIndex::Refresh(const std::vector<std::string>& relative_paths) {
     const FileTable table = MakeFileTable(found);
     int64_t next_chunk = next_chunk_;
     if (!ids.empty()) {
-      WriteChunk(db_, next_chunk, EncodeChunk(next_chunk, bucket_bits_, buckets, ids));
+      EncodedChunk encoded = EncodeChunk(bucket_bits_, buckets, ids);
+      WriteChunk(db_, next_chunk, encoded);
       ++next_chunk;
     }
     StoreFileTable(db_, table, next_id);
