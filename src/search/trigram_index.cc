@@ -33,7 +33,7 @@ constexpr int kFormatVersion = 3;
 // Bucket numbers a thread gathers (two bytes each) before it writes them out as one chunk:
 // bounds the memory of a build.
 constexpr size_t kEntriesPerChunk = size_t{2} << 20;
-constexpr size_t kFilesPerChunk = size_t{1} << 20;  // numbered in 28 bits while a chunk is made
+constexpr size_t kFilesPerChunk = size_t{1} << 20;  // numbered in 24 bits while a chunk is made
 constexpr size_t kReadBlock = size_t{128} << 10;
 // The lists of a chunk are stored in rows of neighbouring buckets, at most 2^12 rows a chunk.
 constexpr int kMaxGroupBits = 12;
@@ -365,95 +365,126 @@ void StoreFileTable(sqlite3* db, const FileTable& table, uint32_t next_id) {
 
 // The bucket lists of one chunk, encoded: per row group a blob of (bucket step, count, id
 // steps...) lists, and the map of the groups present; sealed when the chunk's number is known.
+// The blobs lie one after the other in `data`, each with room for its seal after it. Kept from
+// chunk to chunk by a thread, with the room its encoding needs, so that its memory is reused.
 struct EncodedChunk {
-  std::vector<std::pair<uint32_t, std::string>> rows;  // group, blob
+  struct Row {
+    uint32_t group;
+    size_t offset, size;  // in `data`, the seal's room included
+  };
+  std::vector<Row> rows;
+  std::vector<unsigned char> data;
   std::string map;
+  std::vector<uint32_t> start, entries, sub, at, ids;  // room for the encoding
 };
 
 // `buckets` holds, file after file, the ascending bucket numbers of each file; `files` the
 // (id, end in `buckets`) of each, ids ascending.
-EncodedChunk EncodeChunk(int bucket_bits, const std::vector<uint16_t>& buckets,
-                         const std::vector<std::pair<uint32_t, uint32_t>>& files) {
+void EncodeChunk(int bucket_bits, const std::vector<uint16_t>& buckets,
+                 const std::vector<std::pair<uint32_t, uint32_t>>& files, EncodedChunk& out) {
   const int group_shift = bucket_bits - GroupBits(bucket_bits);  // at most 4
   const size_t ngroups = size_t{1} << GroupBits(bucket_bits);
-  const uint32_t low_mask = (uint32_t{1} << group_shift) - 1;
-  // The entries by row group first (few enough groups for the counters to stay in the cache),
-  // as (file number in the chunk << 4 | bucket within the group); stable, so each bucket's
-  // files stay in id order.
-  std::vector<uint32_t> start(ngroups + 1, 0);
-  for (uint16_t b : buckets) ++start[(b >> group_shift) + 1];
-  for (size_t g = 1; g <= ngroups; ++g) start[g] += start[g - 1];
-  std::vector<uint32_t> entries(buckets.size());
+  // Sorted by bucket in two passes of at most 256 ways each, which the cache holds: by the high
+  // bits first, as (file number in the chunk << 8 | low bits), then each part by the low bits.
+  // Both are stable, so each bucket's files stay in id order.
+  const int low_bits = std::max(0, bucket_bits - 8);
+  const size_t nparts = size_t{1} << (bucket_bits - low_bits);
+  const uint32_t low_mask = (uint32_t{1} << low_bits) - 1;
+  std::vector<uint32_t>& start = out.start;
+  start.assign(nparts + 1, 0);
+  for (uint16_t b : buckets) ++start[(b >> low_bits) + 1];
+  for (size_t p = 1; p <= nparts; ++p) start[p] += start[p - 1];
+  std::vector<uint32_t>& entries = out.entries;
+  entries.resize(buckets.size());
   {
-    std::vector<uint32_t> at(start.begin(), start.end() - 1);
+    std::vector<uint32_t>& at = out.at;
+    at.assign(start.begin(), start.end() - 1);
     size_t i = 0;
     for (uint32_t f = 0; f < files.size(); ++f) {
       for (const uint32_t end = files[f].second; i < end; ++i)
-        entries[at[buckets[i] >> group_shift]++] = f << 4 | (buckets[i] & low_mask);
+        entries[at[buckets[i] >> low_bits]++] = f << 8 | (buckets[i] & low_mask);
     }
   }
-  EncodedChunk out;
+  out.rows.clear();
   out.map.assign((ngroups + 7) / 8, '\0');
-  std::vector<uint32_t> sorted;
-  for (size_t g = 0; g < ngroups; ++g) {
-    if (start[g] == start[g + 1]) continue;
-    // Within the group, by bucket.
-    uint32_t sub[17] = {};
-    for (uint32_t k = start[g]; k < start[g + 1]; ++k) ++sub[(entries[k] & 15) + 1];
-    for (int b = 1; b <= 16; ++b) sub[b] += sub[b - 1];
-    sorted.resize(start[g + 1] - start[g]);
-    {
-      uint32_t at[16];
-      std::copy(sub, sub + 16, at);
-      for (uint32_t k = start[g]; k < start[g + 1]; ++k)
-        sorted[at[entries[k] & 15]++] = files[entries[k] >> 4].first;
+  // Grown as needed (by half again) for the longest varints of a group before it is written.
+  if (out.data.size() < buckets.size() + buckets.size() / 4 + 4096)
+    out.data.resize(buckets.size() + buckets.size() / 4 + 4096);
+  unsigned char* to = out.data.data();
+  const size_t nlow = size_t{1} << low_bits;
+  const size_t per_group = size_t{1} << group_shift;  // buckets; groups do not cross parts
+  std::vector<uint32_t>& sub = out.sub;
+  std::vector<uint32_t>& ids = out.ids;
+  std::vector<uint32_t>& at = out.at;
+  sub.resize(nlow + 1);
+  at.resize(nlow);
+  const auto put = [](unsigned char*& p, uint32_t v) {
+    while (v >= 0x80) {
+      *p++ = static_cast<unsigned char>(v | 0x80);
+      v >>= 7;
     }
-    size_t listed = 0;
-    for (int b = 0; b < 16; ++b) listed += sub[b + 1] != sub[b];
-    // Written through a pointer into room for the longest varints, then cut to size.
-    std::string blob(5 * (1 + 3 * listed + sorted.size()) + 8, '\0');
-    unsigned char* to = reinterpret_cast<unsigned char*>(blob.data());
-    const auto put = [&to](uint32_t v) {
-      while (v >= 0x80) {
-        *to++ = static_cast<unsigned char>(v | 0x80);
-        v >>= 7;
+    *p++ = static_cast<unsigned char>(v);
+  };
+  for (size_t p = 0; p < nparts; ++p) {
+    if (start[p] == start[p + 1]) continue;
+    std::fill(sub.begin(), sub.end(), 0);
+    for (uint32_t k = start[p]; k < start[p + 1]; ++k) ++sub[(entries[k] & 0xFF) + 1];
+    for (size_t b = 1; b <= nlow; ++b) sub[b] += sub[b - 1];
+    ids.resize(start[p + 1] - start[p]);
+    std::copy(sub.begin(), sub.end() - 1, at.begin());
+    for (uint32_t k = start[p]; k < start[p + 1]; ++k)
+      ids[at[entries[k] & 0xFF]++] = files[entries[k] >> 8].first;
+    for (size_t low = 0; low < nlow; low += per_group) {
+      if (sub[low] == sub[low + per_group]) continue;
+      const size_t g = (p * nlow + low) >> group_shift;
+      // A count, a list's three numbers, an id's step each, the seal.
+      const size_t room = 5 * (1 + 3 * per_group + (sub[low + per_group] - sub[low])) + 8;
+      const size_t used = static_cast<size_t>(to - out.data.data());
+      if (out.data.size() - used < room) {
+        out.data.resize(std::max(used + room, out.data.size() + out.data.size() / 2));
+        to = out.data.data() + used;
       }
-      *to++ = static_cast<unsigned char>(v);
-    };
-    put(static_cast<uint32_t>(listed));
-    uint32_t last_bucket = 0;
-    for (uint32_t b = 0; b < 16; ++b) {
-      if (sub[b] == sub[b + 1]) continue;
-      const uint32_t bucket = static_cast<uint32_t>(g << group_shift) | b;
-      put(bucket - last_bucket);
-      last_bucket = bucket;
-      put(sub[b + 1] - sub[b]);
-      // The list's length in bytes, so that a reader looking for another bucket skips it.
-      uint32_t bytes = 0;
-      for (uint32_t k = sub[b], last = 0; k < sub[b + 1]; last = sorted[k++])
-        bytes += VarintSize(sorted[k] - last);
-      put(bytes);
-      uint32_t last = 0;
-      for (uint32_t k = sub[b]; k < sub[b + 1]; ++k) {
-        put(sorted[k] - last);
-        last = sorted[k];
+      unsigned char* const blob = to;
+      size_t listed = 0;
+      for (size_t b = low; b < low + per_group; ++b) listed += sub[b + 1] != sub[b];
+      put(to, static_cast<uint32_t>(listed));
+      uint32_t last_bucket = 0;
+      for (size_t b = low; b < low + per_group; ++b) {
+        if (sub[b] == sub[b + 1]) continue;
+        const uint32_t bucket = static_cast<uint32_t>(p * nlow + b);
+        put(to, bucket - last_bucket);
+        last_bucket = bucket;
+        put(to, sub[b + 1] - sub[b]);
+        // The list's length in bytes, so that a reader looking for another bucket skips it.
+        uint32_t bytes = 0;
+        for (uint32_t k = sub[b], last = 0; k < sub[b + 1]; last = ids[k++])
+          bytes += VarintSize(ids[k] - last);
+        put(to, bytes);
+        uint32_t last = 0;
+        for (uint32_t k = sub[b]; k < sub[b + 1]; ++k) {
+          put(to, ids[k] - last);
+          last = ids[k];
+        }
       }
+      to += 8;  // the seal
+      out.map[g >> 3] = static_cast<char>(out.map[g >> 3] | (1 << (g & 7)));
+      out.rows.push_back({static_cast<uint32_t>(g), static_cast<size_t>(blob - out.data.data()),
+                          static_cast<size_t>(to - blob)});
     }
-    blob.resize(static_cast<size_t>(to - reinterpret_cast<unsigned char*>(blob.data())));
-    out.map[g >> 3] = static_cast<char>(out.map[g >> 3] | (1 << (g & 7)));
-    out.rows.emplace_back(static_cast<uint32_t>(g), std::move(blob));
   }
-  return out;
 }
 
 // Seals the chunk's blobs as chunk number `chunk` and stores them.
 void WriteChunk(sqlite3* db, int64_t chunk, EncodedChunk& encoded) {
   Statement put(db, "INSERT INTO postings(row, data) VALUES(?, ?)");
-  for (auto& [group, blob] : encoded.rows) {
-    Seal(blob, static_cast<uint64_t>(PostingsRow(chunk, group)));
+  for (const EncodedChunk::Row& r : encoded.rows) {
+    const int64_t row = PostingsRow(chunk, r.group);
+    unsigned char* const blob = encoded.data.data() + r.offset;
+    const uint64_t sum = Checksum(blob, r.size - 8, static_cast<uint64_t>(row));
+    for (int i = 0; i < 8; ++i) blob[r.size - 8 + i] = static_cast<unsigned char>(sum >> (8 * i));
     put.Reset();
-    sqlite3_bind_int64(put.get(), 1, PostingsRow(chunk, group));
-    sqlite3_bind_blob64(put.get(), 2, blob.data(), blob.size(), SQLITE_STATIC);
+    sqlite3_bind_int64(put.get(), 1, row);
+    sqlite3_bind_blob64(put.get(), 2, blob, r.size, SQLITE_STATIC);
     put.Step();
   }
   Seal(encoded.map, static_cast<uint64_t>(chunk));
@@ -493,6 +524,7 @@ struct BuildWorker {
   std::vector<FoundFile> found;
   std::vector<unsigned char> buffer;
   TTrigramSet set;
+  EncodedChunk encoded;
   explicit BuildWorker(int bits) : set(bits) {}
 };
 
@@ -537,11 +569,11 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
       w.files[k].first = first_id + k;
       w.found[first_found + k].entry.id = first_id + k;
     }
-    EncodedChunk encoded = EncodeChunk(bucket_bits, w.buckets, w.files);
+    EncodeChunk(bucket_bits, w.buckets, w.files, w.encoded);
     w.buckets.clear();
     w.files.clear();
     std::lock_guard lock(db_mutex);
-    WriteChunk(db, next_chunk++, encoded);
+    WriteChunk(db, next_chunk++, w.encoded);
   };
 
   TFileScan scan;
@@ -1055,7 +1087,8 @@ void TTrigramIndex::Refresh(const std::vector<std::string>& relative_paths) {
     const FileTable table = MakeFileTable(found);
     int64_t next_chunk = next_chunk_;
     if (!ids.empty()) {
-      EncodedChunk encoded = EncodeChunk(bucket_bits_, buckets, ids);
+      EncodedChunk encoded;
+      EncodeChunk(bucket_bits_, buckets, ids, encoded);
       WriteChunk(db_, next_chunk, encoded);
       ++next_chunk;
     }
