@@ -9,12 +9,12 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -202,6 +202,18 @@ class TFileScan::Run {
   enum State : uint64_t { kQueued, kRunning, kDone };
   static constexpr uint64_t kNoTicket = ~uint64_t{0};
 
+  // What the thread that listed a folder found of one of its files, when an index may spare
+  // reading it: looked at, tested for size and age and asked about. `kLooked` files still have
+  // their contents read by a worker; `kDecided` ones are not read at all.
+  enum Verdict : uint8_t { kUndecided, kLooked, kDecided };
+  struct Looked {
+    Verdict verdict = kUndecided;
+    bool size_age_pass = false;
+    bool over_size = false;
+    bool outside_age = false;
+    TSearchRec rec;
+  };
+  struct DirTask;
   // One listed folder: its entries and, while tests of its files are pending, its descriptor
   // for opening them by name. Shared by its frame and by the slots of its files.
   struct Listed {
@@ -217,12 +229,25 @@ class TFileScan::Run {
     std::shared_ptr<const TListedDirectory> listed;  // set when found files are prepared
     double end_of_day = 0;
     std::vector<TSearchRec> subdirs;  // the folders to enter, in listing order
+    std::vector<Looked> looked;       // by entry, when the listing thread looked at its files
+    // The listings of its subdirs begun by the worker that listed it (by subdir, or null).
+    std::vector<std::shared_ptr<DirTask>> ahead;
     ~Listed() {
       if (by_name) handles->fetch_sub(1);
     }
   };
   // A folder's listing made ahead of the traversal, by whichever thread comes to it first.
+  // Once a worker has begun it, counted in the scan's ahead_ until it is taken or dropped.
   struct DirTask {
+    explicit DirTask(Run& r) : run(r) {}
+    ~DirTask() {
+      if (counted.load()) run.ReleaseAhead();
+    }
+    DirTask(const DirTask&) = delete;
+    DirTask& operator=(const DirTask&) = delete;
+    Run& run;
+    std::vector<uint32_t> key;  // the folder's place in the traversal: subdir numbers from the top
+    std::atomic<bool> counted{false};
     std::string path;
     std::atomic<uint64_t> state{kQueued};
     std::shared_ptr<Listed> listed;
@@ -236,10 +261,11 @@ class TFileScan::Run {
     bool is_dir = false;
     std::shared_ptr<Listed> dir;                      // the file's folder
     const TDirectoryListing::Entry* entry = nullptr;  // the file's entry there
-    std::string event_path;                           // the entered folder's parent
-    TSearchRec rec;        // the file's metadata, or the entered folder's record
-    bool present = false;  // still a regular file when tested
-    int error = 0;         // why the file, or the entered folder, could not be read
+    const Looked* looked = nullptr;  // what the listing thread found of it, when it looked
+    std::string event_path;          // the entered folder's parent
+    TSearchRec rec;                  // the file's metadata, or the entered folder's record
+    bool present = false;            // still a regular file when tested
+    int error = 0;                   // why the file, or the entered folder, could not be read
     bool size_age_pass = false;
     bool has_rec = false;  // rec holds the file's metadata (it was looked at)
     int32_t content = kNoMatch;
@@ -251,6 +277,7 @@ class TFileScan::Run {
   };
   struct Frame {
     std::string path;
+    std::vector<uint32_t> key;
     std::shared_ptr<Listed> dir;  // dropped once its files are in slots
     std::vector<TSearchRec> subdirs;
     std::vector<std::shared_ptr<DirTask>> ahead;  // listings of subdirs begun ahead, or null
@@ -260,15 +287,31 @@ class TFileScan::Run {
     size_t next_subdir = 0;
   };
 
-  std::shared_ptr<Listed> ListDir(const std::string& path);
-  void RunDirTask(DirTask& task);
+  std::shared_ptr<Listed> ListDir(const std::string& path, bool look_at_files = false);
+  bool LookAtFiles(Listed& dir) const;
+  bool SizeAgePass(const Listed& dir, const TSearchRec& rec, bool& over_size,
+                   bool& outside_age) const;
+  void RunDirTask(DirTask& task, bool on_worker);
+  bool MayListAhead() const { return dir_queued_.load() > 0 && ahead_.load() < max_ahead_; }
+  static bool LaterInTraversal(const std::shared_ptr<DirTask>& a,
+                               const std::shared_ptr<DirTask>& b) {
+    return a->key > b->key;
+  }
+  size_t QueueAhead(const std::string& parent, const std::vector<uint32_t>& key,
+                    const std::vector<TSearchRec>& subdirs,
+                    std::vector<std::shared_ptr<DirTask>>& ahead);
   std::shared_ptr<Listed> TakeDir(DirTask& task);
-  void PushFrame(std::shared_ptr<Listed> dir);
+  void PushFrame(std::shared_ptr<Listed> dir, std::vector<uint32_t> key);
+  void ReleaseAhead();
   bool NextItem(Slot& slot);
   void Fill();
   static constexpr size_t kAllWorkers = ~size_t{0};
   void Wake(size_t work);
-  bool ClaimSlot(TMatchBuffer& buffer);
+  // Files that follow each other, mostly of one folder, are taken by a worker a few at a time
+  // while there is plenty to do: threads opening files of one folder at once contend for its
+  // handle. The calling thread, which examines them in order, takes one at a time.
+  static constexpr uint64_t kMostAtOnce = 8;
+  bool ClaimSlot(TMatchBuffer& buffer, uint64_t most = kMostAtOnce);
   void RunSlot(uint64_t index, TMatchBuffer& buffer);
   void Await(uint64_t index);
   void Examine(uint64_t index, Slot& slot);
@@ -300,6 +343,10 @@ class TFileScan::Run {
   bool meta_for_all_ = false;
   bool meta_for_found_ = false;
   bool enter_pseudo_ = false;  // the scan starts on a pseudo file system
+  // With an index at hand, the worker that lists a folder ahead also looks at its files and
+  // asks the index about them, so that only the files the index cannot rule out are handed
+  // to workers one by one.
+  bool look_ahead_files_ = false;
   std::string thousands_sep_;
   std::string label_;  // the progress caption, its room reused
 
@@ -310,7 +357,12 @@ class TFileScan::Run {
   std::atomic<int> open_dir_handles_{0};
   std::atomic<uint64_t> whole_reads_dev_{0};  // a device on which short reads end files, + 1
   size_t max_ahead_ = 0;
-  size_t ahead_ = 0;  // listings begun ahead and not yet taken
+  std::atomic<size_t> ahead_{0};  // listings begun ahead and not yet taken or dropped
+  std::atomic<size_t> dir_queued_{0};
+  // Workers sleep on the epoch, which every new piece of work moves on. (Declared before
+  // everything that holds listings begun ahead: dropping one may wake the workers.)
+  std::atomic<uint32_t> epoch_{0};
+  std::atomic<int> sleepers_{0};
   std::vector<Frame> stack_;
   std::unordered_set<DirKey, DirKeyHash> visited_;
   bool traversal_done_ = false;
@@ -322,20 +374,21 @@ class TFileScan::Run {
   std::unique_ptr<Slot[]> ring_;
   uint64_t produced_ = 0;
   uint64_t consumed_ = 0;
+  // Items that need a worker (files to test), by number in order: work_[n % capacity_] holds
+  // the item of the n-th; published_ counts them and claim_ is the next one to take.
+  std::unique_ptr<std::atomic<uint64_t>[]> work_;
+  uint64_t queued_ = 0;
   std::atomic<uint64_t> published_{0};
   std::atomic<uint64_t> claim_{0};
   std::atomic<uint64_t> awaited_{kNoTicket};  // the item the calling thread waits for
 
-  // Workers; none when everything runs on the calling thread. They sleep on the epoch, which
-  // every new piece of work moves on.
+  // Workers; none when everything runs on the calling thread.
   size_t workers_ = 0;
-  std::atomic<uint32_t> epoch_{0};
-  std::atomic<int> sleepers_{0};
   std::atomic<bool> shutdown_{false};
   std::atomic<bool> cancel_{false};
   std::mutex dir_mutex_;
-  std::deque<std::shared_ptr<DirTask>> dir_queue_;
-  std::atomic<size_t> dir_queued_{0};
+  // Listings to make, a heap: the first in traversal order on top.
+  std::vector<std::shared_ptr<DirTask>> dir_queue_;
   TMatchBuffer own_buffer_;
   TThreadGroup group_;  // last: its threads are joined before the rest goes
 };
@@ -390,12 +443,14 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
     // system refuses are not missed: this thread takes on every test no worker has begun.
     try {
       ring_ = std::make_unique<Slot[]>(capacity_);
+      work_ = std::make_unique<std::atomic<uint64_t>[]>(capacity_);
     } catch (const std::bad_alloc&) {
       capacity_ = 0;  // no room for the look-ahead: everything on this thread
     }
     if (capacity_ > 0)
       workers_ = group_.Start(static_cast<size_t>(jobs - 1),
                               [this](const std::stop_token& token, size_t) { WorkerLoop(token); });
+    look_ahead_files_ = workers_ > 0 && content_ && static_cast<bool>(scan_.ContentKnownAbsent);
   }
   if (workers_ == 0) {
     capacity_ = 1;
@@ -445,24 +500,26 @@ void TFileScan::Run::WorkerLoop(const std::stop_token& token) {
   while (!shutdown_.load() && !token.stop_requested()) {
     const uint32_t epoch = epoch_.load();
     // Folders first: the traversal waits for them.
-    if (dir_queued_.load() > 0) {
+    if (MayListAhead()) {
       std::shared_ptr<DirTask> task;
       {
         std::lock_guard<std::mutex> lock(dir_mutex_);
         if (!dir_queue_.empty()) {
-          task = std::move(dir_queue_.front());
-          dir_queue_.pop_front();
+          std::pop_heap(dir_queue_.begin(), dir_queue_.end(), LaterInTraversal);
+          task = std::move(dir_queue_.back());
+          dir_queue_.pop_back();
         }
         dir_queued_.store(dir_queue_.size());
       }
       if (task) {
-        RunDirTask(*task);
+        // A listing no one waits for any more (its parent was left out) is not made.
+        if (task.use_count() > 1) RunDirTask(*task, true);
         continue;
       }
     }
     if (ClaimSlot(buffer)) continue;
     sleepers_.fetch_add(1);
-    if (!shutdown_.load() && dir_queued_.load() == 0 &&
+    if (!shutdown_.load() && !MayListAhead() &&
         claim_.load() >= published_.load(std::memory_order_acquire)) {
       epoch_.wait(epoch);
     }
@@ -470,7 +527,8 @@ void TFileScan::Run::WorkerLoop(const std::stop_token& token) {
   }
 }
 
-std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::ListDir(const std::string& path) {
+std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::ListDir(const std::string& path,
+                                                                bool look_at_files) {
   auto dir = std::make_shared<Listed>();
   dir->path = !path.empty() && path.back() == '/' ? path : path + "/";
   if (age_comp_ != fctNone) dir->end_of_day = EndOfToday();  // only the age test asks
@@ -517,16 +575,103 @@ std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::ListDir(const std::strin
       whole_reads_dev_.store(static_cast<uint64_t>(dev) + 1, std::memory_order_relaxed);
     }
   }
+  // A folder none of whose files is left to open keeps no handle.
+  if (look_at_files && !LookAtFiles(*dir) && dir->by_name) {
+    dir->by_name = false;
+    open_dir_handles_.fetch_sub(1);
+  }
   if (!dir->by_name) dir->listing.Close();
   return dir;
 }
 
-void TFileScan::Run::RunDirTask(DirTask& task) {
+bool TFileScan::Run::SizeAgePass(const Listed& dir, const TSearchRec& rec, bool& over_size,
+                                 bool& outside_age) const {
+  over_size = outside_age = false;
+  if (size_comp_ != fctNone && !Compare(rec.Size, size_comp_, size_limit_)) {
+    over_size = true;
+    return false;
+  }
+  if (age_comp_ != fctNone) {
+    const int64_t age =
+        static_cast<int64_t>(std::trunc(dir.end_of_day - LocalDayNumber(rec.MTime)));
+    if (!Compare(age, age_comp_, age_limit_)) {
+      outside_age = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The files of the folder that the traversal will examine are looked at here, one thread per
+// folder and relative to its own handle, and each that passes the size and age tests is asked
+// about; what is found is used when the files come to be examined, as if a worker had found it
+// then. A file that cannot be looked at, or is not a regular file here, is left to the workers.
+// Returns whether any file is left to open.
+bool TFileScan::Run::LookAtFiles(Listed& dir) const {
+  const auto& entries = dir.listing.Entries();
+  try {
+    dir.looked.resize(entries.size());
+  } catch (const std::bad_alloc&) {
+    dir.looked.clear();
+    return true;
+  }
+  bool to_open = false;
+  const int fd = dir.listing.Fd();
+  for (size_t i = 0; i < entries.size() && !cancel_.load(std::memory_order_relaxed); ++i) {
+    const TDirectoryListing::Entry& e = entries[i];
+    if (e.name[0] == '.' && (mask_ & faHidden) == 0) continue;
+    if (e.type != DT_REG) {
+      to_open |= e.type == DT_LNK || e.type == DT_UNKNOWN;
+      continue;
+    }
+    bool named = false;
+    for (const std::string& pattern : patterns_) {
+      if (MatchesFilePattern(e.name, pattern)) {
+        named = true;
+        break;
+      }
+    }
+    if (!named) continue;
+    struct stat st {};
+    Looked& l = dir.looked[i];
+    if (::fstatat(fd, e.name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode) ||
+        !FillSearchRec(e.name, st, l.rec)) {
+      to_open = true;
+      continue;
+    }
+    l.size_age_pass = SizeAgePass(dir, l.rec, l.over_size, l.outside_age);
+    bool absent = false;
+    if (l.size_age_pass) {
+      // What the hint throws is thrown again when the file is tested in turn.
+      try {
+        absent = scan_.ContentKnownAbsent(dir.path, e.name, st);
+      } catch (...) {
+        l = Looked();
+        return true;
+      }
+    }
+    l.verdict = !l.size_age_pass || absent ? kDecided : kLooked;
+    to_open |= l.verdict == kLooked;
+  }
+  return to_open || cancel_.load(std::memory_order_relaxed);
+}
+
+void TFileScan::Run::RunDirTask(DirTask& task, bool on_worker) {
   uint64_t expected = kQueued;
   if (!task.state.compare_exchange_strong(expected, kRunning)) return;  // taken already
+  if (on_worker) {
+    ahead_.fetch_add(1);
+    task.counted.store(true);
+  }
   if (!cancel_.load(std::memory_order_relaxed)) {
     try {
-      task.listed = ListDir(task.path);
+      task.listed = ListDir(task.path, on_worker && look_ahead_files_);
+      // A worker goes on ahead with the folders this one leads to.
+      if (on_worker && !task.listed->subdirs.empty()) {
+        const size_t queued =
+            QueueAhead(task.listed->path, task.key, task.listed->subdirs, task.listed->ahead);
+        if (queued > 0) Wake(queued);
+      }
     } catch (...) {
       task.failure = std::current_exception();
     }
@@ -535,38 +680,66 @@ void TFileScan::Run::RunDirTask(DirTask& task) {
   task.state.notify_all();
 }
 
+// Queues the listings of `subdirs` of `parent` (at `key` in the traversal) that `ahead` (by
+// subdir, or empty) lacks. Workers make them first in traversal order, while fewer than
+// max_ahead_ are made and not yet taken. Returns how many were queued.
+size_t TFileScan::Run::QueueAhead(const std::string& parent, const std::vector<uint32_t>& key,
+                                  const std::vector<TSearchRec>& subdirs,
+                                  std::vector<std::shared_ptr<DirTask>>& ahead) {
+  if (ahead.empty()) ahead.resize(subdirs.size());
+  std::vector<std::shared_ptr<DirTask>> fresh;
+  for (size_t k = 0; k < subdirs.size(); ++k) {
+    if (ahead[k]) continue;
+    ahead[k] = std::make_shared<DirTask>(*this);
+    ahead[k]->path = parent + subdirs[k].Name;
+    ahead[k]->key.reserve(key.size() + 1);
+    ahead[k]->key = key;
+    ahead[k]->key.push_back(static_cast<uint32_t>(k));
+    fresh.push_back(ahead[k]);
+  }
+  if (fresh.empty()) return 0;
+  std::lock_guard<std::mutex> lock(dir_mutex_);
+  for (auto& task : fresh) {
+    dir_queue_.push_back(std::move(task));
+    std::push_heap(dir_queue_.begin(), dir_queue_.end(), LaterInTraversal);
+  }
+  dir_queued_.store(dir_queue_.size());
+  return fresh.size();
+}
+
+// A listing made ahead was taken or dropped: when the workers stopped listing for want of room
+// and half the room is free again, they go on.
+void TFileScan::Run::ReleaseAhead() {
+  if (ahead_.fetch_sub(1) == max_ahead_ / 2 + 1 && dir_queued_.load() > 0) Wake(kAllWorkers);
+}
+
 std::shared_ptr<TFileScan::Run::Listed> TFileScan::Run::TakeDir(DirTask& task) {
-  --ahead_;
-  RunDirTask(task);  // here and now unless a worker has begun it
+  RunDirTask(task, false);  // here and now unless a worker has begun it
   uint64_t state = task.state.load(std::memory_order_acquire);
   while (state != kDone) {
     task.state.wait(state, std::memory_order_acquire);
     state = task.state.load(std::memory_order_acquire);
   }
+  if (task.counted.exchange(false)) ReleaseAhead();
   // A listing a worker could not make (no memory left to it) or skipped (a cancel) is made
   // here; what fails here fails the scan.
   if (task.failure || !task.listed) return ListDir(task.path);
   return std::move(task.listed);
 }
 
-void TFileScan::Run::PushFrame(std::shared_ptr<Listed> dir) {
+void TFileScan::Run::PushFrame(std::shared_ptr<Listed> dir, std::vector<uint32_t> key) {
   Frame frame;
   frame.path = dir->path;
+  frame.key = std::move(key);
   frame.subdirs = std::move(dir->subdirs);
+  frame.ahead = std::move(dir->ahead);
   frame.dir = std::move(dir);
-  frame.ahead.resize(frame.subdirs.size());
-  // The folders this one leads to are listed ahead, in the order they will be entered.
+  // The folders this one leads to are listed ahead, in the order they will be entered, unless
+  // the worker that listed it has begun them.
   size_t queued = 0;
-  for (size_t k = 0; k < frame.subdirs.size() && ahead_ < max_ahead_; ++k) {
-    auto task = std::make_shared<DirTask>();
-    task->path = frame.path + frame.subdirs[k].Name;
-    frame.ahead[k] = task;
-    ++ahead_;
-    ++queued;
-    std::lock_guard<std::mutex> lock(dir_mutex_);
-    dir_queue_.push_back(std::move(task));
-    dir_queued_.store(dir_queue_.size());
-  }
+  if (max_ahead_ > 0 && !frame.subdirs.empty())
+    queued = QueueAhead(frame.path, frame.key, frame.subdirs, frame.ahead);
+  frame.ahead.resize(frame.subdirs.size());
   stack_.push_back(std::move(frame));
   if (queued > 0) Wake(queued);
 }
@@ -588,13 +761,25 @@ bool TFileScan::Run::NextItem(Slot& slot) {
           slot.is_dir = false;
           slot.dir = f.dir;
           slot.entry = &e;
+          slot.looked = nullptr;
           slot.present = false;
           slot.error = 0;
           slot.size_age_pass = false;
           slot.has_rec = false;
+          slot.over_size = slot.outside_age = false;
           slot.content = kNoMatch;
           slot.prepared = TPreparedFile();
           slot.failure = nullptr;
+          if (!f.dir->looked.empty()) {
+            const Looked& l = f.dir->looked[f.next_entry - 1];
+            if (l.verdict != kUndecided) {
+              slot.looked = &l;
+              slot.present = slot.has_rec = true;
+              slot.size_age_pass = l.size_age_pass;
+              slot.over_size = l.over_size;
+              slot.outside_age = l.outside_age;
+            }
+          }
           return true;
         }
         ++f.pattern;
@@ -608,20 +793,19 @@ bool TFileScan::Run::NextItem(Slot& slot) {
       const size_t k = f.next_subdir++;
       TSearchRec& rec = f.subdirs[k];
       std::shared_ptr<DirTask> task = std::move(f.ahead[k]);
-      if (!visited_.insert(DirKey{rec.Dev, rec.Ino}).second) {
-        if (task) --ahead_;
-        continue;
-      }
+      if (!visited_.insert(DirKey{rec.Dev, rec.Ino}).second) continue;
       std::shared_ptr<Listed> child = task ? TakeDir(*task) : ListDir(f.path + rec.Name);
+      std::vector<uint32_t> key;
+      key.reserve(f.key.size() + 1);
+      key = f.key;
+      key.push_back(static_cast<uint32_t>(k));
       slot.is_dir = true;
+      slot.looked = nullptr;
       slot.event_path = f.path;
       slot.rec = rec;
       slot.error = child->error;
-      PushFrame(std::move(child));  // invalidates f
+      PushFrame(std::move(child), std::move(key));  // invalidates f
       return true;
-    }
-    for (const auto& task : f.ahead) {
-      if (task) --ahead_;
     }
     stack_.pop_back();
   }
@@ -629,28 +813,42 @@ bool TFileScan::Run::NextItem(Slot& slot) {
 }
 
 void TFileScan::Run::Fill() {
-  const uint64_t first = produced_;
+  const uint64_t first = queued_;
   while (!traversal_done_ && produced_ - consumed_ < capacity_) {
     Slot& slot = ring_[produced_ % capacity_];
     if (!NextItem(slot)) {
       traversal_done_ = true;
       break;
     }
-    slot.ticket.store(produced_ * 4 + (slot.is_dir ? kDone : kQueued), std::memory_order_release);
+    // Folders, and files decided when their folder was listed, need no worker.
+    const bool done = slot.is_dir || (slot.looked != nullptr && slot.looked->verdict == kDecided);
+    slot.ticket.store(produced_ * 4 + (done ? kDone : kQueued), std::memory_order_release);
+    if (!done && workers_ > 0) {
+      work_[queued_ % capacity_].store(produced_, std::memory_order_relaxed);
+      ++queued_;
+    }
     ++produced_;
   }
-  if (produced_ != first && workers_ > 0) {
-    published_.store(produced_, std::memory_order_release);
-    Wake(produced_ - first);
+  if (queued_ != first) {
+    published_.store(queued_, std::memory_order_release);
+    Wake(queued_ - first);
   }
 }
 
-bool TFileScan::Run::ClaimSlot(TMatchBuffer& buffer) {
+bool TFileScan::Run::ClaimSlot(TMatchBuffer& buffer, uint64_t most) {
   uint64_t next = claim_.load();
+  uint64_t take = 0;
   do {
-    if (next >= published_.load(std::memory_order_acquire)) return false;
-  } while (!claim_.compare_exchange_weak(next, next + 1));
-  RunSlot(next, buffer);
+    const uint64_t published = published_.load(std::memory_order_acquire);
+    if (next >= published) return false;
+    take = std::clamp<uint64_t>((published - next) / (2 * (workers_ + 1)), 1, most);
+  } while (!claim_.compare_exchange_weak(next, next + take));
+  // An entry may have been taken by a later item once its own was done and left the ring:
+  // RunSlot runs an item only while it waits in its slot.
+  uint64_t items[kMostAtOnce];
+  for (uint64_t k = 0; k < take; ++k)
+    items[k] = work_[(next + k) % capacity_].load(std::memory_order_relaxed);
+  for (uint64_t k = 0; k < take; ++k) RunSlot(items[k], buffer);
   return true;
 }
 
@@ -677,10 +875,11 @@ void TFileScan::Run::RunSlot(uint64_t index, TMatchBuffer& buffer) {
 void TFileScan::Run::Await(uint64_t index) {
   // A test that no worker has begun yet is run here rather than waited for; while a worker
   // finishes it, this thread takes on the next tests.
-  RunSlot(index, own_buffer_);
   Slot& slot = ring_[index % capacity_];
   const uint64_t done = index * 4 + kDone;
-  while (slot.ticket.load(std::memory_order_acquire) != done && ClaimSlot(own_buffer_)) {
+  if (slot.ticket.load(std::memory_order_acquire) == done) return;
+  RunSlot(index, own_buffer_);
+  while (slot.ticket.load(std::memory_order_acquire) != done && ClaimSlot(own_buffer_, 1)) {
   }
   awaited_.store(index);
   uint64_t ticket = slot.ticket.load();
@@ -747,30 +946,26 @@ void TFileScan::Run::TestFile(Slot& slot, TMatchBuffer& buffer) const {
     }
     return;
   }
-  if (fd >= 0 ? fstat(fd, &st) != 0 : ::fstatat(dir_fd, name, &st, 0) != 0) {
-    // Gone since the listing, or a broken link: as if never listed. Anything else (no
-    // permission to look, a path too long to name) is counted as unreadable.
-    if (!Absent(errno)) slot.error = errno;
-    return;
-  }
-  if (!S_ISREG(st.st_mode) || !FillSearchRec(entry_name, st, slot.rec)) return;
-  slot.has_rec = true;
-  slot.present = true;
-  slot.size_age_pass = true;
-  slot.over_size = slot.outside_age = false;
-  if (size_comp_ != fctNone && !Compare(slot.rec.Size, size_comp_, size_limit_)) {
-    slot.size_age_pass = false;
-    slot.over_size = true;
-  } else if (age_comp_ != fctNone) {
-    const int64_t age =
-        static_cast<int64_t>(std::trunc(dir.end_of_day - LocalDayNumber(slot.rec.MTime)));
-    if (!Compare(age, age_comp_, age_limit_)) {
-      slot.size_age_pass = false;
-      slot.outside_age = true;
+  bool known_absent = false;
+  if (slot.looked != nullptr) {
+    // Looked at and asked about when its folder was listed (the slot holds the outcome): the
+    // index could not rule it out, so it is read.
+    slot.rec = slot.looked->rec;
+  } else {
+    if (fd >= 0 ? fstat(fd, &st) != 0 : ::fstatat(dir_fd, name, &st, 0) != 0) {
+      // Gone since the listing, or a broken link: as if never listed. Anything else (no
+      // permission to look, a path too long to name) is counted as unreadable.
+      if (!Absent(errno)) slot.error = errno;
+      return;
     }
+    if (!S_ISREG(st.st_mode) || !FillSearchRec(entry_name, st, slot.rec)) return;
+    slot.has_rec = true;
+    slot.present = true;
+    slot.size_age_pass = SizeAgePass(dir, slot.rec, slot.over_size, slot.outside_age);
+    known_absent = slot.size_age_pass && content_ && hinted && fd < 0 &&
+                   scan_.ContentKnownAbsent(dir.path, entry_name, st);
   }
-  if (slot.size_age_pass && content_ && hinted && fd < 0 &&
-      scan_.ContentKnownAbsent(dir.path, entry_name, st)) {
+  if (known_absent) {
     slot.content = kNoMatch;
   } else if (slot.size_age_pass && content_) {
     // Opened only now (a link, or a type the listing did not tell): still a regular file?
@@ -845,7 +1040,9 @@ void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
     ++coverage.unreadable;
     NoteUnreadable(coverage, dir_path + slot.entry->name, slot.error);
   }
-  TSearchRec& rec = slot.rec;
+  // A file decided when its folder was listed keeps its metadata there.
+  const bool decided = slot.looked != nullptr && slot.looked->verdict == kDecided;
+  const TSearchRec& tested = decided ? slot.looked->rec : slot.rec;
   if (scan_.CurrInfoLabel) {
     label_.assign(dir_path);
     label_ += slot.entry->name;
@@ -862,12 +1059,14 @@ void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
     double start = 0, end = 0;
     if (EncodeDate(scan_.StartYear(), scan_.StartMonth(), scan_.StartDay(), start) &&
         EncodeDate(scan_.EndYear(), scan_.EndMonth(), scan_.EndDay(), end)) {
-      const double t = LocalDayNumber(rec.MTime);
+      const double t = LocalDayNumber(tested.MTime);
       if (!(start < t && t < end)) accepted = false;
     }
   }
   if (slot.size_age_pass && content_ && slot.content <= 0) accepted = false;
   if (accepted) {
+    TSearchRec& rec = slot.rec;
+    if (decided) rec = tested;
     // Only the name of a file whose metadata is neither tested nor shown is taken.
     if (!slot.has_rec) rec.Name = slot.entry->name;
     // The packed time is only seen by the event.
@@ -918,7 +1117,7 @@ void TFileScan::Run::Execute() {
   std::shared_ptr<Listed> top = ListDir(root);
   if (top->opened) visited_.insert(DirKey{top->listing.Dev(), top->listing.Ino()});
   if (top->error != 0) NoteUnreadableFolder(top->path, top->error);
-  PushFrame(std::move(top));
+  PushFrame(std::move(top), {});
   while (!stopped_) {
     if (produced_ - consumed_ <= capacity_ * 3 / 4) Fill();
     if (consumed_ == produced_) break;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -513,7 +514,8 @@ TEST(FileScanBadInput, UnreadableAndVanishingFilesAreRejectedAndTheScanGoesOn) {
 
 // What an ordinary user cannot read is counted and named, in traversal order: a file without
 // read permission, a folder without any, and the files of a folder that may be listed but not
-// looked into.
+// looked into. The same with an index that rules none of them out (its workers look at the
+// files where they list the folders).
 TEST(FileScanBadInput, UnreadableFilesAndFoldersAreCountedAndNamed) {
   TempTree tree;
   const std::string r = tree.Root();
@@ -526,7 +528,7 @@ TEST(FileScanBadInput, UnreadableFilesAndFoldersAreCountedAndNamed) {
   ::chmod((r + "locked").c_str(), 0);
   ::chmod((r + "listonly").c_str(), 0444);
   testing::OpenTreeToOthers(r);
-  for (const int jobs : {1, 4}) {
+  for (const int jobs : {1, 4, -4}) {
     // The scan runs in a child that cannot read what it is not allowed to, also under root.
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
@@ -538,7 +540,11 @@ TEST(FileScanBadInput, UnreadableFilesAndFoldersAreCountedAndNamed) {
         report << "cannot give up root\n";
       } else {
         TFileScan scan;
-        scan.Jobs = jobs;
+        scan.Jobs = std::abs(jobs);
+        if (jobs < 0)
+          scan.ContentKnownAbsent = [](const std::string&, const std::string&, const struct stat&) {
+            return false;
+          };
         scan.SearchStrings = {"data"};
         for (const std::string& line : Scan(scan, r)) report << line << "\n";
         report << CoverageText(scan.Coverage) << "\n";

@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -351,6 +355,113 @@ TEST(TrigramIndexTest, DamagedOrForeignFilesAreRefusedWithAReason) {
       EXPECT_EQ(got.size(), 40u) << "damage at " << at;
     } catch (const ETrigramIndexError& e) {
       EXPECT_NE(std::string(e.what()).find(file), std::string::npos);
+    }
+  }
+}
+
+// Everything a scan shows besides its results, in order: the coverage with the paths it names,
+// the progress captions and the found-file events.
+struct ScanRecord {
+  std::vector<std::string> found;
+  std::vector<std::string> events;
+  std::string coverage;
+  bool operator==(const ScanRecord&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScanRecord& r) {
+  out << r.coverage << "\n";
+  for (const std::string& line : r.found) out << "  " << line << "\n";
+  return out << "  " << r.events.size() << " events";
+}
+
+// The files of a folder the scan lists ahead are looked at and asked about where the folder is
+// listed; what that finds must be what testing them in turn finds. Files changed in every way
+// after the index was built, under the size, age and date tests, the match limit and two
+// patterns, give the same results, coverage, progress and events as the scan without an index.
+TEST(TrigramIndexTest, FilesLookedAtAheadAreTestedAndCountedAsTheScanTestsThem) {
+  TempTree tree;
+  const std::string r = tree.Root();
+  const time_t now = ::time(nullptr);
+  const auto set_age = [](const std::string& path, time_t when) {
+    const struct timeval times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimes(path.c_str(), times), 0);
+  };
+  // Enough folders in a few levels that workers list many of them ahead of the traversal.
+  for (int a = 0; a < 4; ++a) {
+    for (int b = 0; b < 5; ++b) {
+      const std::string d = "d" + std::to_string(a) + "/e" + std::to_string(b) + "/";
+      for (int f = 0; f < 6; ++f) {
+        const std::string name = d + "f" + std::to_string(f) + (f % 3 ? ".htm" : ".txt");
+        const std::string text = f % 2 ? "a floppy disk" : std::string(40 + f * 10, 'x');
+        set_age(tree.Write(name, text), now - 86400 * (f * 3));
+      }
+      tree.Write(d + "kept.htm", "another floppy here");
+    }
+  }
+  TempTree store;
+  TTrigramIndex index(store.Path("index.sqlite"), true);
+  index.Build(r, 2);
+
+  // Changed after the build, as a user or a copy tool changes files.
+  std::mt19937 rng(7);
+  RewriteKeepingTime(r + "d0/e1/f0.txt", rng);        // same size and time: ctime tells
+  WriteFile(r + "d0/e1/f2.htm", "now a floppy too");  // now holds the keyword
+  WriteFile(r + "d1/e0/f1.htm", "no longer");         // no longer holds it
+  tree.Write("d1/e3/new.htm", "a new floppy");        // new
+  ::unlink((r + "d2/e2/f4.htm").c_str());             // gone
+  ::unlink((r + "d2/e4/f5.htm").c_str());             // replaced by a link to a hit
+  ASSERT_EQ(::symlink("f1.htm", (r + "d2/e4/f5.htm").c_str()), 0);
+  ::unlink((r + "d3/e0/f4.htm").c_str());  // replaced by a folder
+  tree.Write("d3/e0/f4.htm/inner.htm", "floppy inside");
+  ASSERT_EQ(::symlink("nowhere.htm", (r + "d3/e2/broken.htm").c_str()), 0);
+  set_age(r + "d1/e1/f3.txt", now - 86400 * 40);  // older now, same contents
+  tree.Write("d1/e1/big.htm", std::string(5000, 'y') + "floppy");
+
+  struct Case {
+    const char* what;
+    std::function<void(TFileScan&)> set;
+  };
+  const std::vector<Case> cases = {
+      {"no limits", [](TFileScan&) {}},
+      {"size", [](TFileScan& s) { s.FileSizeComp = fctLessThanOrEqual, s.FileSize = 60; }},
+      {"age", [](TFileScan& s) { s.FileAgeComp = fctLessThan, s.FileAge = 8; }},
+      {"dates",
+       [](TFileScan& s) {
+         s.SetEndYear(2999);
+         s.SetEndMonth(1);
+         s.SetEndDay(1);
+       }},
+      {"limit", [](TFileScan& s) { s.MatchLimit = 7; }},
+      {"patterns", [](TFileScan& s) { s.FileSpecs = "*.htm;f*.*"; }},
+  };
+  for (const Case& c : cases) {
+    for (const int jobs : {1, 4}) {
+      ScanRecord record[2];
+      for (const bool indexed : {false, true}) {
+        TFileScan scan;
+        scan.Jobs = jobs;
+        scan.SearchStrings = {"floppy"};
+        scan.ShowSize = scan.ShowDate = true;
+        c.set(scan);
+        ScanRecord& rec = record[indexed];
+        scan.CurrInfoLabel = [&](const std::string& caption) { rec.events.push_back(caption); };
+        scan.OnFoundFile = [&](const std::string& dir, const TSearchRec& f) {
+          rec.events.push_back("found " + dir + f.Name + " " + std::to_string(f.Size));
+        };
+        scan.Directory = r;
+        std::unique_ptr<TIndexedSearch> hint;
+        if (indexed) {
+          hint = std::make_unique<TIndexedSearch>(index, scan);
+          ASSERT_TRUE(hint->Narrows());
+        }
+        scan.SetStartScan(true);
+        rec.found = scan.FoundFiles;
+        rec.coverage = CoverageText(scan.Coverage);
+        for (const TUnreadablePath& u : scan.Coverage.unreadable_paths)
+          rec.coverage += "\n" + u.path + " " + std::to_string(u.error);
+      }
+      EXPECT_EQ(record[1], record[0]) << c.what << ", jobs " << jobs;
+      EXPECT_FALSE(record[0].found.empty()) << c.what;
     }
   }
 }
