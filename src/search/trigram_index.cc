@@ -29,14 +29,17 @@ static_assert(std::is_trivially_copyable_v<TIndexedFile> && sizeof(TIndexedFile)
               "file records are stored as they are in memory");
 
 constexpr char kFormat[] = "tevra trigram index";
-constexpr int kFormatVersion = 3;
+// 4: rows of 64 buckets instead of 16.
+constexpr int kFormatVersion = 4;
 // Bucket numbers a thread gathers (two bytes each) before it writes them out as one chunk:
 // bounds the memory of a build.
 constexpr size_t kEntriesPerChunk = size_t{2} << 20;
 constexpr size_t kFilesPerChunk = size_t{1} << 20;  // numbered in 24 bits while a chunk is made
 constexpr size_t kReadBlock = size_t{128} << 10;
-// The lists of a chunk are stored in rows of neighbouring buckets, at most 2^12 rows a chunk.
-constexpr int kMaxGroupBits = 12;
+// The lists of a chunk are stored in rows of neighbouring buckets, at most 2^10 rows a chunk:
+// storing a row costs about as much as storing 1 KB of lists, and a search reads the row of
+// its bucket in each chunk, skipping the other lists by their lengths.
+constexpr int kMaxGroupBits = 10;
 
 constexpr int GroupBits(int bucket_bits) {
   return std::min(bucket_bits, kMaxGroupBits);
@@ -382,7 +385,7 @@ struct EncodedChunk {
 // (id, end in `buckets`) of each, ids ascending.
 void EncodeChunk(int bucket_bits, const std::vector<uint16_t>& buckets,
                  const std::vector<std::pair<uint32_t, uint32_t>>& files, EncodedChunk& out) {
-  const int group_shift = bucket_bits - GroupBits(bucket_bits);  // at most 4
+  const int group_shift = bucket_bits - GroupBits(bucket_bits);  // at most 6
   const size_t ngroups = size_t{1} << GroupBits(bucket_bits);
   // Sorted by bucket in two passes of at most 256 ways each, which the cache holds: by the high
   // bits first, as (file number in the chunk << 8 | low bits), then each part by the low bits.
