@@ -36,6 +36,7 @@ constexpr int kFormatVersion = 4;
 constexpr size_t kEntriesPerChunk = size_t{2} << 20;
 constexpr size_t kFilesPerChunk = size_t{1} << 20;  // numbered in 24 bits while a chunk is made
 constexpr size_t kReadBlock = size_t{128} << 10;
+constexpr size_t kSyncEvery = size_t{32} << 20;  // bytes of a new index
 // The lists of a chunk are stored in rows of neighbouring buckets, at most 2^10 rows a chunk:
 // storing a row costs about as much as storing 1 KB of lists, and a search reads the row of
 // its bucket in each chunk, skipping the other lists by their lengths.
@@ -276,26 +277,76 @@ struct FileTable {
   std::string names;
 };
 
-FileTable MakeFileTable(std::vector<FoundFile>& found) {
-  struct Key {
-    std::string_view folder, name;
-    uint32_t at;
-  };
-  std::vector<Key> keys(found.size());
-  for (size_t i = 0; i < found.size(); ++i) {
-    const std::string_view p = found[i].path;
+// A path's place in the file table: by folder, then by name.
+struct PathKey {
+  std::string_view folder, name;
+  uint32_t at;
+  explicit PathKey(std::string_view p, uint32_t i = 0) : at(i) {
     const size_t slash = p.rfind('/');
     const size_t cut = slash == std::string_view::npos ? 0 : slash + 1;
-    keys[i] = {p.substr(0, cut), p.substr(cut), static_cast<uint32_t>(i)};
+    folder = p.substr(0, cut);
+    name = p.substr(cut);
   }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    const int c = a.folder.compare(b.folder);
-    return c != 0 ? c < 0 : a.name < b.name;
-  });
+  bool operator<(const PathKey& b) const {
+    const int c = folder.compare(b.folder);
+    return c != 0 ? c < 0 : name < b.name;
+  }
+};
+
+std::vector<PathKey> PathKeys(const std::vector<FoundFile>& found) {
+  std::vector<PathKey> keys;
+  keys.reserve(found.size());
+  for (size_t i = 0; i < found.size(); ++i)
+    keys.emplace_back(found[i].path, static_cast<uint32_t>(i));
+  return keys;
+}
+
+// Puts the files in the table's order.
+void SortFound(std::vector<FoundFile>& found) {
+  std::vector<PathKey> keys = PathKeys(found);
+  if (std::is_sorted(keys.begin(), keys.end())) return;
+  std::sort(keys.begin(), keys.end());
+  std::vector<FoundFile> sorted;
+  sorted.reserve(found.size());
+  for (const PathKey& k : keys) sorted.push_back(std::move(found[k.at]));
+  found = std::move(sorted);
+}
+
+// The files of several lists in the table's order, each list in that order already.
+std::vector<FoundFile> MergeFound(std::vector<std::vector<FoundFile>>& lists) {
+  size_t total = 0;
+  for (const auto& l : lists) total += l.size();
+  std::vector<FoundFile> out;
+  out.reserve(total);
+  // The next file of each list, smallest first.
+  std::vector<std::pair<PathKey, uint32_t>> heads;
+  std::vector<size_t> next(lists.size(), 0);
+  const auto later = [](const auto& a, const auto& b) { return b.first < a.first; };
+  for (uint32_t l = 0; l < lists.size(); ++l)
+    if (!lists[l].empty()) heads.emplace_back(PathKey(lists[l][0].path), l);
+  std::make_heap(heads.begin(), heads.end(), later);
+  while (!heads.empty()) {
+    std::pop_heap(heads.begin(), heads.end(), later);
+    const uint32_t l = heads.back().second;
+    out.push_back(std::move(lists[l][next[l]++]));
+    if (next[l] < lists[l].size()) {
+      heads.back().first = PathKey(lists[l][next[l]].path);
+      std::push_heap(heads.begin(), heads.end(), later);
+    } else {
+      heads.pop_back();
+      lists[l] = {};
+    }
+  }
+  return out;
+}
+
+FileTable MakeFileTable(std::vector<FoundFile>& found) {
+  std::vector<PathKey> keys = PathKeys(found);
+  if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
   FileTable table;
   table.files.reserve(found.size());
   for (size_t k = 0; k < keys.size(); ++k) {
-    const Key& key = keys[k];
+    const PathKey& key = keys[k];
     // A file reached twice (a hard link seen under two names is two paths) keeps one entry
     // per path.
     if (k > 0 && key.folder == keys[k - 1].folder && key.name == keys[k - 1].name) continue;
@@ -550,6 +601,11 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
   // The file is new and takes the index's place only when complete: no journal is needed.
   // Pages of 16 KB hold the rows of lists with less room left over, in a quarter of the writes.
   ExecOn(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=16384;");
+  // The disk is given what is written from time to time, so that the sync at the end, before the
+  // index takes the old one's place, has little left to wait for.
+  OpenedFile kick;
+  kick.fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+  size_t unsynced = 0;
   ExecOn(db, kSchema);
   ExecOn(db, "BEGIN");
 
@@ -577,6 +633,11 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
     w.files.clear();
     std::lock_guard lock(db_mutex);
     WriteChunk(db, next_chunk++, w.encoded);
+    for (const EncodedChunk::Row& r : w.encoded.rows) unsynced += r.size;
+    if (unsynced >= kSyncEvery && kick.fd >= 0) {
+      ::sync_file_range(kick.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      unsynced = 0;
+    }
   };
 
   TFileScan scan;
@@ -636,7 +697,8 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
   if (failure) std::rethrow_exception(failure);
   if (cancel && cancel->load()) throw ETrigramIndexError("The index build was stopped");
 
-  // What the threads hold yet, encoded side by side.
+  // What the threads hold yet, encoded side by side; and their files, sorted side by side.
+  std::vector<std::vector<FoundFile>> lists(workers.size());
   {
     std::vector<std::thread> threads;
     std::vector<std::exception_ptr> failures(workers.size());
@@ -644,6 +706,9 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
       threads.emplace_back([&, i] {
         try {
           flush(*workers[i]);
+          lists[i] = std::move(workers[i]->found);
+          workers[i].reset();
+          SortFound(lists[i]);
         } catch (...) {
           failures[i] = std::current_exception();
         }
@@ -653,14 +718,7 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
     for (const auto& f : failures)
       if (f) std::rethrow_exception(f);
   }
-  std::vector<FoundFile> found;
-  size_t total = 0;
-  for (const auto& w : workers) total += w->found.size();
-  found.reserve(total);
-  for (auto& w : workers) {
-    for (FoundFile& f : w->found) found.push_back(std::move(f));
-    w.reset();
-  }
+  std::vector<FoundFile> found = MergeFound(lists);
   const FileTable table = MakeFileTable(found);
   found.clear();
   found.shrink_to_fit();
