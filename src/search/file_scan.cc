@@ -262,10 +262,14 @@ class TFileScan::Run {
     std::shared_ptr<Listed> dir;                      // the file's folder
     const TDirectoryListing::Entry* entry = nullptr;  // the file's entry there
     const Looked* looked = nullptr;  // what the listing thread found of it, when it looked
-    std::string event_path;          // the entered folder's parent
-    TSearchRec rec;                  // the file's metadata, or the entered folder's record
-    bool present = false;            // still a regular file when tested
-    int error = 0;                   // why the file, or the entered folder, could not be read
+    // Or a run of files decided when their folder was listed: those of the folder's entries
+    // [run_begin, run_end) that the pattern numbered `pattern` lists.
+    bool is_run = false;
+    size_t run_begin = 0, run_end = 0, pattern = 0;
+    std::string event_path;  // the entered folder's parent
+    TSearchRec rec;          // the file's metadata, or the entered folder's record
+    bool present = false;    // still a regular file when tested
+    int error = 0;           // why the file, or the entered folder, could not be read
     bool size_age_pass = false;
     bool has_rec = false;  // rec holds the file's metadata (it was looked at)
     int32_t content = kNoMatch;
@@ -315,6 +319,11 @@ class TFileScan::Run {
   void RunSlot(uint64_t index, TMatchBuffer& buffer);
   void Await(uint64_t index);
   void Examine(uint64_t index, Slot& slot);
+  void ExamineRun(const Slot& slot);
+  void ShowExamined(const std::string& dir_path, const std::string& name);
+  void AfterExamined();
+  bool Listable(const TDirectoryListing::Entry& e, const std::string& pattern) const;
+  static constexpr size_t kMostInRun = 256;
   std::string ResultLine(const std::string& dir_path, const TSearchRec& rec) const;
   void Stop();
   void NoteUnreadableFolder(const std::string& path, int error);
@@ -753,12 +762,9 @@ bool TFileScan::Run::NextItem(Slot& slot) {
         const std::string& pattern = patterns_[f.pattern];
         while (f.next_entry < entries.size()) {
           const TDirectoryListing::Entry& e = entries[f.next_entry++];
-          if (!MatchesFilePattern(e.name, pattern)) continue;
-          if (e.name[0] == '.' && (mask_ & faHidden) == 0) continue;
-          // Directories are never listed among the files; links and unknown types are
-          // looked at by the file test.
-          if (e.type != DT_REG && e.type != DT_LNK && e.type != DT_UNKNOWN) continue;
+          if (!Listable(e, pattern)) continue;
           slot.is_dir = false;
+          slot.is_run = false;
           slot.dir = f.dir;
           slot.entry = &e;
           slot.looked = nullptr;
@@ -771,8 +777,21 @@ bool TFileScan::Run::NextItem(Slot& slot) {
           slot.prepared = TPreparedFile();
           slot.failure = nullptr;
           if (!f.dir->looked.empty()) {
-            const Looked& l = f.dir->looked[f.next_entry - 1];
-            if (l.verdict != kUndecided) {
+            const auto& looked = f.dir->looked;
+            const Looked& l = looked[f.next_entry - 1];
+            if (l.verdict == kDecided) {
+              // Decided files that follow each other are examined together, without a slot
+              // each: up to the next file listed here that is not decided.
+              slot.is_run = true;
+              slot.run_begin = f.next_entry - 1;
+              slot.pattern = f.pattern;
+              const size_t most = std::min(entries.size(), slot.run_begin + kMostInRun);
+              while (f.next_entry < most && (looked[f.next_entry].verdict == kDecided ||
+                                             !Listable(entries[f.next_entry], pattern))) {
+                ++f.next_entry;
+              }
+              slot.run_end = f.next_entry;
+            } else if (l.verdict == kLooked) {
               slot.looked = &l;
               slot.present = slot.has_rec = true;
               slot.size_age_pass = l.size_age_pass;
@@ -800,6 +819,7 @@ bool TFileScan::Run::NextItem(Slot& slot) {
       key = f.key;
       key.push_back(static_cast<uint32_t>(k));
       slot.is_dir = true;
+      slot.is_run = false;
       slot.looked = nullptr;
       slot.event_path = f.path;
       slot.rec = rec;
@@ -821,7 +841,7 @@ void TFileScan::Run::Fill() {
       break;
     }
     // Folders, and files decided when their folder was listed, need no worker.
-    const bool done = slot.is_dir || (slot.looked != nullptr && slot.looked->verdict == kDecided);
+    const bool done = slot.is_dir || slot.is_run;
     slot.ticket.store(produced_ * 4 + (done ? kDone : kQueued), std::memory_order_release);
     if (!done && workers_ > 0) {
       work_[queued_ % capacity_].store(produced_, std::memory_order_relaxed);
@@ -1040,33 +1060,19 @@ void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
     ++coverage.unreadable;
     NoteUnreadable(coverage, dir_path + slot.entry->name, slot.error);
   }
-  // A file decided when its folder was listed keeps its metadata there.
-  const bool decided = slot.looked != nullptr && slot.looked->verdict == kDecided;
-  const TSearchRec& tested = decided ? slot.looked->rec : slot.rec;
-  if (scan_.CurrInfoLabel) {
-    label_.assign(dir_path);
-    label_ += slot.entry->name;
-    label_.append(78, ' ');
-    scan_.CurrInfoLabel(label_);
-  }
+  ShowExamined(dir_path, slot.entry->name);
+  TSearchRec& rec = slot.rec;
   bool accepted = slot.size_age_pass;
-  if (scan_.EndYear() != 0 && scan_.StartYear() == 0) {
-    scan_.start_year_ = 1900;
-    scan_.start_month_ = 1;
-    scan_.start_day_ = 1;
-  }
   if (scan_.StartYear() != 0 && scan_.EndYear() != 0) {
     double start = 0, end = 0;
     if (EncodeDate(scan_.StartYear(), scan_.StartMonth(), scan_.StartDay(), start) &&
         EncodeDate(scan_.EndYear(), scan_.EndMonth(), scan_.EndDay(), end)) {
-      const double t = LocalDayNumber(tested.MTime);
+      const double t = LocalDayNumber(rec.MTime);
       if (!(start < t && t < end)) accepted = false;
     }
   }
   if (slot.size_age_pass && content_ && slot.content <= 0) accepted = false;
   if (accepted) {
-    TSearchRec& rec = slot.rec;
-    if (decided) rec = tested;
     // Only the name of a file whose metadata is neither tested nor shown is taken.
     if (!slot.has_rec) rec.Name = slot.entry->name;
     // The packed time is only seen by the event.
@@ -1083,6 +1089,45 @@ void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
     }
   }
   slot.prepared = TPreparedFile();
+  AfterExamined();
+}
+
+// Files decided when their folder was listed: present, looked at, not read (left out by the
+// size or age test, or known by the index not to hold the keywords), so none is accepted.
+void TFileScan::Run::ExamineRun(const Slot& slot) {
+  const Listed& dir = *slot.dir;
+  const auto& entries = dir.listing.Entries();
+  const std::string& pattern = patterns_[slot.pattern];
+  TScanCoverage& coverage = scan_.Coverage;
+  for (size_t i = slot.run_begin; i < slot.run_end && !stopped_; ++i) {
+    const TDirectoryListing::Entry& e = entries[i];
+    if (!Listable(e, pattern)) continue;
+    const Looked& l = dir.looked[i];
+    ++coverage.examined;
+    if (l.over_size) ++coverage.over_size;
+    if (l.outside_age) ++coverage.outside_age;
+    ShowExamined(dir.path, e.name);
+    AfterExamined();
+  }
+}
+
+// The progress caption of a file about to be examined, and the completion of the date range.
+void TFileScan::Run::ShowExamined(const std::string& dir_path, const std::string& name) {
+  if (scan_.CurrInfoLabel) {
+    label_.assign(dir_path);
+    label_ += name;
+    label_.append(78, ' ');
+    scan_.CurrInfoLabel(label_);
+  }
+  if (scan_.EndYear() != 0 && scan_.StartYear() == 0) {
+    scan_.start_year_ = 1900;
+    scan_.start_month_ = 1;
+    scan_.start_day_ = 1;
+  }
+}
+
+// After each examined file: the window's messages, then a stop or the match limit.
+void TFileScan::Run::AfterExamined() {
   if (scan_.ProcessMessages) scan_.ProcessMessages();
   if (scan_.Aborted) {
     scan_.FoundFiles.push_back(kAbortedLine);
@@ -1093,6 +1138,14 @@ void TFileScan::Run::Examine(uint64_t index, Slot& slot) {
     scan_.FoundFiles.push_back(kMatchLimitLine);
     Stop();
   }
+}
+
+// Whether the traversal examines entry `e` under `pattern`. Directories are never listed among
+// the files; links and unknown types are looked at by the file test.
+bool TFileScan::Run::Listable(const TDirectoryListing::Entry& e, const std::string& pattern) const {
+  if (!MatchesFilePattern(e.name, pattern)) return false;
+  if (e.name[0] == '.' && (mask_ & faHidden) == 0) return false;
+  return e.type == DT_REG || e.type == DT_LNK || e.type == DT_UNKNOWN;
 }
 
 void TFileScan::Run::NoteUnreadableFolder(const std::string& path, int error) {
@@ -1126,7 +1179,9 @@ void TFileScan::Run::Execute() {
     // A stop requested from an event handler ends the loops without a line.
     if (scan_.Aborted) break;
     if (group_.StopRequested()) break;  // a worker failed: thrown below
-    if (!slot.is_dir) {
+    if (slot.is_run) {
+      ExamineRun(slot);
+    } else if (!slot.is_dir) {
       Examine(index, slot);
     } else {
       if (slot.error != 0) NoteUnreadableFolder(slot.event_path + slot.rec.Name + "/", slot.error);

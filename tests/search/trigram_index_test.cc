@@ -396,6 +396,7 @@ TEST(TrigramIndexTest, FilesLookedAtAheadAreTestedAndCountedAsTheScanTestsThem) 
         set_age(tree.Write(name, text), now - 86400 * (f * 3));
       }
       tree.Write(d + "kept.htm", "another floppy here");
+      for (const char* name : {"z1.htm", "z2.htm", "z3.htm"}) tree.Write(d + name, "nothing");
     }
   }
   TempTree store;
@@ -432,6 +433,12 @@ TEST(TrigramIndexTest, FilesLookedAtAheadAreTestedAndCountedAsTheScanTestsThem) 
          s.SetEndDay(1);
        }},
       {"limit", [](TFileScan& s) { s.MatchLimit = 7; }},
+      {"stop",
+       [](TFileScan& s) {
+         s.ProcessMessages = [&s, n = 0]() mutable {
+           if (++n == 49) s.Aborted = true;  // amid files the index rules out
+         };
+       }},
       {"patterns", [](TFileScan& s) { s.FileSpecs = "*.htm;f*.*"; }},
   };
   for (const Case& c : cases) {
