@@ -196,9 +196,10 @@ int64_t PostingsRow(int64_t chunk, uint32_t group) {
 }
 
 // Reads the whole of an open regular file, a block at a time, handing each block (with the last
-// two bytes of the one before in front) to `block`.
+// two bytes of the one before in front) to `block`. A file of `size` bytes (as its metadata
+// says; more than zero) is read to there: a change after that shows in its metadata.
 template <typename Block>
-bool ReadAll(int fd, std::vector<unsigned char>& buffer, Block&& block) {
+bool ReadAll(int fd, off_t size, std::vector<unsigned char>& buffer, Block&& block) {
   buffer.resize(kReadBlock + 2);
   size_t carry = 0;
   off_t offset = 0;
@@ -212,6 +213,7 @@ bool ReadAll(int fd, std::vector<unsigned char>& buffer, Block&& block) {
     offset += n;
     const size_t have = carry + static_cast<size_t>(n);
     block(buffer.data(), have);
+    if (size > 0 && offset >= size) return true;
     carry = std::min<size_t>(2, have);
     std::memmove(buffer.data(), buffer.data() + have - carry, carry);
   }
@@ -219,10 +221,10 @@ bool ReadAll(int fd, std::vector<unsigned char>& buffer, Block&& block) {
 
 // The buckets of a whole file appended to `out`; false when it cannot be read (`out` is left
 // as it was then).
-bool FileBuckets(int fd, std::vector<unsigned char>& buffer, TTrigramSet& set,
+bool FileBuckets(int fd, off_t size, std::vector<unsigned char>& buffer, TTrigramSet& set,
                  std::vector<uint16_t>& out) {
   const bool read =
-      ReadAll(fd, buffer, [&](const unsigned char* data, size_t size) { set.Add(data, size); });
+      ReadAll(fd, size, buffer, [&](const unsigned char* data, size_t n) { set.Add(data, n); });
   const size_t before = out.size();
   set.Drain(out);
   if (!read) out.resize(before);
@@ -671,7 +673,7 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
     } else if (::fstat(fd, &fst) != 0 || !S_ISREG(fst.st_mode)) {
       return {};
     }
-    if (!FileBuckets(fd, w.buffer, w.set, w.buckets)) return {};
+    if (!FileBuckets(fd, fst.st_size, w.buffer, w.set, w.buckets)) return {};
     FoundFile f;
     f.path = path.substr(real.size());
     FillMetadata(fst, f.entry);
@@ -773,7 +775,7 @@ void BuildInto(const std::string& file, const std::string& root, int jobs,
 }
 
 // From this many bytes on since the last Drain, a set marks bytes instead of bits.
-constexpr size_t kMarksFrom = size_t{16} << 10;
+constexpr size_t kMarksFrom = size_t{4} << 10;
 
 #if defined(__x86_64__)
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
@@ -1134,7 +1136,8 @@ void TTrigramIndex::Refresh(const std::vector<std::string>& relative_paths) {
       if (known >= 0) replaced[static_cast<size_t>(known)] = true;
       OpenedFile file;
       struct stat st {};
-      if (!OpenRegular(root_ + rel, file, st) || !FileBuckets(file.fd, buffer, set, buckets))
+      if (!OpenRegular(root_ + rel, file, st) ||
+          !FileBuckets(file.fd, st.st_size, buffer, set, buckets))
         continue;
       FoundFile f;
       f.path = rel;

@@ -153,7 +153,7 @@ TEST(TrigramSetTest, EveryKernelHoldsExactlyTheBucketsOfTheTrigramsGiven) {
   for (size_t n = 0; n <= 70; ++n)
     for (int kind = 0; kind < 3; ++kind) texts.push_back(random_text(n, kind));
   // Around the size from which a set marks bytes, and well past it.
-  for (size_t n : {size_t{16} << 10, (size_t{16} << 10) + 37, size_t{100000}})
+  for (size_t n : {size_t{4} << 10, (size_t{4} << 10) + 37, size_t{100000}})
     for (int kind = 0; kind < 3; ++kind) texts.push_back(random_text(n, kind));
   texts.push_back(std::string(70000, 'a'));
 
