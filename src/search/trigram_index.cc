@@ -601,8 +601,8 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
     ~Closer() { sqlite3_close(db); }
   } closer{db};
   // The file is new and takes the index's place only when complete: no journal is needed.
-  // Pages of 16 KB hold the rows of lists with less room left over, in a quarter of the writes.
-  ExecOn(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=16384;");
+  // Pages of 64 KB hold the rows of lists with little room left over, in few writes.
+  ExecOn(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=65536;");
   // The disk is given what is written from time to time, so that the sync at the end, before the
   // index takes the old one's place, has little left to wait for.
   OpenedFile kick;
@@ -774,6 +774,13 @@ void BuildInto(const std::string& file, const std::string& root, int jobs,
   }
 }
 
+// Appends bucket `base` + k for each bit k of `w`, in order.
+inline uint16_t* EmitBuckets(uint64_t w, uint32_t base, uint16_t* to) {
+  for (; w; w &= w - 1)
+    *to++ = static_cast<uint16_t>(base + static_cast<uint32_t>(std::countr_zero(w)));
+  return to;
+}
+
 // From this many bytes on since the last Drain, a set marks bytes instead of bits.
 constexpr size_t kMarksFrom = size_t{4} << 10;
 
@@ -826,14 +833,26 @@ __attribute__((target("avx2"))) size_t AddAvx2(const unsigned char* data, size_t
   return i;
 }
 
-// Bit k for each of the 64 bytes at `p` that is not zero.
-__attribute__((target("avx2"))) uint64_t MarkedBits64(const uint8_t* p) {
+// Appends the buckets of the bits of `marks` and `words` to `to` in order and clears both;
+// `n` (a multiple of 64) buckets.
+__attribute__((target("avx2"))) uint16_t* DrainMarksAvx2(uint8_t* marks, uint64_t* words, size_t n,
+                                                         uint16_t* to) {
   const __m256i zero = _mm256_setzero_si256();
-  const uint32_t lo = static_cast<uint32_t>(_mm256_movemask_epi8(
-      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), zero)));
-  const uint32_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(
-      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), zero)));
-  return ~(uint64_t{hi} << 32 | lo);
+  for (size_t at = 0; at < n; at += 64) {
+    auto* const p = reinterpret_cast<__m256i*>(marks + at);
+    const __m256i lo = _mm256_loadu_si256(p);
+    const __m256i hi = _mm256_loadu_si256(p + 1);
+    const uint64_t empty =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, zero))) |
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, zero)))} << 32;
+    const uint64_t w = ~empty | words[at / 64];
+    if (!w) continue;
+    _mm256_storeu_si256(p, zero);
+    _mm256_storeu_si256(p + 1, zero);
+    words[at / 64] = 0;
+    to = EmitBuckets(w, static_cast<uint32_t>(at), to);
+  }
+  return to;
 }
 #else
 constexpr bool kHaveAvx2 = false;
@@ -871,36 +890,29 @@ void TTrigramSet::Add(const unsigned char* data, size_t size) {
 }
 
 void TTrigramSet::Drain(std::vector<uint16_t>& out) {
-  if (marked_) {
-    // The bytes join the bits, and are cleared.
-    uint8_t* const marks = marks_.data();
-    const size_t n = size_t{1} << bits_;
-    for (size_t at = 0; at < n; at += 64) {
-      uint64_t bits = 0;
-#if defined(__x86_64__)
-      if (vector_) {
-        bits = MarkedBits64(marks + at);
-      } else
-#endif
-      {
-        for (size_t k = 0; k < 64; ++k) bits |= uint64_t{marks[at + k] != 0} << k;
-      }
-      if (n < 64) bits &= (uint64_t{1} << n) - 1;
-      words_[at / 64] |= bits;
-    }
-    std::memset(marks, 0, marks_.size());
-    marked_ = false;
-  }
-  added_ = 0;
   uint16_t* to = drained_.data();
-  for (size_t i = 0; i < words_.size(); ++i) {
-    uint64_t w = words_[i];
-    if (!w) continue;
-    words_[i] = 0;
-    const uint32_t base = static_cast<uint32_t>(i * 64);
-    for (; w; w &= w - 1)
-      *to++ = static_cast<uint16_t>(base + static_cast<uint32_t>(std::countr_zero(w)));
+  const size_t n = size_t{1} << bits_;
+  if (marked_ && vector_ && n >= 64) {
+#if defined(__x86_64__)
+    to = DrainMarksAvx2(marks_.data(), words_.data(), n, to);
+#endif
+  } else if (marked_) {
+    for (size_t at = 0; at < n; at += 64) {
+      uint64_t w = words_[at / 64];
+      for (size_t k = 0; k < 64 && at + k < n; ++k) w |= uint64_t{marks_[at + k] != 0} << k;
+      words_[at / 64] = 0;
+      to = EmitBuckets(w, static_cast<uint32_t>(at), to);
+    }
+    std::memset(marks_.data(), 0, marks_.size());
+  } else {
+    for (size_t i = 0; i < words_.size(); ++i) {
+      if (!words_[i]) continue;
+      to = EmitBuckets(words_[i], static_cast<uint32_t>(i * 64), to);
+      words_[i] = 0;
+    }
   }
+  marked_ = false;
+  added_ = 0;
   out.insert(out.end(), drained_.data(), to);
 }
 
