@@ -431,7 +431,7 @@ struct EncodedChunk {
   std::vector<Row> rows;
   std::vector<unsigned char> data;
   std::string map;
-  std::vector<uint32_t> start, entries, sub, at, ids;  // room for the encoding
+  std::vector<uint32_t> start, entries, at, ids;  // room for the encoding
 };
 
 // `buckets` holds, file after file, the ascending bucket numbers of each file; `files` the
@@ -446,19 +446,36 @@ void EncodeChunk(int bucket_bits, const std::vector<uint16_t>& buckets,
   const int low_bits = std::max(0, bucket_bits - 8);
   const size_t nparts = size_t{1} << (bucket_bits - low_bits);
   const uint32_t low_mask = (uint32_t{1} << low_bits) - 1;
+  const uint16_t* const bucket_at = buckets.data();
+  const size_t nentries = buckets.size();
   std::vector<uint32_t>& start = out.start;
   start.assign(nparts + 1, 0);
-  for (uint16_t b : buckets) ++start[(b >> low_bits) + 1];
-  for (size_t p = 1; p <= nparts; ++p) start[p] += start[p - 1];
+  {
+    // Counted in four tables in turn: a file's buckets come in order, so that neighbours often
+    // fall into one part, and one counter would wait for itself.
+    uint32_t counts[4][257] = {};
+    size_t i = 0;
+    for (; i + 4 <= nentries; i += 4) {
+      ++counts[0][bucket_at[i] >> low_bits];
+      ++counts[1][bucket_at[i + 1] >> low_bits];
+      ++counts[2][bucket_at[i + 2] >> low_bits];
+      ++counts[3][bucket_at[i + 3] >> low_bits];
+    }
+    for (; i < nentries; ++i) ++counts[0][bucket_at[i] >> low_bits];
+    for (size_t p = 0; p < nparts; ++p)
+      start[p + 1] = start[p] + counts[0][p] + counts[1][p] + counts[2][p] + counts[3][p];
+  }
   std::vector<uint32_t>& entries = out.entries;
-  entries.resize(buckets.size());
+  entries.resize(nentries);
+  uint32_t* const entry = entries.data();
   {
     std::vector<uint32_t>& at = out.at;
     at.assign(start.begin(), start.end() - 1);
+    uint32_t* const cursor = at.data();
     size_t i = 0;
     for (uint32_t f = 0; f < files.size(); ++f) {
       for (const uint32_t end = files[f].second; i < end; ++i)
-        entries[at[buckets[i] >> low_bits]++] = f << 8 | (buckets[i] & low_mask);
+        entry[cursor[bucket_at[i] >> low_bits]++] = f << 8 | (bucket_at[i] & low_mask);
     }
   }
   out.rows.clear();
@@ -469,11 +486,8 @@ void EncodeChunk(int bucket_bits, const std::vector<uint16_t>& buckets,
   unsigned char* to = out.data.data();
   const size_t nlow = size_t{1} << low_bits;
   const size_t per_group = size_t{1} << group_shift;  // buckets; groups do not cross parts
-  std::vector<uint32_t>& sub = out.sub;
   std::vector<uint32_t>& ids = out.ids;
-  std::vector<uint32_t>& at = out.at;
-  sub.resize(nlow + 1);
-  at.resize(nlow);
+  uint32_t sub[257], at[256];  // by low bits: where each bucket's ids begin, where the next goes
   const auto put = [](unsigned char*& p, uint32_t v) {
     while (v >= 0x80) {
       *p++ = static_cast<unsigned char>(v | 0x80);
@@ -482,14 +496,15 @@ void EncodeChunk(int bucket_bits, const std::vector<uint16_t>& buckets,
     *p++ = static_cast<unsigned char>(v);
   };
   for (size_t p = 0; p < nparts; ++p) {
-    if (start[p] == start[p + 1]) continue;
-    std::fill(sub.begin(), sub.end(), 0);
-    for (uint32_t k = start[p]; k < start[p + 1]; ++k) ++sub[(entries[k] & 0xFF) + 1];
+    const uint32_t first = start[p], end = start[p + 1];
+    if (first == end) continue;
+    std::fill(sub, sub + nlow + 1, 0);
+    for (uint32_t k = first; k < end; ++k) ++sub[(entry[k] & 0xFF) + 1];
     for (size_t b = 1; b <= nlow; ++b) sub[b] += sub[b - 1];
-    ids.resize(start[p + 1] - start[p]);
-    std::copy(sub.begin(), sub.end() - 1, at.begin());
-    for (uint32_t k = start[p]; k < start[p + 1]; ++k)
-      ids[at[entries[k] & 0xFF]++] = files[entries[k] >> 8].first;
+    ids.resize(end - first);
+    uint32_t* const id = ids.data();
+    std::copy(sub, sub + nlow, at);
+    for (uint32_t k = first; k < end; ++k) id[at[entry[k] & 0xFF]++] = files[entry[k] >> 8].first;
     for (size_t low = 0; low < nlow; low += per_group) {
       if (sub[low] == sub[low + per_group]) continue;
       const size_t g = (p * nlow + low) >> group_shift;
@@ -510,16 +525,17 @@ void EncodeChunk(int bucket_bits, const std::vector<uint16_t>& buckets,
         const uint32_t bucket = static_cast<uint32_t>(p * nlow + b);
         put(to, bucket - last_bucket);
         last_bucket = bucket;
-        put(to, sub[b + 1] - sub[b]);
+        const uint32_t from = sub[b], until = sub[b + 1];
+        put(to, until - from);
         // The list's length in bytes, so that a reader looking for another bucket skips it.
         uint32_t bytes = 0;
-        for (uint32_t k = sub[b], last = 0; k < sub[b + 1]; last = ids[k++])
-          bytes += VarintSize(ids[k] - last);
+        for (uint32_t k = from, last = 0; k < until; last = id[k++])
+          bytes += VarintSize(id[k] - last);
         put(to, bytes);
         uint32_t last = 0;
-        for (uint32_t k = sub[b]; k < sub[b + 1]; ++k) {
-          put(to, ids[k] - last);
-          last = ids[k];
+        for (uint32_t k = from; k < until; ++k) {
+          put(to, id[k] - last);
+          last = id[k];
         }
       }
       to += 8;  // the seal
