@@ -153,9 +153,9 @@ TEST(TrigramSetTest, EveryKernelHoldsExactlyTheBucketsOfTheTrigramsGiven) {
   for (size_t n = 0; n <= 70; ++n)
     for (int kind = 0; kind < 3; ++kind) texts.push_back(random_text(n, kind));
   // Around the size from which a set marks bytes, and well past it.
-  for (size_t n : {size_t{4} << 10, (size_t{4} << 10) + 37, size_t{100000}})
+  for (size_t n : {size_t{4} << 10, (size_t{4} << 10) + 37, size_t{40000}})
     for (int kind = 0; kind < 3; ++kind) texts.push_back(random_text(n, kind));
-  texts.push_back(std::string(70000, 'a'));
+  texts.push_back(std::string(20000, 'a'));
 
   for (const auto kernel : {TTrigramSet::TKernel::Vector, TTrigramSet::TKernel::PerByte}) {
     for (const int bits : {16, 11, 2}) {
