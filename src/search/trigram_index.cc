@@ -18,6 +18,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/thread_group.h"
 #include "search/file_scan.h"
 
 namespace tevra {
@@ -31,9 +32,11 @@ static_assert(std::is_trivially_copyable_v<TIndexedFile> && sizeof(TIndexedFile)
 constexpr char kFormat[] = "tevra trigram index";
 // 4: rows of 64 buckets instead of 16.
 constexpr int kFormatVersion = 4;
-// Bucket numbers a thread gathers (two bytes each) before it writes them out as one chunk:
-// bounds the memory of a build.
+// Bucket numbers a thread gathers (two bytes each) before it writes them out as one chunk, and
+// all threads together: bounds the memory of a build (about 8 bytes an entry with the room to
+// encode them), whatever the number of processors.
 constexpr size_t kEntriesPerChunk = size_t{2} << 20;
+constexpr size_t kEntriesPerBuild = size_t{32} << 20;
 constexpr size_t kFilesPerChunk = size_t{1} << 20;  // numbered in 24 bits while a chunk is made
 constexpr size_t kReadBlock = size_t{128} << 10;
 constexpr size_t kSyncEvery = size_t{32} << 20;  // bytes of a new index
@@ -627,6 +630,9 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
   ExecOn(db, kSchema);
   ExecOn(db, "BEGIN");
 
+  // The scan's threads, and the one that walks the tree, may each gather a chunk.
+  const size_t chunk_entries =
+      std::min(kEntriesPerChunk, kEntriesPerBuild / static_cast<size_t>(WorkThreads(jobs) + 1));
   std::atomic<uint32_t> next_id{1};
   std::atomic<int64_t> next_chunk{0};
   std::atomic<size_t> done{0};
@@ -674,7 +680,7 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
     if (path.compare(0, real.size(), real) != 0) return {};
     if (my_serial != serial) {
       auto w = std::make_unique<BuildWorker>(bucket_bits);
-      w->buckets.reserve(kEntriesPerChunk + (size_t{1} << bucket_bits));
+      w->buckets.reserve(chunk_entries + (size_t{1} << bucket_bits));
       std::lock_guard lock(workers_mutex);
       mine = w.get();
       my_serial = serial;
@@ -695,7 +701,7 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
     FillMetadata(fst, f.entry);
     w.files.emplace_back(0, static_cast<uint32_t>(w.buckets.size()));  // numbered by `flush`
     w.found.push_back(std::move(f));
-    if (w.buckets.size() >= kEntriesPerChunk || w.files.size() >= kFilesPerChunk) {
+    if (w.buckets.size() >= chunk_entries || w.files.size() >= kFilesPerChunk) {
       try {
         flush(w);
       } catch (...) {
