@@ -1032,7 +1032,9 @@ void TTrigramIndex::Load() {
       }
     }
   }
-  if (format != kFormat || version != kFormatVersion) throw ETrigramIndexError("foreign file");
+  if (format != kFormat) throw ETrigramIndexError("foreign file");
+  if (version != kFormatVersion)
+    throw ETrigramIndexError("made by another version of TEVRA; build the index again");
   if (next_id_ == 0) next_id_ = 1;
   if (bucket_bits_ < 1 || bucket_bits_ > 16 || next_chunk_ < 0 || next_chunk_ > (int64_t{1} << 40))
     throw ETrigramIndexError("damaged settings");

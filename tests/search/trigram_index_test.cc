@@ -510,7 +510,14 @@ TEST(TrigramIndexTest, ABuildReplacesOnlyAnIndexAndOnlyWhenComplete) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
-  EXPECT_THROW(TTrigramIndex(old, true), ETrigramIndexError);
+  try {
+    TTrigramIndex refused(old, true);
+    ADD_FAILURE() << "an index of an older layout was opened";
+  } catch (const ETrigramIndexError& e) {
+    EXPECT_EQ(std::string(e.what()), "Not a usable index: " + old +
+                                         " (made by another version of TEVRA; build the index "
+                                         "again)");
+  }
   EXPECT_EQ(TTrigramIndex::BuildFile(old, tree.Path("d"), 1)->FileCount(), 2u);
 
   // A stopped build leaves the index it would have replaced.
