@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -67,22 +69,57 @@ int64_t Nanoseconds(const struct timespec& t) {
 }
 
 // Every stored blob ends in a checksum of its contents and of the row's key, so a damaged
-// blob, or one found under a damaged key, is noticed instead of giving a wrong answer.
-uint64_t Checksum(const void* data, size_t size, uint64_t key) {
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  uint64_t h = (key ^ 0x2545F4914F6CDD1Dull) * kMul ^ size;
-  const auto* p = static_cast<const unsigned char*>(data);
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = std::rotl((h ^ w) * kMul, 29);
+// blob, or one found under a damaged key, is noticed instead of giving a wrong answer. Taken
+// over pieces in turn, so a blob read in parts is checked as it is read.
+class ChecksumStream {
+ public:
+  ChecksumStream(size_t size, uint64_t key) : h_((key ^ 0x2545F4914F6CDD1Dull) * kMul ^ size) {}
+  void Add(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    if (pending_ > 0) {
+      const size_t n = std::min(size, 8 - pending_);
+      std::memcpy(tail_ + pending_, p, n);
+      pending_ += n;
+      p += n;
+      size -= n;
+      if (pending_ < 8) return;
+      Word(tail_);
+      pending_ = 0;
+    }
+    uint64_t h = h_;  // in a register: the bytes read might alias the member
+    for (; size >= 8; p += 8, size -= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = std::rotl((h ^ w) * kMul, 29);
+    }
+    h_ = h;
+    std::memcpy(tail_, p, size);
+    pending_ = size;
   }
-  uint64_t tail = 0;
-  std::memcpy(&tail, p + i, size - i);
-  h = std::rotl((h ^ tail) * kMul, 29);
-  h ^= h >> 32;
-  return h * kMul;
+  uint64_t Finish() {
+    uint64_t tail = 0;
+    std::memcpy(&tail, tail_, pending_);
+    uint64_t h = std::rotl((h_ ^ tail) * kMul, 29);
+    h ^= h >> 32;
+    return h * kMul;
+  }
+
+ private:
+  static constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  void Word(const unsigned char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h_ = std::rotl((h_ ^ w) * kMul, 29);
+  }
+  uint64_t h_;
+  unsigned char tail_[8] = {};
+  size_t pending_ = 0;
+};
+
+uint64_t Checksum(const void* data, size_t size, uint64_t key) {
+  ChecksumStream sum(size, key);
+  sum.Add(data, size);
+  return sum.Finish();
 }
 
 void Seal(std::string& blob, uint64_t key) {
@@ -950,6 +987,47 @@ void CollectTrigrams(const unsigned char* data, size_t size, std::vector<uint32_
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+TTableRoom::TTableRoom(size_t size) {
+  if (size == 0) return;
+  // Large tables in huge pages where the system allows them: a few faults instead of one per
+  // 4 KB, and as few to return.
+  constexpr size_t kHuge = size_t{2} << 20;
+  const bool huge = size >= kHuge;
+  map_size_ = huge ? (size + 2 * kHuge - 1) / kHuge * kHuge : size;
+  void* map =
+      ::mmap(nullptr, map_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) throw std::bad_alloc();
+  map_ = map;
+  auto* at = static_cast<unsigned char*>(map);
+  if (huge) {
+    at += (kHuge - reinterpret_cast<uintptr_t>(at) % kHuge) % kHuge;
+    ::madvise(at, (size + kHuge - 1) / kHuge * kHuge, MADV_HUGEPAGE);
+  }
+  data_ = at;
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(at, size, MADV_POPULATE_WRITE);  // a hint: without it the pages come as touched
+#endif
+}
+
+TTableRoom::~TTableRoom() {
+  if (map_) ::munmap(map_, map_size_);
+}
+
+TTableRoom::TTableRoom(TTableRoom&& other) noexcept
+    : map_(std::exchange(other.map_, nullptr)),
+      map_size_(std::exchange(other.map_size_, 0)),
+      data_(std::exchange(other.data_, nullptr)) {}
+
+TTableRoom& TTableRoom::operator=(TTableRoom&& other) noexcept {
+  if (this != &other) {
+    if (map_) ::munmap(map_, map_size_);
+    map_ = std::exchange(other.map_, nullptr);
+    map_size_ = std::exchange(other.map_size_, 0);
+    data_ = std::exchange(other.data_, nullptr);
+  }
+  return *this;
+}
+
 TTrigramIndex::TTrigramIndex(const std::string& file, bool writable)
     : file_(file), writable_(writable) {
   Open();
@@ -1002,6 +1080,66 @@ void TTrigramIndex::Exec(const char* sql) const {
   ExecOn(db_, sql);
 }
 
+void TTrigramIndex::ReadFileTable(int64_t part) {
+  sqlite3_blob* blob = nullptr;
+  if (sqlite3_blob_open(db_, "main", "files", "data", part, 0, &blob) != SQLITE_OK) {
+    sqlite3_blob_close(blob);
+    throw ETrigramIndexError("damaged file list");
+  }
+  const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closing(blob, sqlite3_blob_close);
+  const size_t total = static_cast<size_t>(std::max(0, sqlite3_blob_bytes(blob)));
+  if (total < 8) throw ETrigramIndexError("damaged file list");
+  const size_t end = total - 8;
+  size_t at = 0;
+  ChecksumStream sum(end, next_id_);
+  const auto left = [&] { return end - at; };
+  const auto take = [&](void* to, size_t n) {
+    if (left() < n) throw ETrigramIndexError("damaged file list");
+    if (n == 0) return;
+    if (sqlite3_blob_read(blob, to, static_cast<int>(n), static_cast<int>(at)) != SQLITE_OK)
+      throw ETrigramIndexError("damaged file list");
+    sum.Add(to, n);
+    at += n;
+  };
+  uint32_t counts[3];
+  take(counts, sizeof counts);
+  // Every count is checked against what is left before room is made for it.
+  if (left() / sizeof(StoredFolder) < counts[0]) throw ETrigramIndexError("damaged file list");
+  std::vector<StoredFolder> stored(counts[0]);
+  take(stored.data(), stored.size() * sizeof(StoredFolder));
+  size_t paths = 0;
+  for (const StoredFolder& d : stored) {
+    paths += d.path_size;
+    if (paths > left()) throw ETrigramIndexError("damaged file list");
+  }
+  std::string path_bytes(paths, '\0');
+  take(path_bytes.data(), paths);
+  folders_.resize(counts[0]);
+  size_t from = 0;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    folders_[i].path.assign(path_bytes, from, stored[i].path_size);
+    from += stored[i].path_size;
+    folders_[i].first = stored[i].first;
+    folders_[i].end = stored[i].end;
+  }
+  if (left() / sizeof(TIndexedFile) < counts[1]) throw ETrigramIndexError("damaged file list");
+  const size_t file_bytes = size_t{counts[1]} * sizeof(TIndexedFile);
+  if (left() - file_bytes < counts[2]) throw ETrigramIndexError("damaged file list");
+  TTableRoom room(file_bytes + counts[2]);
+  take(room.data(), file_bytes);
+  take(room.data() + file_bytes, counts[2]);
+  if (at != end) throw ETrigramIndexError("damaged file list");
+  unsigned char seal[8];
+  if (sqlite3_blob_read(blob, seal, 8, static_cast<int>(end)) != SQLITE_OK)
+    throw ETrigramIndexError("damaged file list");
+  uint64_t stored_sum = 0;
+  for (int i = 0; i < 8; ++i) stored_sum |= uint64_t{seal[i]} << (8 * i);
+  if (stored_sum != sum.Finish()) throw ETrigramIndexError("damaged file list");
+  room_ = std::move(room);
+  files_ = {reinterpret_cast<const TIndexedFile*>(room_.data()), counts[1]};
+  names_ = {reinterpret_cast<const char*>(room_.data()) + file_bytes, counts[2]};
+}
+
 void TTrigramIndex::Load() {
   ReadTransaction reading(db_);
   std::string format;
@@ -1039,47 +1177,17 @@ void TTrigramIndex::Load() {
   if (bucket_bits_ < 1 || bucket_bits_ > 16 || next_chunk_ < 0 || next_chunk_ > (int64_t{1} << 40))
     throw ETrigramIndexError("damaged settings");
   folders_.clear();
-  files_.clear();
-  names_.clear();
+  files_ = {};
+  names_ = {};
+  room_ = TTableRoom();
   {
-    Statement files(db_, "SELECT data FROM files ORDER BY part");
-    bool first = true;
-    while (files.Step()) {
-      const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(files.get(), 0));
-      size_t size = 0;
-      if (!first ||
-          !Unseal(data, static_cast<size_t>(sqlite3_column_bytes(files.get(), 0)), next_id_, size))
-        throw ETrigramIndexError("damaged file list");
-      first = false;
-      const unsigned char* p = data;
-      const unsigned char* const end = data + size;
-      const auto take = [&](void* to, size_t n) {
-        if (static_cast<size_t>(end - p) < n) throw ETrigramIndexError("damaged file list");
-        if (n) std::memcpy(to, p, n);
-        p += n;
-      };
-      uint32_t counts[3];
-      take(counts, sizeof counts);
-      // Every count is checked against what is left before room is made for it.
-      const auto left = [&] { return static_cast<size_t>(end - p); };
-      if (left() / sizeof(StoredFolder) < counts[0]) throw ETrigramIndexError("damaged file list");
-      std::vector<StoredFolder> stored(counts[0]);
-      take(stored.data(), stored.size() * sizeof(StoredFolder));
-      folders_.resize(counts[0]);
-      for (size_t i = 0; i < stored.size(); ++i) {
-        if (left() < stored[i].path_size) throw ETrigramIndexError("damaged file list");
-        folders_[i].path.resize(stored[i].path_size);
-        take(folders_[i].path.data(), stored[i].path_size);
-        folders_[i].first = stored[i].first;
-        folders_[i].end = stored[i].end;
-      }
-      if (left() / sizeof(TIndexedFile) < counts[1]) throw ETrigramIndexError("damaged file list");
-      files_.resize(counts[1]);
-      take(files_.data(), files_.size() * sizeof(TIndexedFile));
-      if (left() < counts[2]) throw ETrigramIndexError("damaged file list");
-      names_.resize(counts[2]);
-      take(names_.data(), names_.size());
-      if (p != end) throw ETrigramIndexError("damaged file list");
+    // The blob is read in its parts straight into the room they are kept in, and checked as it
+    // is read: no copy of it is made by SQLite, and the records are not cleared first.
+    Statement files(db_, "SELECT part FROM files ORDER BY part");
+    if (files.Step()) {
+      const int64_t part = sqlite3_column_int64(files.get(), 0);
+      if (files.Step()) throw ETrigramIndexError("damaged file list");
+      ReadFileTable(part);
     }
   }
   // What the lookups rely on: folders in order and covering the files in turn, names in order
@@ -1317,11 +1425,10 @@ TIndexedSearch::TIndexedSearch(TTrigramIndex& index, TFileScan& scan)
     }
   }
   if (!constrained) return;
-  uint32_t max_id = 0;
-  for (const TIndexedFile& f : index.Files()) max_id = std::max(max_id, f.id);
-  candidate_.assign(size_t{max_id} + 1, 0);
+  // Every id, of the files and in the lists, is below the index's limit (checked as read).
+  candidate_.assign(index.IdLimit(), 0);
   for (uint32_t id : result)
-    if (id <= max_id) candidate_[id] = 1;
+    if (id < candidate_.size()) candidate_[id] = 1;
   seen_ = std::make_unique<std::atomic<uint8_t>[]>(index.Files().size() + 1);
   narrows_ = true;
   scan.ContentKnownAbsent = [this](const std::string& folder, const std::string& name,

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -93,6 +94,23 @@ struct TIndexBuildOptions {
   bool replace_any_file = false;
 };
 
+// Memory for a table read from an index, in pages of its own: given to the process ready for
+// writing (no page fault per page), not cleared by the program, returned whole.
+class TTableRoom {
+ public:
+  TTableRoom() = default;
+  explicit TTableRoom(size_t size);  // throws std::bad_alloc
+  ~TTableRoom();
+  TTableRoom(TTableRoom&& other) noexcept;
+  TTableRoom& operator=(TTableRoom&& other) noexcept;
+  unsigned char* data() const { return data_; }
+
+ private:
+  void* map_ = nullptr;
+  size_t map_size_ = 0;
+  unsigned char* data_ = nullptr;
+};
+
 class TTrigramIndex {
  public:
   static constexpr int kDefaultBucketBits = TIndexBuildOptions{}.bucket_bits;
@@ -120,6 +138,8 @@ class TTrigramIndex {
   const std::string& Root() const { return root_; }
   size_t FileCount() const { return files_.size(); }
   int BucketBits() const { return bucket_bits_; }
+  // Every file id is below this.
+  uint32_t IdLimit() const { return next_id_; }
 
   // Indexes every file under `root` that a scan of all attributes and all names lists, with
   // `jobs` threads (0: all processors), replacing what the index held (see BuildFile).
@@ -135,10 +155,10 @@ class TTrigramIndex {
   void Refresh(const std::vector<std::string>& relative_paths);
 
   // The known files, sorted by folder and name, and their folders, sorted by path.
-  const std::vector<TIndexedFile>& Files() const { return files_; }
+  std::span<const TIndexedFile> Files() const { return files_; }
   const std::vector<TIndexedFolder>& Folders() const { return folders_; }
   std::string_view Name(const TIndexedFile& f) const {
-    return std::string_view(names_).substr(f.name_offset, f.name_size);
+    return names_.substr(f.name_offset, f.name_size);
   }
   // The file's path relative to Root.
   std::string Path(const TIndexedFile& f) const;
@@ -154,6 +174,7 @@ class TTrigramIndex {
  private:
   void Open();
   void Load();
+  void ReadFileTable(int64_t part);
   void Exec(const char* sql) const;
   // Sets the bits of the ids of the files holding `bucket` (one bit per id).
   void Postings(uint32_t bucket, std::vector<uint64_t>& ids) const;
@@ -164,8 +185,9 @@ class TTrigramIndex {
   std::string root_;
   int bucket_bits_ = kDefaultBucketBits;
   std::vector<TIndexedFolder> folders_;
-  std::vector<TIndexedFile> files_;
-  std::string names_;
+  TTableRoom room_;  // holds the file records, then the names
+  std::span<const TIndexedFile> files_;
+  std::string_view names_;
   uint32_t next_id_ = 1;
   int64_t next_chunk_ = 0;
   std::vector<std::vector<unsigned char>> chunk_groups_;  // which row groups each chunk holds
