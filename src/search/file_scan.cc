@@ -378,9 +378,20 @@ class TFileScan::Run {
   bool stopped_ = false;
 
   // The look-ahead ring: items numbered from 0 in traversal order; produced_ and consumed_
-  // belong to the calling thread, published_ and claim_ are shared with the workers.
+  // belong to the calling thread, published_ and claim_ are shared with the workers. Its slots
+  // are made a block at a time as the traversal first reaches them, so a search of a few files
+  // makes a few slots; a block once made stays until the scan ends.
+  static constexpr size_t kSlotBlock = 256;
   size_t capacity_ = 1;
-  std::unique_ptr<Slot[]> ring_;
+  size_t block_size_ = 1;  // capacity_ is a multiple of it
+  std::unique_ptr<std::atomic<Slot*>[]> blocks_;
+  std::vector<std::unique_ptr<Slot[]>> owned_blocks_;  // the calling thread's
+  Slot& SlotOf(uint64_t index) const {
+    const size_t at = index % capacity_;
+    return blocks_[at / block_size_].load(std::memory_order_acquire)[at % block_size_];
+  }
+  Slot& MakeSlot(uint64_t index);
+  void MakeRing(size_t capacity);
   uint64_t produced_ = 0;
   uint64_t consumed_ = 0;
   // Items that need a worker (files to test), by number in order: work_[n % capacity_] holds
@@ -451,7 +462,7 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
     // This thread runs tests too while it waits, so it counts as one of the jobs. Threads the
     // system refuses are not missed: this thread takes on every test no worker has begun.
     try {
-      ring_ = std::make_unique<Slot[]>(capacity_);
+      MakeRing(capacity_);
       work_ = std::make_unique<std::atomic<uint64_t>[]>(capacity_);
     } catch (const std::bad_alloc&) {
       capacity_ = 0;  // no room for the look-ahead: everything on this thread
@@ -462,8 +473,7 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
     look_ahead_files_ = workers_ > 0 && content_ && static_cast<bool>(scan_.ContentKnownAbsent);
   }
   if (workers_ == 0) {
-    capacity_ = 1;
-    ring_ = std::make_unique<Slot[]>(capacity_);
+    MakeRing(1);
     // The folder being examined keeps its handle for opening its files by name.
     struct rlimit limit {};
     max_dir_handles_ = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= 16 ? 1 : 0;
@@ -473,6 +483,28 @@ TFileScan::Run::Run(TFileScan& scan) : scan_(scan), matcher_(scan.CurrentMatchSe
 
 TFileScan::Run::~Run() {
   Shutdown();
+}
+
+void TFileScan::Run::MakeRing(size_t capacity) {
+  capacity_ = capacity;
+  block_size_ = std::min(capacity, kSlotBlock);
+  owned_blocks_.clear();
+  blocks_ = std::make_unique<std::atomic<Slot*>[]>(capacity / block_size_);
+  MakeSlot(0);
+}
+
+TFileScan::Run::Slot& TFileScan::Run::MakeSlot(uint64_t index) {
+  const size_t at = index % capacity_;
+  std::atomic<Slot*>& block = blocks_[at / block_size_];
+  Slot* slots = block.load(std::memory_order_relaxed);
+  if (!slots) {
+    // Published before any worker may be handed an item of it (release, and the ring's own
+    // publication after it).
+    owned_blocks_.push_back(std::make_unique<Slot[]>(block_size_));
+    slots = owned_blocks_.back().get();
+    block.store(slots, std::memory_order_release);
+  }
+  return slots[at % block_size_];
 }
 
 void TFileScan::Run::Wake(size_t work) {
@@ -835,7 +867,7 @@ bool TFileScan::Run::NextItem(Slot& slot) {
 void TFileScan::Run::Fill() {
   const uint64_t first = queued_;
   while (!traversal_done_ && produced_ - consumed_ < capacity_) {
-    Slot& slot = ring_[produced_ % capacity_];
+    Slot& slot = MakeSlot(produced_);
     if (!NextItem(slot)) {
       traversal_done_ = true;
       break;
@@ -873,7 +905,7 @@ bool TFileScan::Run::ClaimSlot(TMatchBuffer& buffer, uint64_t most) {
 }
 
 void TFileScan::Run::RunSlot(uint64_t index, TMatchBuffer& buffer) {
-  Slot& slot = ring_[index % capacity_];
+  Slot& slot = SlotOf(index);
   uint64_t expected = index * 4 + kQueued;
   if (!slot.ticket.compare_exchange_strong(expected, index * 4 + kRunning,
                                            std::memory_order_acq_rel)) {
@@ -895,7 +927,7 @@ void TFileScan::Run::RunSlot(uint64_t index, TMatchBuffer& buffer) {
 void TFileScan::Run::Await(uint64_t index) {
   // A test that no worker has begun yet is run here rather than waited for; while a worker
   // finishes it, this thread takes on the next tests.
-  Slot& slot = ring_[index % capacity_];
+  Slot& slot = SlotOf(index);
   const uint64_t done = index * 4 + kDone;
   if (slot.ticket.load(std::memory_order_acquire) == done) return;
   RunSlot(index, own_buffer_);
@@ -1175,7 +1207,7 @@ void TFileScan::Run::Execute() {
     if (produced_ - consumed_ <= capacity_ * 3 / 4) Fill();
     if (consumed_ == produced_) break;
     const uint64_t index = consumed_;
-    Slot& slot = ring_[index % capacity_];
+    Slot& slot = SlotOf(index);
     // A stop requested from an event handler ends the loops without a line.
     if (scan_.Aborted) break;
     if (group_.StopRequested()) break;  // a worker failed: thrown below

@@ -333,6 +333,43 @@ TEST(FileScan, WorkersGiveTheSameResultAndEventsAsASequentialScan) {
   }
 }
 
+// The look-ahead makes its places a block at a time as the traversal first reaches them, while
+// workers hold earlier ones, and wraps around once it holds as many as it may (2 048 with two
+// jobs): trees of sizes around those steps give the sequential scan's results and events.
+TEST(FileScan, TheLookAheadGivesTheSequentialResultsAtEverySizeAroundItsSteps) {
+  TempTree tree;
+  int written = 0;
+  for (const int size : {1, 255, 256, 257, 511, 513, 2047, 2049, 2400}) {
+    SCOPED_TRACE(size);
+    for (; written < size; ++written) {
+      // Mostly one folder, so the files come in long runs; a few in folders of their own.
+      const std::string dir = written % 97 == 5 ? "s" + std::to_string(written) + "/" : "d/";
+      tree.Write(dir + "f" + std::to_string(written) + ".htm",
+                 written % 3 == 0 ? "a key here" : "nothing");
+    }
+    auto run = [&](int jobs) {
+      TFileScan scan;
+      scan.Jobs = jobs;
+      scan.SearchStrings = {"key"};
+      Lines events;
+      scan.OnFoundFile = [&](const std::string& d, const TSearchRec& r) {
+        events.push_back(d + r.Name);
+      };
+      scan.OnFoundDirectory = [&](const std::string& d, const TSearchRec& r) {
+        events.push_back("dir " + d + r.Name);
+      };
+      Lines found = Scan(scan, tree.Root());
+      EXPECT_EQ(scan.Coverage.examined, size);
+      EXPECT_EQ(found.size(), static_cast<size_t>((size + 2) / 3));
+      found.insert(found.end(), events.begin(), events.end());
+      return found;
+    };
+    const Lines sequential = run(1);
+    EXPECT_EQ(run(2), sequential);
+    EXPECT_EQ(run(5), sequential);
+  }
+}
+
 // A file listed as a regular file is read without its metadata unless a test asks for it: the
 // files found are the same either way, at every length around the read blocks, with the
 // keyword at the end, across a block's edge or nowhere, on one thread or several.
