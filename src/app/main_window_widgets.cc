@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +20,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/qt_text.h"
 #include "search/ui/search_page.h"
@@ -115,6 +118,31 @@ void BuildToolBar(QMainWindow& window, const std::string& exe_dir, TMainWindowWi
   w.PA_ToolBar->setMinimumWidth(w.BT_EXIT->geometry().right() + 6);
 }
 
+// The status line: its text keeps to the room its buttons leave, whatever moves them, and a
+// text too long for that room is shown whole as the line's tip.
+class TStatusLine : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    FitStatusTextToButtons(*this);
+  }
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QLabel::event(event);
+    const QString shown = text().trimmed();
+    if (!shown.isEmpty() &&
+        fontMetrics().horizontalAdvance(text()) + indent() > contentsRect().width()) {
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown, this);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+};
+
 void BuildBrowserPage(QMainWindow& window, const std::string& exe_dir, TMainWindowWidgets& w) {
   w.BrowserPage = new QWidget(w.NB_MAIN);
   w.BrowserPage->setObjectName(QStringLiteral("Browser"));
@@ -152,7 +180,7 @@ void BuildBrowserPage(QMainWindow& window, const std::string& exe_dir, TMainWind
   w.HTMLViewer1 = Named(new TFrameViewer(w.BrowserPage), "HTMLViewer1");
   column->addWidget(w.HTMLViewer1, 1);
 
-  w.PA_URL = Named(new QLabel(w.BrowserPage), "PA_URL");
+  w.PA_URL = Named(new TStatusLine(w.BrowserPage), "PA_URL");
   w.PA_URL->setFrameShape(QFrame::StyledPanel);
   w.PA_URL->setFrameShadow(QFrame::Sunken);
   w.PA_URL->setFixedHeight(22);
@@ -431,6 +459,14 @@ void BuildMainWindowWidgets(QMainWindow& window, const std::string& exe_dir,
 
   w.Timer1 = Named(new QTimer(&window), "Timer1");
   w.Timer1->setInterval(5000);
+}
+
+void FitStatusTextToButtons(QLabel& status) {
+  int left = status.width();
+  for (const QWidget* button : status.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!button->isHidden()) left = std::min(left, button->x());
+  }
+  status.setContentsMargins(0, 0, std::max(0, status.width() - left + 2), 0);
 }
 
 TBrowserWidgets BrowserWidgetsOf(const TMainWindowWidgets& w) {

@@ -134,6 +134,10 @@ void BuildMainWindowWidgets(QMainWindow& window, const std::string& exe_dir, TMa
 // The widgets the browser-page controllers work on.
 TBrowserWidgets BrowserWidgetsOf(const TMainWindowWidgets& w);
 
+// Ends the status line's text where its first shown button begins, so that no part of a long
+// text shows between or beside the buttons that cover its right end.
+void FitStatusTextToButtons(QLabel& status);
+
 // The ten hidden items of the History menu, tagged 0 to 9.
 void BuildHistoryItems(TMainWindowWidgets& w);
 // The ten directory buttons on PA_DIRBTN in their designed places, hidden until configured.

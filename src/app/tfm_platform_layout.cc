@@ -205,6 +205,7 @@ void TFM_PlatForm::FormResize() {
   BT_Index->move(index_left, BT_Index->y());
   BT_FindText->move(index_left + BT_Index->width() + 2, BT_FindText->y());
   BT_FindNext->move(index_left + BT_Index->width() + BT_FindText->width() + 2, BT_FindNext->y());
+  FitStatusTextToButtons(*PA_URL);
   if (ready_) Guarded([this] { dir_bar_->ArrangeDirButtons(); });
 }
 

@@ -815,6 +815,15 @@ TEST_F(PlatFormTest, ResizingMovesTheLocationLineAndStatusButtons) {
   w.resize(w.width() + 1, w.height());
   QCoreApplication::processEvents();
   EXPECT_EQ(Ui(w).BT_Index->x(), index + 151);
+
+  // A long status text ends before the buttons, wherever they stand.
+  auto text_end = [&] { return Ui(w).PA_URL->contentsRect().right(); };
+  EXPECT_LT(text_end(), Ui(w).BT_Index->x());
+  Ui(w).MNU_ShowLocation->trigger();
+  w.resize(w.width() - 60, w.height());
+  QCoreApplication::processEvents();
+  EXPECT_LT(text_end(), Ui(w).BT_Index->x());
+  EXPECT_GT(text_end(), Ui(w).BT_Index->x() - 10);
 }
 
 // ---- Start, activation, idle time ----
