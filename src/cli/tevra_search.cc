@@ -104,11 +104,11 @@ int BuildIndex(const std::string& root, std::string file, int jobs) {
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
   }
   const bool show = ::isatty(STDERR_FILENO);
-  const auto index = tevra::TTrigramIndex::BuildFile(file, root, jobs, [&](size_t done) {
+  const size_t files = tevra::TTrigramIndex::BuildFile(file, root, jobs, [&](size_t done) {
     if (show) std::fprintf(stderr, "\rIndexing: %zu files", done);
   });
   if (show) std::fputc('\n', stderr);
-  std::printf("%zu files indexed into %s\n", index->FileCount(), file.c_str());
+  std::printf("%zu files indexed into %s\n", files, file.c_str());
   return 0;
 }
 

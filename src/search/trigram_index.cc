@@ -642,9 +642,10 @@ struct BuildWorker {
 
 std::atomic<uint64_t> build_serial{0};
 
-// Writes a new index of `real` (a real folder path ending in "/") into `temp`.
-void WriteIndex(const std::string& temp, const std::string& real, int jobs, int bucket_bits,
-                const std::function<void(size_t)>& progress, const std::atomic<bool>* cancel) {
+// Writes a new index of `real` (a real folder path ending in "/") into `temp`; returns the
+// number of files it holds.
+size_t WriteIndex(const std::string& temp, const std::string& real, int jobs, int bucket_bits,
+                  const std::function<void(size_t)>& progress, const std::atomic<bool>* cancel) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
@@ -787,6 +788,7 @@ void WriteIndex(const std::string& temp, const std::string& real, int jobs, int 
   StoreMeta(db, real, next_id, next_chunk, bucket_bits);
   ExecOn(db, "COMMIT");
   if (progress) progress(table.files.size());
+  return table.files.size();
 }
 
 // A new empty file beside `file` for its next version, named for this build alone, so that two
@@ -807,9 +809,9 @@ std::string CreateTempFileFor(const std::string& file) {
 }
 
 // Writes the index of `root` beside `file` and puts it in the file's place.
-void BuildInto(const std::string& file, const std::string& root, int jobs,
-               const TIndexBuildOptions& options, const std::function<void(size_t)>& progress,
-               const std::atomic<bool>* cancel) {
+size_t BuildInto(const std::string& file, const std::string& root, int jobs,
+                 const TIndexBuildOptions& options, const std::function<void(size_t)>& progress,
+                 const std::atomic<bool>* cancel) {
   const int bucket_bits = options.bucket_bits;
   if (bucket_bits < 1 || bucket_bits > 16) throw ETrigramIndexError("bad bucket count");
   const std::string real = RealFolder(root);
@@ -820,13 +822,14 @@ void BuildInto(const std::string& file, const std::string& root, int jobs,
     throw ETrigramIndexError("Not replaced: " + file + " is not an index of this program");
   const std::string temp = CreateTempFileFor(file);
   try {
-    WriteIndex(temp, real, jobs, bucket_bits, progress, cancel);
+    const size_t files = WriteIndex(temp, real, jobs, bucket_bits, progress, cancel);
     // On the disk before it takes the old one's place.
     const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
     if (!synced || ::rename(temp.c_str(), file.c_str()) != 0)
       throw ETrigramIndexError("Cannot write the index " + file + ": " + std::strerror(errno));
+    return files;
   } catch (...) {
     ::unlink(temp.c_str());
     throw;
@@ -1067,13 +1070,11 @@ TTrigramIndex::~TTrigramIndex() {
   sqlite3_close(db_);
 }
 
-std::unique_ptr<TTrigramIndex> TTrigramIndex::BuildFile(const std::string& file,
-                                                        const std::string& root, int jobs,
-                                                        const std::function<void(size_t)>& progress,
-                                                        const std::atomic<bool>* cancel,
-                                                        const TIndexBuildOptions& options) {
-  BuildInto(file, root, jobs, options, progress, cancel);
-  return std::make_unique<TTrigramIndex>(file, true);
+size_t TTrigramIndex::BuildFile(const std::string& file, const std::string& root, int jobs,
+                                const std::function<void(size_t)>& progress,
+                                const std::atomic<bool>* cancel,
+                                const TIndexBuildOptions& options) {
+  return BuildInto(file, root, jobs, options, progress, cancel);
 }
 
 void TTrigramIndex::Exec(const char* sql) const {

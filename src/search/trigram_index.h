@@ -125,12 +125,12 @@ class TTrigramIndex {
   // Builds the index of `root` into `file`, replacing what it held: an index of this program of
   // any version, an empty file or none (anything, with `replace_any_file`). Anything else is not
   // replaced (throws). The new index is written beside the file and takes its place only when
-  // complete, so a stopped or failed build leaves the old one as it was. Throws
-  // ETrigramIndexError.
-  static std::unique_ptr<TTrigramIndex> BuildFile(
-      const std::string& file, const std::string& root, int jobs,
-      const std::function<void(size_t files_done)>& progress = {},
-      const std::atomic<bool>* cancel = nullptr, const TIndexBuildOptions& options = {});
+  // complete, so a stopped or failed build leaves the old one as it was. Returns the number of
+  // files indexed. Throws ETrigramIndexError.
+  static size_t BuildFile(const std::string& file, const std::string& root, int jobs,
+                          const std::function<void(size_t files_done)>& progress = {},
+                          const std::atomic<bool>* cancel = nullptr,
+                          const TIndexBuildOptions& options = {});
 
   const std::string& FileName() const { return file_; }
   bool Writable() const { return writable_; }

@@ -518,7 +518,8 @@ TEST(TrigramIndexTest, ABuildReplacesOnlyAnIndexAndOnlyWhenComplete) {
                                          " (made by another version of TEVRA; build the index "
                                          "again)");
   }
-  EXPECT_EQ(TTrigramIndex::BuildFile(old, tree.Path("d"), 1)->FileCount(), 2u);
+  EXPECT_EQ(TTrigramIndex::BuildFile(old, tree.Path("d"), 1), 2u);
+  EXPECT_EQ(TTrigramIndex(old, false).FileCount(), 2u);
 
   // A stopped build leaves the index it would have replaced.
   tree.Write("d/c.htm", "disk drive");

@@ -546,9 +546,9 @@ void TSearchController::MNU_BuildIndexClick() {
                                             options](std::stop_token) {
     QString message;
     try {
-      const auto index = TTrigramIndex::BuildFile(
+      const size_t files = TTrigramIndex::BuildFile(
           file, directory, 0, [this](size_t done) { index_done_ = done; }, &index_cancel_, options);
-      message = tr("Index built: %1 files of %2").arg(index->FileCount()).arg(shown);
+      message = tr("Index built: %1 files of %2").arg(files).arg(shown);
     } catch (const std::exception& e) {
       message = tr("The index was not built: %1").arg(QString::fromUtf8(e.what()));
     }
