@@ -234,7 +234,7 @@ void CopyFileKeepDate(const std::string& source, const std::string& target) {
   std::string error;
   if (!WriteFileAtomically(target, copy, &error, options)) {
     if (read_failed) ThrowFileError("Cannot read", source, read_error);
-    throw std::runtime_error("Cannot write " + target + ": " + error);
+    throw std::runtime_error("Unable to write to " + target + ": " + error);
   }
 }
 

@@ -274,8 +274,13 @@ TEST_F(FileRoutinesTest, CopyErrorsNameTheFile) {
   }
   EXPECT_FALSE(fs::exists(dir_ / "x.htm"));
   Write(dir_ / "a.htm", "a");
-  EXPECT_THROW(CopyFileKeepDate((dir_ / "a.htm").string(), (dir_ / "no" / "x.htm").string()),
-               std::runtime_error);
+  try {
+    CopyFileKeepDate((dir_ / "a.htm").string(), (dir_ / "no" / "x.htm").string());
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    // Worded as every other failed write of the program.
+    EXPECT_THAT(e.what(), ::testing::StartsWith("Unable to write to " + (dir_ / "no").string()));
+  }
   EXPECT_THROW(CopyFileKeepDate(dir_.string(), (dir_ / "x.htm").string()), std::runtime_error);
   EXPECT_FALSE(fs::exists(dir_ / "x.htm"));
 }
