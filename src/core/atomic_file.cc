@@ -146,6 +146,36 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
+// A new temporary file beside `target`, named by this unit's pattern (`temp`, whose unique part
+// is `suffix`) and noted in the journal (`note`), after the leftovers of ended runs in its folder
+// were removed. Returns its descriptor, open for writing, or -1 with errno set.
+int OpenTemporary(const std::string& target, std::string* temp, std::string* suffix,
+                  std::string* note) {
+  const std::string folder = DirectoryOf(target);
+  RemoveLeftovers(folder);
+  std::string kept = NameOf(target);
+  if (kept.size() > kKeptNameBytes) kept.resize(kKeptNameBytes);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *suffix = UniqueSuffix();
+    *temp =
+        (folder == "." && target.find('/') == std::string::npos ? std::string() : folder + "/") +
+        kept + kTempTag + *suffix;
+    *note = NoteWrite(AbsoluteFolder(folder), *suffix);
+    // Mode 0666 lets the umask decide for a new file, as any other file the program creates.
+    const int fd =
+        ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) return fd;
+    const int code = errno;
+    DropNote(*note);
+    if (code != EEXIST) {
+      errno = code;
+      return -1;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
 bool IsLeftoverName(const std::string& name, long* pid) {
@@ -229,6 +259,25 @@ std::string DefaultWriteJournal() {
   return {};
 }
 
+std::string CreateTemporaryBeside(const std::string& path, std::string* error) {
+  std::string temp, suffix, note;
+  const int fd = OpenTemporary(path, &temp, &suffix, &note);
+  if (fd < 0) {
+    Fail(error, errno);
+    return {};
+  }
+  ::close(fd);
+  return temp;
+}
+
+void ForgetTemporary(const std::string& temp) {
+  const size_t tag = temp.rfind(kTempTag);
+  if (tag == std::string::npos) return;
+  std::lock_guard<std::mutex> lock(journal_mutex);
+  if (!journal_dir.empty())
+    ::unlink((journal_dir + "/" + temp.substr(tag + std::strlen(kTempTag))).c_str());
+}
+
 void RemoveSetAside(const std::string& set_aside) {
   if (set_aside.empty()) return;
   ::unlink(set_aside.c_str());
@@ -250,25 +299,9 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(int f
   if (had_file && S_ISDIR(old_stat.st_mode)) return Fail(error, EISDIR);
 
   const std::string folder = DirectoryOf(target);
-  RemoveLeftovers(folder);
-  std::string kept = NameOf(target);
-  if (kept.size() > kKeptNameBytes) kept.resize(kKeptNameBytes);
   std::string temp, suffix, note;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    suffix = UniqueSuffix();
-    temp = (folder == "." && target.find('/') == std::string::npos ? std::string() : folder + "/") +
-           kept + kTempTag + suffix;
-    note = NoteWrite(AbsoluteFolder(folder), suffix);
-    // Mode 0666 lets the umask decide for a new file, as any other file the program creates.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) {
-      const int code = errno;
-      DropNote(note);
-      if (code != EEXIST) return Fail(error, code);
-    }
-  }
-  if (fd < 0) return Fail(error, EEXIST);
+  const int fd = OpenTemporary(target, &temp, &suffix, &note);
+  if (fd < 0) return Fail(error, errno);
 
   int code = 0;
   errno = 0;

@@ -63,6 +63,14 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(int f
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
                          const TWriteOptions& options);
 
+// A new empty file beside `path` for a new version that another library writes (so that it
+// cannot go through WriteFileAtomically), named and noted as the temporaries of a write are: if
+// the run ends before the file is renamed or removed, RemoveLeftovers clears it away. The
+// leftovers of ended runs in that folder go first. Returns its name, or empty with `error` set.
+std::string CreateTemporaryBeside(const std::string& path, std::string* error);
+// Drops the journal's note of a file made by CreateTemporaryBeside once it was renamed or removed.
+void ForgetTemporary(const std::string& temp);
+
 // Removes an old file that a write set aside.
 void RemoveSetAside(const std::string& set_aside);
 

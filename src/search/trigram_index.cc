@@ -20,6 +20,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/atomic_file.h"
 #include "core/thread_group.h"
 #include "search/file_scan.h"
 
@@ -791,23 +792,6 @@ size_t WriteIndex(const std::string& temp, const std::string& real, int jobs, in
   return table.files.size();
 }
 
-// A new empty file beside `file` for its next version, named for this build alone, so that two
-// builds of one index do not write into each other's file.
-std::string CreateTempFileFor(const std::string& file) {
-  static std::atomic<uint32_t> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp =
-        file + ".building-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return temp;
-    }
-    if (errno != EEXIST) break;
-  }
-  throw ETrigramIndexError("Cannot write the index " + file + ": " + std::strerror(errno));
-}
-
 // Writes the index of `root` beside `file` and puts it in the file's place.
 size_t BuildInto(const std::string& file, const std::string& root, int jobs,
                  const TIndexBuildOptions& options, const std::function<void(size_t)>& progress,
@@ -820,7 +804,10 @@ size_t BuildInto(const std::string& file, const std::string& root, int jobs,
     throw ETrigramIndexError("Directory not found: " + root);
   if (!options.replace_any_file && !Replaceable(file))
     throw ETrigramIndexError("Not replaced: " + file + " is not an index of this program");
-  const std::string temp = CreateTempFileFor(file);
+  // Named as every temporary of this program, so that what a killed build leaves is cleared away.
+  std::string error;
+  const std::string temp = CreateTemporaryBeside(file, &error);
+  if (temp.empty()) throw ETrigramIndexError("Cannot write the index " + file + ": " + error);
   try {
     const size_t files = WriteIndex(temp, real, jobs, bucket_bits, progress, cancel);
     // On the disk before it takes the old one's place.
@@ -829,9 +816,11 @@ size_t BuildInto(const std::string& file, const std::string& root, int jobs,
     if (fd >= 0) ::close(fd);
     if (!synced || ::rename(temp.c_str(), file.c_str()) != 0)
       throw ETrigramIndexError("Cannot write the index " + file + ": " + std::strerror(errno));
+    ForgetTemporary(temp);
     return files;
   } catch (...) {
     ::unlink(temp.c_str());
+    ForgetTemporary(temp);
     throw;
   }
 }

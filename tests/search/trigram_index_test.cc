@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "search/file_scan.h"
 #include "search/keyword_request.h"
 #include "support/temp_tree.h"
@@ -528,7 +530,36 @@ TEST(TrigramIndexTest, ABuildReplacesOnlyAnIndexAndOnlyWhenComplete) {
   TTrigramIndex kept(old, false);
   EXPECT_EQ(kept.FileCount(), 2u);
   for (const auto& entry : std::filesystem::directory_iterator(tree.Root()))
-    EXPECT_EQ(entry.path().string().find(".building"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().string().find(".tevra-tmp."), std::string::npos) << entry.path();
+}
+
+TEST(TrigramIndexTest, ABuildClearsAwayWhatAKilledBuildLeft) {
+  TempTree tree;
+  tree.Write("d/a.htm", "floppy disk");
+  const std::string index = tree.Path("i.sqlite");
+  std::string error;
+  const std::string running = CreateTemporaryBeside(index, &error);  // a build still at work
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {  // a build killed after it made its file
+    const std::string temp = CreateTemporaryBeside(index, &error);
+    const bool sent =
+        ::write(pipe_fds[1], temp.data(), temp.size()) == static_cast<ssize_t>(temp.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  char name[4096];
+  const ssize_t got = ::read(pipe_fds[0], name, sizeof name);
+  ::close(pipe_fds[0]);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  ASSERT_GT(got, 0);
+  const std::string left(name, static_cast<size_t>(got));
+  ASSERT_TRUE(std::filesystem::exists(left));
+
+  EXPECT_EQ(TTrigramIndex::BuildFile(index, tree.Path("d"), 1), 1u);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(running));
 }
 
 }  // namespace
