@@ -276,7 +276,7 @@ void BuildMenus(QMainWindow& window, TMainWindowWidgets& w) {
   w.MNU_SrhDef =
       AddItem(window, w.MNU_Option, "MNU_SrhDef", QStringLiteral("&Search Engine Preferences"));
   w.MNU_BuildIndex =
-      AddItem(window, w.MNU_Option, "MNU_BuildIndex", QObject::tr("Build &Index..."));
+      AddItem(window, w.MNU_Option, "MNU_BuildIndex", QObject::tr("B&uild Index..."));
   w.N4 = AddSeparator(w.MNU_Option, "N4");
   w.MNU_MenuBar = AddItem(window, w.MNU_Option, "MNU_MenuBar", QStringLiteral("Show &Menu Options"),
                           QKeySequence(Qt::CTRL | Qt::Key_M), true);
