@@ -47,6 +47,12 @@
 namespace tevra {
 namespace {
 
+// "1 file", "20,000 files": counted as the coverage line counts them.
+QString FileCount(size_t n) {
+  return Qs(FormatThousands(static_cast<int64_t>(n))) +
+         (n == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+}
+
 constexpr int kRepaintIntervalMs = 40;  // about 25 repaints a second
 // The first bytes of each found file that its test keeps for the results page: for a summary
 // around the first hit as far as most documents reach, else its first block.
@@ -548,7 +554,7 @@ void TSearchController::MNU_BuildIndexClick() {
     try {
       const size_t files = TTrigramIndex::BuildFile(
           file, directory, 0, [this](size_t done) { index_done_ = done; }, &index_cancel_, options);
-      message = tr("Index built: %1 files of %2").arg(files).arg(shown);
+      message = tr("Index built: %1 of %2").arg(FileCount(files), shown);
     } catch (const std::exception& e) {
       message = tr("The index was not built: %1").arg(QString::fromUtf8(e.what()));
     }
@@ -564,7 +570,7 @@ void TSearchController::MNU_BuildIndexClick() {
   index_progress_.disconnect();
   connect(&index_progress_, &QTimer::timeout, this, [this, shown] {
     host_.SetStatusText(
-        tr("Building the index of %1: %2 files").arg(shown).arg(index_done_.load()));
+        tr("Building the index of %1: %2").arg(shown, FileCount(index_done_.load())));
   });
   index_progress_.start();
 }
