@@ -135,7 +135,14 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
   ED_IndexFolder = Named(new QLineEdit(this), "ED_IndexFolder");
   ED_IndexFolder->setPlaceholderText(tr("Index folder (empty: the user's cache folder)"));
   ED_IndexFolder->setAccessibleName(tr("Index folder"));
+  BT_IndexFolder = Named(new QToolButton(this), "BT_IndexFolder");
+  BT_IndexFolder->setIcon(SpeedButton1->icon());
+  BT_IndexFolder->setToolTip(tr("Click here to select the folder for indexes"));
+  BT_IndexFolder->setAccessibleName(tr("Select the index folder"));
+  BT_IndexFolder->setAutoRaise(true);
+  BT_IndexFolder->setFocusPolicy(Qt::NoFocus);
   connect(CHK_UseIndex, &QCheckBox::toggled, ED_IndexFolder, &QWidget::setEnabled);
+  connect(CHK_UseIndex, &QCheckBox::toggled, BT_IndexFolder, &QWidget::setEnabled);
 
   Button2 = Named(new QPushButton(QStringLiteral("&OK"), this), "Button2");
   Button2->setDefault(true);
@@ -211,6 +218,7 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
     auto* line = new QHBoxLayout;
     line->addWidget(CHK_UseIndex);
     line->addWidget(ED_IndexFolder, 1);
+    line->addWidget(BT_IndexFolder);
     grid->addLayout(line, row++, 0, 1, 3);
   }
   grid->addItem(new QSpacerItem(0, 6), row++, 0);
@@ -241,6 +249,7 @@ TFM_SrhDefault::TFM_SrhDefault(TPrompts& prompts, QWidget* parent)
   connect(CHK_TEMP, &QCheckBox::clicked, this, &TFM_SrhDefault::CHK_TEMPClick);
   connect(BT_WEB, &QToolButton::clicked, this, &TFM_SrhDefault::BT_WEBClick);
   connect(SpeedButton1, &QToolButton::clicked, this, &TFM_SrhDefault::SpeedButton1Click);
+  connect(BT_IndexFolder, &QToolButton::clicked, this, &TFM_SrhDefault::BT_IndexFolderClick);
   connect(Button2, &QPushButton::clicked, this, &TFM_SrhDefault::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TFM_SrhDefault::Button3Click);
 
@@ -272,6 +281,7 @@ void TFM_SrhDefault::Fill(const std::string& result_file, const TSearchSettings&
   CHK_UseIndex->setChecked(s.UseIndex);
   ED_IndexFolder->setText(Qs(s.IndexFolder));
   ED_IndexFolder->setEnabled(s.UseIndex);
+  BT_IndexFolder->setEnabled(s.UseIndex);
   // The limit holds for typing only: a longer banner from the settings file is shown whole, so
   // confirming the dialog for another change does not cut it.
   const QString banner = Qs(s.SrhBanner);
@@ -335,12 +345,19 @@ void TFM_SrhDefault::BT_WEBClick() {
     ED_ResultFile->setText(*chosen);
 }
 
-void TFM_SrhDefault::SpeedButton1Click() {
-  QString start = DirTreeLimit->text();
+void TFM_SrhDefault::ChooseFolderInto(QLineEdit* field, const QString& caption) {
+  QString start = field->text();
   if (start.isEmpty()) start = Qs(HomeDir());
-  if (const std::optional<QString> chosen =
-          prompts_.ChooseDirectory(this, tr("Select Directory"), start))
-    DirTreeLimit->setText(*chosen);
+  if (const std::optional<QString> chosen = prompts_.ChooseDirectory(this, caption, start))
+    field->setText(*chosen);
+}
+
+void TFM_SrhDefault::SpeedButton1Click() {
+  ChooseFolderInto(DirTreeLimit, tr("Select Directory"));
+}
+
+void TFM_SrhDefault::BT_IndexFolderClick() {
+  ChooseFolderInto(ED_IndexFolder, tr("Select the Index Folder"));
 }
 
 void TFM_SrhDefault::Button2Click() {

@@ -40,6 +40,7 @@ class TFM_SrhDefault : public QDialog {
   void CHK_TEMPClick();
   void BT_WEBClick();
   void SpeedButton1Click();
+  void BT_IndexFolderClick();
   void Button2Click();
   void Button3Click();
 
@@ -70,12 +71,17 @@ class TFM_SrhDefault : public QDialog {
   QComboBox* CB_Order;    // "path" / "relevance"
   QCheckBox* CHK_UseIndex;
   QLineEdit* ED_IndexFolder;
+  QToolButton* BT_IndexFolder;
   QLabel* LB_Banner;
   QLineEdit* ED_Banner;
   QPushButton* Button2;
   QPushButton* Button3;
 
  private:
+  // Asks for a folder, starting at the one `field` names (the home folder when it is empty),
+  // and puts the chosen one into it.
+  void ChooseFolderInto(QLineEdit* field, const QString& caption);
+
   TPrompts& prompts_;
   TSearchSettings filled_;  // what Fill was given; Settings() starts from it
 };

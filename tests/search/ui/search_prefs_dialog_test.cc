@@ -369,6 +369,17 @@ TEST_F(SearchPrefsTest, ChoosersProposeTheFieldAndFillItOnlyOnOk) {
   EXPECT_EQ(prompts_.asked[0].file.start_dir, QString::fromStdString(HomeDir()));
   EXPECT_EQ(prompts_.asked[1].file.start_dir, "/chosen");
   EXPECT_EQ(d.DirTreeLimit->text(), "/chosen");
+
+  // The index folder's chooser acts only while the index is asked for.
+  prompts_.asked.clear();
+  prompts_.answers = {QStringLiteral("/indexes")};
+  EXPECT_FALSE(d.BT_IndexFolder->isEnabled());
+  d.CHK_UseIndex->setChecked(true);
+  d.BT_IndexFolder->click();
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(prompts_.asked[0].file.start_dir, QString::fromStdString(HomeDir()));
+  EXPECT_EQ(d.ED_IndexFolder->text(), "/indexes");
+  EXPECT_EQ(d.Settings().IndexFolder, "/indexes");
 }
 
 }  // namespace
