@@ -12,7 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-4}
 shift || true
 build="$root/build-fuzz"
-all=(ini routines text_codec summary matcher keywords frameset html_prep links lists visible_text)
+all=(ini routines text_codec summary matcher keywords frameset html_prep links lists visible_text
+  index)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

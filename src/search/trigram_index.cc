@@ -1259,6 +1259,9 @@ void TTrigramIndex::Refresh(const std::vector<std::string>& relative_paths) {
     TTrigramSet set(bucket_bits_);
     std::vector<bool> replaced(files_.size(), false);
     std::vector<FoundFile> found;
+    // Ids are not given twice: an index whose ids would run out is left as it is.
+    if (relative_paths.size() > UINT32_MAX - next_id_)
+      throw ETrigramIndexError("no file ids left in the index; build it again");
     uint32_t next_id = next_id_;
     for (const std::string& rel : relative_paths) {
       const size_t slash = rel.rfind('/');
@@ -1501,6 +1504,10 @@ size_t TIndexedSearch::UpdateIndex() {
   narrows_ = false;
   index_.Refresh(refresh);
   return refresh.size();
+}
+
+void SealIndexPart(std::string& blob, uint64_t key) {
+  Seal(blob, key);
 }
 
 std::string DefaultIndexFile(const std::string& root, const std::string& given_folder) {

@@ -225,6 +225,12 @@ class TIndexedSearch {
   std::vector<std::string> stale_;
 };
 
+// Appends to `blob` the seal every stored part of an index ends in: a checksum of the part and
+// of the key of the row it is stored under. A part whose seal does not fit is refused unread, so
+// whatever writes parts of an index (the fuzz target that damages them, to reach the checks
+// behind the seal) seals them with this.
+void SealIndexPart(std::string& blob, uint64_t key);
+
 // Where the index of `root` lives by default: the user's cache folder (or `folder` when given),
 // named after the folder's real path.
 std::string DefaultIndexFile(const std::string& root, const std::string& folder = {});

@@ -562,5 +562,38 @@ TEST(TrigramIndexTest, ABuildClearsAwayWhatAKilledBuildLeft) {
   EXPECT_TRUE(std::filesystem::exists(running));
 }
 
+TEST(TrigramIndexTest, AnIndexWhoseIdsWouldRunOutIsLeftAsItIs) {
+  TempTree tree;
+  tree.Write("d/a.htm", "floppy disk");
+  const std::string index = tree.Path("i.sqlite");
+  ASSERT_EQ(TTrigramIndex::BuildFile(index, tree.Path("d"), 1), 1u);
+  // The id limit set to the last id there is, and the file table sealed for it.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(index.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT data FROM files", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  std::string table(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                    static_cast<size_t>(sqlite3_column_bytes(stmt, 0)) - 8);
+  sqlite3_finalize(stmt);
+  SealIndexPart(table, UINT32_MAX - 1);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE files SET data = ?", -1, &stmt, nullptr), SQLITE_OK);
+  sqlite3_bind_blob64(stmt, 1, table.data(), table.size(), SQLITE_TRANSIENT);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+  sqlite3_finalize(stmt);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = 4294967294 WHERE key = 'next_id'", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  TTrigramIndex full(index, true);
+  tree.Write("d/a.htm", "hard disk drive");
+  tree.Write("d/b.htm", "a new file");
+  EXPECT_THROW(full.Refresh({"a.htm", "b.htm"}), ETrigramIndexError);  // one id is left
+  EXPECT_EQ(TTrigramIndex(index, false).FileCount(), 1u);              // and the index is as it was
+  full.Refresh({"a.htm"});
+  EXPECT_EQ(TTrigramIndex(index, false).FileCount(), 1u);
+}
+
 }  // namespace
 }  // namespace tevra
