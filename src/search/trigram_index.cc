@@ -61,6 +61,13 @@ constexpr struct FoldTable {
   }
 } kFold;
 
+// The most ids an index holding `files` files may have given: a search takes a byte and two bits
+// of memory for every id below the limit, so the limit is kept in proportion to the files, with
+// room for many files to be recorded anew (each takes a new id) before a build starts afresh.
+constexpr uint64_t IdCeiling(size_t files) {
+  return std::min<uint64_t>(uint64_t{4} * files + (uint64_t{1} << 20), UINT32_MAX);
+}
+
 constexpr uint32_t VarintSize(uint32_t v) {
   return v < (1u << 7) ? 1 : v < (1u << 14) ? 2 : v < (1u << 21) ? 3 : v < (1u << 28) ? 4 : 5;
 }
@@ -1198,6 +1205,7 @@ void TTrigramIndex::Load() {
     at = d.end;
   }
   if (at != files_.size()) throw ETrigramIndexError("damaged file list");
+  if (next_id_ > IdCeiling(files_.size())) throw ETrigramIndexError("damaged settings");
   chunk_groups_.clear();
   const size_t map_size = ((size_t{1} << GroupBits(bucket_bits_)) + 7) / 8;
   Statement chunks(db_, "SELECT chunk, groups FROM chunks ORDER BY chunk");
@@ -1259,9 +1267,6 @@ void TTrigramIndex::Refresh(const std::vector<std::string>& relative_paths) {
     TTrigramSet set(bucket_bits_);
     std::vector<bool> replaced(files_.size(), false);
     std::vector<FoundFile> found;
-    // Ids are not given twice: an index whose ids would run out is left as it is.
-    if (relative_paths.size() > UINT32_MAX - next_id_)
-      throw ETrigramIndexError("no file ids left in the index; build it again");
     uint32_t next_id = next_id_;
     for (const std::string& rel : relative_paths) {
       const size_t slash = rel.rfind('/');
@@ -1286,6 +1291,9 @@ void TTrigramIndex::Refresh(const std::vector<std::string>& relative_paths) {
     for (size_t i = 0; i < files_.size(); ++i)
       if (!replaced[i]) found.push_back({Path(files_[i]), files_[i]});
     const FileTable table = MakeFileTable(found);
+    // Ids are not given twice: an index whose ids ran out is left as it is.
+    if (next_id > IdCeiling(table.files.size()) || next_id < next_id_)
+      throw ETrigramIndexError("no file ids left in the index; build it again");
     int64_t next_chunk = next_chunk_;
     if (!ids.empty()) {
       EncodedChunk encoded;

@@ -123,10 +123,8 @@ void MakeCopy(const Fixture& f, const uint8_t* data, size_t size) {
     if (key == "root") {
       Exec(db, "UPDATE meta SET value = CAST(?1 AS TEXT) WHERE key = 'root' AND ?2 = ?2", bytes, 0);
     } else {
-      // Up to 2^24: a search through an index takes a byte and two bits for every id below its
-      // limit, so a limit near 2^32 asks for gigabytes by design.
       int64_t number = 0;
-      for (size_t i = 0; i < bytes.size() && i < 3; ++i)
+      for (size_t i = 0; i < bytes.size() && i < 8; ++i)
         number |= static_cast<int64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
       sqlite3_stmt* stmt = nullptr;
       FUZZ_CHECK(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE key = ?2", -1, &stmt,

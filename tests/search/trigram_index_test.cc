@@ -562,37 +562,59 @@ TEST(TrigramIndexTest, ABuildClearsAwayWhatAKilledBuildLeft) {
   EXPECT_TRUE(std::filesystem::exists(running));
 }
 
-TEST(TrigramIndexTest, AnIndexWhoseIdsWouldRunOutIsLeftAsItIs) {
-  TempTree tree;
-  tree.Write("d/a.htm", "floppy disk");
-  const std::string index = tree.Path("i.sqlite");
-  ASSERT_EQ(TTrigramIndex::BuildFile(index, tree.Path("d"), 1), 1u);
-  // The id limit set to the last id there is, and the file table sealed for it.
+// Sets the id limit of the index `file` and seals its file table for it, as a build would.
+void SetIdLimit(const std::string& file, uint32_t limit) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(index.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT data FROM files", -1, &stmt, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
   std::string table(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
                     static_cast<size_t>(sqlite3_column_bytes(stmt, 0)) - 8);
   sqlite3_finalize(stmt);
-  SealIndexPart(table, UINT32_MAX - 1);
+  SealIndexPart(table, limit);
   ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE files SET data = ?", -1, &stmt, nullptr), SQLITE_OK);
   sqlite3_bind_blob64(stmt, 1, table.data(), table.size(), SQLITE_TRANSIENT);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
   sqlite3_finalize(stmt);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = 4294967294 WHERE key = 'next_id'", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(
+          db,
+          ("UPDATE meta SET value = " + std::to_string(limit) + " WHERE key = 'next_id'").c_str(),
+          nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
+}
 
+// An index of one file may give 2^20 ids and four more (for each file it holds).
+constexpr uint32_t kLimitOfOneFile = (1u << 20) + 4;
+
+TEST(TrigramIndexTest, IdsStayInProportionToTheFiles) {
+  TempTree tree;
+  tree.Write("d/a.htm", "floppy disk");
+  const std::string index = tree.Path("i.sqlite");
+  ASSERT_EQ(TTrigramIndex::BuildFile(index, tree.Path("d"), 1), 1u);
+
+  // A limit beyond that is refused: each search would take memory for every id below it.
+  SetIdLimit(index, kLimitOfOneFile + 1);
+  EXPECT_THROW(TTrigramIndex(index, false), ETrigramIndexError);
+  SetIdLimit(index, UINT32_MAX);
+  EXPECT_THROW(TTrigramIndex(index, false), ETrigramIndexError);
+
+  // Recording a file anew takes a new id; that stops where the ids run out, and leaves the
+  // index as it was.
+  SetIdLimit(index, kLimitOfOneFile - 1);
   TTrigramIndex full(index, true);
   tree.Write("d/a.htm", "hard disk drive");
-  tree.Write("d/b.htm", "a new file");
-  EXPECT_THROW(full.Refresh({"a.htm", "b.htm"}), ETrigramIndexError);  // one id is left
-  EXPECT_EQ(TTrigramIndex(index, false).FileCount(), 1u);              // and the index is as it was
-  full.Refresh({"a.htm"});
-  EXPECT_EQ(TTrigramIndex(index, false).FileCount(), 1u);
+  full.Refresh({"a.htm"});  // the last id
+  EXPECT_EQ(TTrigramIndex(index, false).IdLimit(), kLimitOfOneFile);
+  tree.Write("d/a.htm", "floppy drive");
+  EXPECT_THROW(full.Refresh({"a.htm"}), ETrigramIndexError);
+  TTrigramIndex kept(index, false);
+  EXPECT_EQ(kept.IdLimit(), kLimitOfOneFile);
+  std::vector<uint32_t> ids;
+  kept.CandidatesFor("hard disk", ids);
+  EXPECT_EQ(ids.size(), 1u);
 }
 
 }  // namespace
