@@ -59,15 +59,38 @@ std::string THtmlSlicer::Reopen() const {
   return out;
 }
 
-bool THtmlSlicer::Next(size_t target, THtmlSlice& slice) {
+size_t THtmlSlicer::ForcedCut(size_t from, size_t limit) const {
+  // In the second half of the room at least, so that text cut by force is scanned once.
+  const size_t lower = std::max(from, pos_ + (limit - pos_) / 2);
+  if (lower < limit) {
+    const std::string_view window = html_.substr(lower, limit - lower);
+    const size_t lt = window.rfind('<');
+    if (lt != std::string_view::npos && lower + lt > pos_) return lower + lt;
+    const size_t blank = window.find_last_of(" \t\r\n\f");
+    if (blank != std::string_view::npos) return lower + blank + 1;
+  }
+  if (from > pos_ && from < limit) return from;  // just after the last tag
+  // In the middle of a run of text: not inside the bytes of one UTF-8 character.
+  size_t cut = limit;
+  for (int k = 0;
+       k < 3 && cut > pos_ + 1 && (static_cast<unsigned char>(html_[cut]) & 0xC0) == 0x80; ++k)
+    --cut;
+  return cut;
+}
+
+bool THtmlSlicer::Next(size_t target, THtmlSlice& slice, size_t most) {
   const size_t n = html_.size();
   if (pos_ >= n) return false;
   slice.begin = pos_;
   slice.reopen = Reopen();
   if (scan_ < pos_) scan_ = pos_;
+  const size_t limit = most >= n - pos_ ? n : pos_ + std::max<size_t>(most, 1);
   size_t cut = n;
-  if (!stuck_) {
-    const std::string_view rest = html_.substr(scan_);
+  if (stuck_) {
+    if (limit < n) cut = ForcedCut(pos_, limit);
+  } else {
+    // Tags are looked for up to the limit only, so that a text cut by force is scanned once.
+    const std::string_view rest = html_.substr(scan_, limit - scan_);
     TTagScanner scanner(rest);
     THtmlTag tag;
     bool found = false;
@@ -78,8 +101,17 @@ bool THtmlSlicer::Next(size_t target, THtmlSlice& slice) {
     // next slice, which then goes on in the paragraph the slice before left empty.
     bool paragraph_begun = false;
     size_t last_end = scan_;
+    bool gave_up = false;  // places to cut are no longer looked for
     while (scanner.Next(tag)) {
       const size_t begin = scan_ + tag.begin, end = scan_ + tag.end;
+      // A tag that reaches the end of a view cut at the limit may go on beyond it: the slice
+      // ends before it.
+      if (limit < n && end >= limit && begin > pos_) {
+        cut = begin;
+        scan_ = begin;
+        found = true;
+        break;
+      }
       if (!Blank(html_.substr(last_end, begin - last_end))) {
         after_break = false;
         paragraph_begun = false;
@@ -118,13 +150,26 @@ bool THtmlSlicer::Next(size_t target, THtmlSlice& slice) {
         scanner.SkipRawText(std::string(name));
         continue;
       }
-      if (name == "plaintext") break;  // the rest of the text is text
+      if (name == "plaintext") {  // the rest of the text is text
+        gave_up = true;
+        break;
+      }
       if (IsVoid(name) || EndsByItself(name) ||
           (end > begin + 1 && html_[end - 1] == '>' && html_[end - 2] == '/')) {
         continue;
       }
-      if (open_.size() >= kMostOpen) break;
+      if (open_.size() >= kMostOpen) {
+        gave_up = true;
+        break;
+      }
       open_.push_back({std::string(name), begin, end, KeepsWhole(name)});
+    }
+    if (!found && limit < n) {
+      // No place to cut before the limit: the slice ends there anyway, after the last tag
+      // scanned (whose start the next slice would otherwise read again).
+      cut = ForcedCut(std::max(last_end, pos_), limit);
+      scan_ = cut;
+      found = !gave_up;
     }
     if (!found) stuck_ = true;
   }

@@ -4,7 +4,9 @@
 // where no table, list, preformatted text, form control, frameset or embedded object is open:
 // such content cannot be split without changing it. Inline and block elements still open at
 // the cut (bold text, a font, a division) are opened again at the start of the next slice by
-// their original start tags. A text without such places stays one slice.
+// their original start tags. A text without such places stays one slice, up to a most that the
+// caller sets: beyond it a slice is cut where the text allows (before a tag, at a blank),
+// whatever is open, so that no slice outgrows what a renderer can take.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +26,8 @@ class THtmlSlicer {
  public:
   explicit THtmlSlicer(std::string_view html) : html_(html) {}
   // The next slice, ending at the first place to cut after `target` bytes (or at the end of
-  // the text); false once the text is used up.
-  bool Next(size_t target, THtmlSlice& slice);
+  // the text), and after at most `most` bytes; false once the text is used up.
+  bool Next(size_t target, THtmlSlice& slice, size_t most = std::string_view::npos);
   // Where the next slice begins.
   size_t Pos() const { return pos_; }
 
@@ -36,6 +38,10 @@ class THtmlSlicer {
     bool keeps_whole;   // no cut while it is open
   };
   std::string Reopen() const;
+  // Where a slice that may not go past `limit` ends when no place to cut was found before it:
+  // from `from` on and in the second half of the slice, before the last "<", else after the
+  // last blank, else at `from` (just after a tag), else at `limit` itself.
+  size_t ForcedCut(size_t from, size_t limit) const;
 
   std::string_view html_;
   size_t pos_ = 0;      // start of the next slice

@@ -11,11 +11,12 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<THtmlSlice> Slices(const std::string& html, size_t target) {
+std::vector<THtmlSlice> Slices(const std::string& html, size_t target,
+                               size_t most = std::string::npos) {
   THtmlSlicer slicer(html);
   std::vector<THtmlSlice> slices;
   THtmlSlice slice;
-  while (slicer.Next(target, slice)) slices.push_back(slice);
+  while (slicer.Next(target, slice, most)) slices.push_back(slice);
   return slices;
 }
 
@@ -89,6 +90,56 @@ TEST(HtmlSlicesTest, SlicesAreAtLeastTheTargetLong) {
   EXPECT_GE(Slices(page, 500).size(), 20u);
   EXPECT_THAT(Slices("", 10), ElementsAre());
   EXPECT_EQ(Slices(html, html.size()).size(), 1u);
+}
+
+TEST(HtmlSlicesTest, NoSliceOutgrowsItsMostWhateverTheText) {
+  std::string utf8;  // a run of two-byte letters without blanks
+  for (int i = 0; i < 100; ++i) utf8 += "\xc3\xa9";
+  std::string table = "<table>";
+  for (int i = 0; i < 40; ++i) table += "<tr><td>cell " + std::to_string(i);
+  table += "</table><p>after";
+  std::string lone;  // "<" that opens no tag, again and again
+  for (int i = 0; i < 200; ++i) lone += "a < b ";
+  struct Case {
+    std::string name, html;
+    std::string first_ends;  // what the first slice ends with
+  } cases[] = {
+      {"text without tags", std::string(300, 'x') + " " + std::string(300, 'y'), "x"},
+      {"text with blanks", lone, " "},
+      {"letters of two bytes", utf8, "\xa9"},
+      {"a table larger than the most", table, "<td>"},
+      {"plaintext", "<plaintext>" + lone, " "},
+      {"a tag across the most", std::string(95, 'x') + "<a href=\"far\">" + std::string(300, 'z'),
+       "x"},
+  };
+  const size_t most = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto slices = Slices(c.html, 1, most);
+    ASSERT_FALSE(slices.empty());
+    size_t at = 0;
+    for (size_t k = 0; k < slices.size(); ++k) {
+      EXPECT_EQ(slices[k].begin, at);
+      at = slices[k].end;
+      EXPECT_LE(slices[k].end - slices[k].begin, most);
+      // Cut by force in the second half of the room, or just after a tag before it: every two
+      // slices go on by half the room at least, so that the text is read about once.
+      if (k + 2 < slices.size()) {
+        EXPECT_GE(slices[k + 1].end - slices[k].begin, most / 2);
+      }
+    }
+    EXPECT_EQ(at, c.html.size());
+    const std::string first = c.html.substr(0, slices[0].end);
+    EXPECT_EQ(first.substr(first.size() - c.first_ends.size()), c.first_ends) << first;
+  }
+  // The table's rows go on in a table of the next slice; the tag across the most begins one.
+  const auto rows = Slices(table, 1, most);
+  ASSERT_GT(rows.size(), 2u);
+  EXPECT_EQ(rows[1].reopen, "<table>");
+  const std::string across = std::string(95, 'x') + "<a href=\"far\">" + std::string(300, 'z');
+  EXPECT_EQ(across.compare(Slices(across, 1, most)[1].begin, 2, "<a"), 0);
+  // Without a most, nothing changes.
+  EXPECT_EQ(Slices(table, 1).size(), 2u);
 }
 
 }  // namespace

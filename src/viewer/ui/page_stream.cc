@@ -139,7 +139,9 @@ void TPageStream::Run(const std::stop_token& stop) {
     size_t part_begin = 0;
     int part = 0;
     size_t links = 0;
-    while (!stop.stop_requested() && slicer.Next(target, slice)) {
+    // A slice that cannot be cut in a part's room (a long text without tags, a table larger
+    // than a part) is cut there anyway: the renderer never gets more than a part at once.
+    while (!stop.stop_requested() && slicer.Next(target, slice, part_bytes)) {
       target = kSliceBytes;
       const bool doc_first = slice.begin == 0;
       if (!doc_first && slice.begin - part_begin >= part_bytes) {
