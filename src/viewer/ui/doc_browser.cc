@@ -15,6 +15,10 @@ TDocBrowser::TDocBrowser(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setMouseTracking(true);
+  // Lines break between words, as in a web browser: a word longer than the line runs on and
+  // the view scrolls across. Breaking it anywhere instead takes Qt time in the square of the
+  // word's length (a 300 KB run of letters without a blank held the window for 14 s).
+  setWordWrapMode(QTextOption::WordWrap);
   connect(this, &QTextBrowser::anchorClicked, this, &TDocBrowser::LinkActivated);
   // Qt rounds the columns of a table to whole pixels, so a table that fills the width can end a
   // pixel past it, in the blank right margin of the document. Nothing is hidden then, and a bar

@@ -717,6 +717,11 @@ TEST_F(FrameViewerTest, HorizontalBarOnlyForPagesWiderThanTheView) {
       {"<table border=1 width=2000><tr><td>x</td></tr></table>", 1000},
       {"<img src='pic.png' width=2000 height=20>", 1000},
       {"<table border=1 width=810><tr><td>x</td></tr></table>", 5},
+      // A word longer than the line runs on, as in a web browser.
+      {"<p>a few words, then "
+       "Averylongwordwithoutanyblankoranyotherplacetobreakitsothatitiswiderthantheview"
+       "Averylongwordwithoutanyblankoranyotherplacetobreakitsothatitiswiderthantheview",
+       100},
   };
   view_.resize(800, 600);
   for (const auto& c : wide) {
