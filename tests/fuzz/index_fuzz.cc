@@ -61,37 +61,42 @@ const Fixture& TheFixture() {
   return fixture;
 }
 
-void Exec(sqlite3* db, const std::string& sql, const std::string& blob, int64_t key) {
-  sqlite3_stmt* stmt = nullptr;
-  FUZZ_CHECK(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK);
-  sqlite3_bind_blob64(stmt, 1, blob.data(), blob.size(), SQLITE_TRANSIENT);
-  sqlite3_bind_int64(stmt, 2, key);
-  FUZZ_CHECK(sqlite3_step(stmt) == SQLITE_DONE);
-  sqlite3_finalize(stmt);
-}
-
-// The stored value of `sql` (one column, one row, `key` bound as ?1), or empty.
-std::string Select(sqlite3* db, const std::string& sql, int64_t key) {
-  sqlite3_stmt* stmt = nullptr;
-  FUZZ_CHECK(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK);
-  sqlite3_bind_int64(stmt, 1, key);
-  std::string value;
-  if (sqlite3_step(stmt) == SQLITE_ROW) {
-    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
-    value.assign(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+// One statement: values bound by position, run once.
+class TStatement {
+ public:
+  TStatement(sqlite3* db, const std::string& sql) {
+    FUZZ_CHECK(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) == SQLITE_OK);
   }
-  sqlite3_finalize(stmt);
-  return value;
-}
+  ~TStatement() { sqlite3_finalize(stmt_); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+  TStatement& Bind(int at, int64_t value) {
+    sqlite3_bind_int64(stmt_, at, value);
+    return *this;
+  }
+  TStatement& Bind(int at, const std::string& blob) {
+    sqlite3_bind_blob64(stmt_, at, blob.data(), blob.size(), SQLITE_TRANSIENT);
+    return *this;
+  }
+  TStatement& BindText(int at, const std::string& text) {
+    sqlite3_bind_text(stmt_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  void Run() { FUZZ_CHECK(sqlite3_step(stmt_) == SQLITE_DONE); }
+  // The first column of the first row: bytes, or empty without a row.
+  std::string Bytes() {
+    if (sqlite3_step(stmt_) != SQLITE_ROW) return {};
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, 0));
+    return std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, 0)));
+  }
+  // The same as a number, or -1 without a row.
+  int64_t Number() {
+    return sqlite3_step(stmt_) == SQLITE_ROW ? sqlite3_column_int64(stmt_, 0) : -1;
+  }
 
-int64_t SelectInt(sqlite3* db, const std::string& sql, int64_t key) {
-  sqlite3_stmt* stmt = nullptr;
-  FUZZ_CHECK(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK);
-  sqlite3_bind_int64(stmt, 1, key);
-  const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-  sqlite3_finalize(stmt);
-  return value;
-}
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
 
 // `stored` without its seal, changed by `bytes`: replaced by them, or with them laid over it
 // (exclusive or) from its start.
@@ -117,54 +122,54 @@ void MakeCopy(const Fixture& f, const uint8_t* data, size_t size) {
   const unsigned which = size > 1 ? data[1] : 0;
   const bool over = (which & 0x80) != 0;
   const std::string bytes = size > 2 ? tevra::fuzz::Text(data + 2, size - 2) : std::string();
+  std::string file_table = TStatement(db, "SELECT data FROM files WHERE part = 0").Bytes();
   if (what == 0) {  // a setting: a number from the input's first bytes, or the root as text
     static const char* const keys[] = {"next_id", "next_chunk", "bucket_bits", "version", "root"};
     const std::string key = keys[(which & 0x7F) % 5];
     if (key == "root") {
-      Exec(db, "UPDATE meta SET value = CAST(?1 AS TEXT) WHERE key = 'root' AND ?2 = ?2", bytes, 0);
+      TStatement(db, "UPDATE meta SET value = CAST(?1 AS TEXT) WHERE key = 'root'")
+          .Bind(1, bytes)
+          .Run();
     } else {
       int64_t number = 0;
       for (size_t i = 0; i < bytes.size() && i < 8; ++i)
         number |= static_cast<int64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-      sqlite3_stmt* stmt = nullptr;
-      FUZZ_CHECK(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE key = ?2", -1, &stmt,
-                                    nullptr) == SQLITE_OK);
-      sqlite3_bind_int64(stmt, 1, number);
-      sqlite3_bind_text(stmt, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-      FUZZ_CHECK(sqlite3_step(stmt) == SQLITE_DONE);
-      sqlite3_finalize(stmt);
+      TStatement(db, "UPDATE meta SET value = ?1 WHERE key = ?2")
+          .Bind(1, number)
+          .BindText(2, key)
+          .Run();
     }
-  } else if (what == 1) {  // the file table: its seal is keyed by the id limit
-    std::string content =
-        Changed(Select(db, "SELECT data FROM files WHERE part = ?1", 0), bytes, over);
-    tevra::SealIndexPart(content, 0);  // sealed again below, with the limit then stored
-    Exec(db, "UPDATE files SET data = ?1 WHERE part = ?2", content, 0);
+  } else if (what == 1) {  // the file table, sealed below
+    file_table = Changed(file_table, bytes, over) + std::string(8, '\0');
   } else {
     const bool chunk = what == 2;
     const std::string table = chunk ? "chunks" : "postings";
     const std::string column = chunk ? "groups" : "data";
     const std::string id = chunk ? "chunk" : "row";
-    const int64_t count = SelectInt(db, "SELECT count(*) FROM " + table + " WHERE ?1 = ?1", 0);
-    const int64_t key = count > 0 ? SelectInt(db,
-                                              "SELECT " + id + " FROM " + table + " ORDER BY " +
-                                                  id + " LIMIT 1 OFFSET ?1",
-                                              (which & 0x7F) % count)
+    const int64_t count = TStatement(db, "SELECT count(*) FROM " + table).Number();
+    const int64_t key = count > 0 ? TStatement(db, "SELECT " + id + " FROM " + table +
+                                                       " ORDER BY " + id + " LIMIT 1 OFFSET ?1")
+                                        .Bind(1, static_cast<int64_t>((which & 0x7F) % count))
+                                        .Number()
                                   : 0;
     std::string content =
-        Changed(Select(db, "SELECT " + column + " FROM " + table + " WHERE " + id + " = ?1", key),
+        Changed(TStatement(db, "SELECT " + column + " FROM " + table + " WHERE " + id + " = ?1")
+                    .Bind(1, key)
+                    .Bytes(),
                 bytes, over);
     tevra::SealIndexPart(content, static_cast<uint64_t>(key));
-    Exec(db, "UPDATE " + table + " SET " + column + " = ?1 WHERE " + id + " = ?2", content, key);
+    TStatement(db, "UPDATE " + table + " SET " + column + " = ?1 WHERE " + id + " = ?2")
+        .Bind(1, content)
+        .Bind(2, key)
+        .Run();
   }
-  // The file table sealed for the id limit as it now stands.
-  const int64_t limit =
-      SelectInt(db, "SELECT value FROM meta WHERE key = 'next_id' AND ?1 = ?1", 0);
-  std::string files = Select(db, "SELECT data FROM files WHERE part = ?1", 0);
-  if (files.size() >= 8) {
-    files.resize(files.size() - 8);
-    tevra::SealIndexPart(files,
+  // The file table sealed for the id limit as it now stands, its seal keyed by that limit.
+  if (file_table.size() >= 8) {
+    const int64_t limit = TStatement(db, "SELECT value FROM meta WHERE key = 'next_id'").Number();
+    file_table.resize(file_table.size() - 8);
+    tevra::SealIndexPart(file_table,
                          static_cast<uint64_t>(static_cast<uint32_t>(limit == 0 ? 1 : limit)));
-    Exec(db, "UPDATE files SET data = ?1 WHERE part = ?2", files, 0);
+    TStatement(db, "UPDATE files SET data = ?1 WHERE part = 0").Bind(1, file_table).Run();
   }
   sqlite3_close(db);
 }
